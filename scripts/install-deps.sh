@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build needs; with "test", also the tools the tests use as real
+# peers (FAT images, mail and FTP servers). Runs apt-get as root, through sudo when needed.
+set -euo pipefail
+packages=(cmake g++ make pkg-config qt6-base-dev libgl-dev libudev-dev libcurl4-openssl-dev)
+if [ "${1:-}" = test ]; then
+  packages+=(mtools dosfstools python3 python3-aiosmtpd python3-pyftpdlib xvfb xauth)
+fi
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo=sudo
+$sudo apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
