@@ -1,0 +1,80 @@
+#include "TextCodec.h"
+
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+namespace kfm {
+
+namespace {
+
+struct Mark
+{
+    TextEncoding encoding;
+    QByteArray bytes;
+};
+
+const Mark Marks[] = {
+    {TextEncoding::Utf8, QByteArray("\xEF\xBB\xBF", 3)},
+    {TextEncoding::Utf16LE, QByteArray("\xFF\xFE", 2)},
+    {TextEncoding::Utf16BE, QByteArray("\xFE\xFF", 2)},
+};
+
+QStringDecoder decoderFor(TextEncoding encoding)
+{
+    switch (encoding) {
+    case TextEncoding::Utf8:
+        return QStringDecoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    case TextEncoding::Utf16LE:
+        return QStringDecoder(QStringConverter::Utf16LE, QStringConverter::Flag::Stateless);
+    case TextEncoding::Utf16BE:
+        return QStringDecoder(QStringConverter::Utf16BE, QStringConverter::Flag::Stateless);
+    case TextEncoding::Ansi1252:
+        break;
+    }
+    return QStringDecoder("windows-1252", QStringConverter::Flag::Stateless);
+}
+
+QStringEncoder encoderFor(TextEncoding encoding)
+{
+    switch (encoding) {
+    case TextEncoding::Utf8:
+        return QStringEncoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    case TextEncoding::Utf16LE:
+        return QStringEncoder(QStringConverter::Utf16LE, QStringConverter::Flag::Stateless);
+    case TextEncoding::Utf16BE:
+        return QStringEncoder(QStringConverter::Utf16BE, QStringConverter::Flag::Stateless);
+    case TextEncoding::Ansi1252:
+        break;
+    }
+    return QStringEncoder("windows-1252", QStringConverter::Flag::Stateless);
+}
+
+} // namespace
+
+QString DecodeText(const QByteArray& bytes, TextEncoding& encoding)
+{
+    encoding = TextEncoding::Ansi1252;
+    QByteArrayView body(bytes);
+    for (const Mark& mark : Marks) {
+        if (bytes.startsWith(mark.bytes)) {
+            encoding = mark.encoding;
+            body = body.sliced(mark.bytes.size());
+            break;
+        }
+    }
+    QStringDecoder decoder = decoderFor(encoding);
+    return decoder.decode(body);
+}
+
+QByteArray EncodeText(const QString& text, TextEncoding encoding)
+{
+    QByteArray out;
+    for (const Mark& mark : Marks)
+        if (mark.encoding == encoding)
+            out = mark.bytes;
+    QStringEncoder encoder = encoderFor(encoding);
+    out += encoder.encode(text);
+    return out;
+}
+
+} // namespace kfm
