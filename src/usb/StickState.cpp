@@ -1,0 +1,162 @@
+#include "usb/StickState.h"
+
+#include "usb/UsbTexts.h"
+
+#include <QDir>
+
+namespace kfm {
+
+namespace {
+
+const StickInfo* findStick(const StickList& sticks, const QString& root)
+{
+    for (const StickInfo& stick : sticks) {
+        if (stick.root == root)
+            return &stick;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+StickState::StickState(std::unique_ptr<StickLister> lister, QObject* parent)
+    : QObject(parent), m_lister(std::move(lister)), m_caption(UsbTexts::WriteCaptionPlain)
+{
+    m_delayTimer.setObjectName(QStringLiteral("USBDelayTimer"));
+    m_delayTimer.setInterval(DelayIntervalMs);
+    connect(&m_delayTimer, &QTimer::timeout, this, &StickState::USBDelayTimerTimer);
+    connect(m_lister.get(), &StickLister::arrival, this, &StickState::USBStickInserted);
+    connect(m_lister.get(), &StickLister::removal, this, &StickState::USBStickRemoved);
+    RefreshUSBStickList();
+    m_delayTimer.start();
+}
+
+StickState::~StickState() = default;
+
+void StickState::setWriteEnabled(bool enabled)
+{
+    setWriteButton(m_caption, enabled);
+}
+
+void StickState::setWriteButton(const QString& caption, bool enabled)
+{
+    if (caption == m_caption && enabled == m_enabled)
+        return;
+    m_caption = caption;
+    m_enabled = enabled;
+    emit writeButtonChanged(m_caption, m_enabled);
+}
+
+void StickState::startDelayTimer()
+{
+    // A running timer keeps its interval: a new arrival does not postpone the next tick.
+    if (!m_delayTimer.isActive())
+        m_delayTimer.start();
+}
+
+void StickState::RefreshUSBStickList()
+{
+    m_sticks = m_lister->sticks();
+    m_ADriveList.clear();
+    m_items.clear();
+    for (const StickInfo& stick : std::as_const(m_sticks)) {
+        m_ADriveList.append(stick.root);
+        m_items.append(stick.root + UsbTexts::ItemSeparator + stick.label);
+    }
+    m_selected = -1;
+    setWriteEnabled(false);
+    emit listChanged(m_items);
+}
+
+void StickState::USBStickInserted()
+{
+    m_phase = tUSBDriveReadPhase::WaitReadFAT;
+    startDelayTimer();
+    m_USBAttached = true;
+    RefreshUSBStickList();
+}
+
+void StickState::USBStickRemoved()
+{
+    emit driveSelectorChanged(QDir::rootPath());
+    m_USBAttached = false;
+    m_xUSBDrv.clear();
+    setWriteButton(UsbTexts::WriteCaptionPlain, false);
+    RefreshUSBStickList();
+}
+
+void StickState::USBDelayTimerTimer()
+{
+    switch (m_phase) {
+    case tUSBDriveReadPhase::ClrIdle:
+        m_delayTimer.stop();
+        break;
+    case tUSBDriveReadPhase::WaitReadFAT:
+        m_phase = tUSBDriveReadPhase::ReadFAT;
+        break;
+    case tUSBDriveReadPhase::ReadFAT: {
+        USBReadFATType();
+        QString caption = UsbTexts::WriteCaptionOther;
+        if (m_xUSBFat == UsbTexts::Fat32)
+            caption = UsbTexts::WriteCaptionFat32;
+        else if (m_xUSBFat == UsbTexts::Fat16)
+            caption = UsbTexts::WriteCaptionFat16;
+        setWriteButton(caption, m_enabled);
+        RefreshUSBStickList();
+        m_phase = tUSBDriveReadPhase::ReadDrv;
+        break;
+    }
+    case tUSBDriveReadPhase::ReadDrv:
+        if (!m_xUSBDrv.isEmpty()) {
+            const StickList sticks = m_lister->sticks();
+            const StickInfo* chosen = findStick(sticks, m_xUSBDrv);
+            if (chosen && chosen->totalSize > 0)
+                m_phase = tUSBDriveReadPhase::ClrIdle;
+        }
+        break;
+    }
+}
+
+void StickState::USBStickRGClick(int index)
+{
+    if (index < 0 || index >= m_ADriveList.size())
+        return;
+    m_selected = index;
+    m_xUSBDrv = m_ADriveList.at(index);
+    setWriteEnabled(true);
+}
+
+QString StickState::GetHardDiskPartitionType(const QString& root)
+{
+    const StickList sticks = m_lister->sticks();
+    const StickInfo* stick = findStick(sticks, root);
+    return stick ? stick->fileSystem : QString();
+}
+
+void StickState::USBReadFATType()
+{
+    if (m_xUSBDrv.isEmpty())
+        return;
+    m_xUSBFat = GetHardDiskPartitionType(m_xUSBDrv);
+    QString caption = m_caption;
+    if (m_xUSBFat == UsbTexts::Fat32)
+        caption = UsbTexts::WriteCaptionFat32;
+    else if (m_xUSBFat == UsbTexts::Fat16)
+        caption = UsbTexts::WriteCaptionFat16;
+    emit driveSelectorChanged(m_xUSBDrv);
+    setWriteButton(caption, true);
+}
+
+void StickState::USBGetFirstStick()
+{
+    m_xUSBDrv.clear();
+    const StickList sticks = m_lister->sticks();
+    for (const StickInfo& stick : sticks) {
+        if (stick.totalSize > 0) {
+            m_xUSBDrv = stick.root;
+            return;
+        }
+    }
+}
+
+} // namespace kfm
