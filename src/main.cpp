@@ -1,1 +1,87 @@
-int main() { return 0; }
+#include "app/DeploymentConfig.h"
+#include "app/MainFrmTexts.h"
+#include "app/TMainFrmLogic.h"
+#include "gui/shell/KfmApplication.h"
+#include "gui/shell/QtDialogs.h"
+#include "gui/shell/TAboutBox.h"
+#include "gui/shell/TMainFrm.h"
+#include "platform/Folders.h"
+#include "platform/SingleInstance.h"
+#include "shell/Clock.h"
+#include "shell/tInfo.h"
+
+#include <QDir>
+#include <QMessageBox>
+
+#include <cstdio>
+#include <exception>
+
+namespace {
+
+// Without a display Qt would abort with a cryptic message; say plainly why no window can open.
+bool displayAvailable()
+{
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        return true;
+#if defined(Q_OS_LINUX)
+    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+#else
+    return true;
+#endif
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    using namespace kfm;
+    if (!displayAvailable()) {
+        std::fputs("kelvor-firmware-manager: no display to open a window on (DISPLAY and WAYLAND_DISPLAY are unset)\n",
+                   stderr);
+        return 1;
+    }
+    KfmApplication app(argc, argv);
+    KfmApplication::setApplicationName(texts::ProgramName);
+    KfmApplication::setOrganizationName(QStringLiteral("Kelvor"));
+
+    SingleInstance instance(texts::ProgramName);
+    if (!instance.tryLock()) {
+        QMessageBox::warning(nullptr, texts::ProgramName, texts::AlreadyRunning, QMessageBox::Ok);
+        return 1;
+    }
+
+    QtDialogs dialogs;
+    tInfo info(dialogs);
+    info.RegPath = texts::SettingsKeyPath;
+    SystemClock clock;
+
+    MainFrmEnvironment environment{Folders::documents(),     QDir::currentPath(),     Folders::programFolder(),
+                                   Folders::catalogueRoot(), Folders::computerName(),
+                                   DeploymentConfig::load(DeploymentConfig::defaultPath())};
+    TMainFrmLogic logic(info, dialogs, clock, environment);
+    TMainFrm mainFrm(logic);
+    dialogs.setParent(&mainFrm);
+    try {
+        logic.FormCreate();
+    } catch (const std::exception&) {
+        // A failed creation step leaves the later ones undone; the window still opens.
+    }
+
+    TAboutBox aboutBox(&mainFrm);
+    TCheckCloudFiles checkCloudFiles(&mainFrm);
+
+    try {
+        logic.updateClient.logging = info.ReturnVariable(ivLOGWEBUPDATE).toBool();
+        mainFrm.AlwaysCheckOnStartupMNU->setChecked(info.ReturnVariable(ivWEBUPDATEALWAYS).toBool());
+    } catch (const std::exception&) {
+    }
+    logic.updateClient.logFileName = texts::UpdateLogFileName;
+
+    aboutBox.Timer->start();
+    aboutBox.exec();
+    mainFrm.show();
+
+    const int result = app.exec();
+    instance.release();
+    return result;
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace kfm {
+
+// Values that belong to one installation, not to the code: read from an INI file beside the user's
+// settings, never compiled in. The program works without the file; what needs a value says so.
+struct DeploymentConfig
+{
+    QStringList developerComputerNames; // four entries; missing ones never match
+
+    static QString defaultPath();
+    static DeploymentConfig load(const QString& path);
+};
+
+} // namespace kfm

@@ -1,0 +1,185 @@
+#include "TMainFrmLogic.h"
+
+#include "MainFrmTexts.h"
+#include "shell/BuildInfo.h"
+#include "shell/Clock.h"
+#include "shell/Dialogs.h"
+#include "shell/tInfo.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+
+#include <stdexcept>
+
+namespace kfm {
+
+TMainFrmLogic::TMainFrmLogic(tInfo& info, Dialogs& dialogs, const Clock& clock, MainFrmEnvironment environment,
+                             QObject* parent)
+    : QObject(parent), m_info(info), m_dialogs(dialogs), m_clock(clock), m_env(std::move(environment))
+{
+}
+
+void TMainFrmLogic::applyDeveloperWorkstation()
+{
+    const QStringList& names = m_env.deployment.developerComputerNames;
+    const auto isEntry = [&](int i) {
+        return i < names.size() && !names.at(i).isEmpty() && names.at(i) == m_env.computerName;
+    };
+    if (isEntry(0) || isEntry(1) || isEntry(2)) {
+        m_leakReport = true;
+    } else {
+        m_controls.write2HexVisible = false;
+        m_controls.write2DfuVisible = false;
+        m_controls.writeMenuCCodeVisible = false;
+    }
+    if (isEntry(3))
+        m_controls.writeMenuCCodeVisible = true;
+}
+
+void TMainFrmLogic::FormCreate()
+{
+    m_controls.statusPanel0 = texts::VersionPrefix + QString::fromLatin1(BuildComments);
+    m_controls.statusPanel1 = texts::VersionPrefix + QString::fromLatin1(FileVersion);
+    applyDeveloperWorkstation();
+
+    m_controls.sendMailVisible = false;
+    m_controls.kelvor180TabVisible = false;
+    emit controlsChanged();
+    AdvPagerChange(pgSysSettings);
+    AplBoardNo = tbn1;
+
+    QDir().mkdir(m_env.catalogueRoot);
+
+    DocsPathFileName = m_env.documentsFolder;
+    if (DocsPathFileName.isEmpty())
+        throw std::runtime_error(texts::NoDocumentsFolder.toStdString());
+    AppPathFileName = m_env.workingFolder;
+
+    call(hooks.createUsbDetector);
+
+    ClearData(data);
+    call(hooks.clearCurrentBlockChecks);
+
+    parmStrings = ParmStrings{};
+
+    call(hooks.buildIONamesGrid);
+    call(hooks.rebuildParmGrid);
+    call(hooks.setupBoardPages);
+
+    m_controls.debugLogChecked = false;
+    DebugLog = false;
+
+    AppPath = m_env.programFolder;
+    m_controls.downloadAllVisible = false;
+    m_controls.downloadAllEnabled = false;
+    m_controls.downloadAllCaption = QStringLiteral("No Files to Download");
+
+    call(hooks.bindRecentList);
+    call(hooks.switchRecentList, QStringLiteral("Sys_MRU"));
+
+    m_controls.webUpdateVisible = false;
+    emit controlsChanged();
+
+    if (m_info.ReturnVariable(ivLASTVERSIONCHECK).toString().isEmpty())
+        m_info.SetVariable(ivLASTVERSIONCHECK, QLocale().toString(m_clock.now(), QLocale::ShortFormat));
+}
+
+void TMainFrmLogic::activateBoardPage(tSystem board, const char* folder)
+{
+    ListPathFileName = m_env.catalogueRoot + QString::fromLatin1(folder);
+    m_controls.pcbVersionVisible = false;
+    m_controls.serialNumberVisible = false;
+    m_controls.sendMailVisible = false;
+    call(hooks.listBoardFiles, board);
+}
+
+void TMainFrmLogic::AdvPagerChange(tMainPage page)
+{
+    m_activePage = page;
+    switch (page) {
+    case pgSysSettings:
+        m_controls.pcbVersionVisible = false;
+        m_controls.serialNumberVisible = true;
+        m_controls.sendMailVisible = false;
+        call(hooks.rebuildParmGrid);
+        call(hooks.buildIONamesGrid);
+        call(hooks.storeRecentList);
+        call(hooks.switchRecentList, QStringLiteral("Sys_MRU"));
+        break;
+    case pgKelvor140:
+        activateBoardPage(stKelvor140, "Kelvor140_mf");
+        call(hooks.storeRecentList);
+        call(hooks.switchRecentList, QStringLiteral("Kelvor140_MRU"));
+        break;
+    case pgKelvor180:
+        activateBoardPage(stKelvor180, "Kelvor180_mf");
+        call(hooks.storeRecentList);
+        call(hooks.switchRecentList, QStringLiteral("Kelvor180_MRU"));
+        break;
+    case pgKelvorIn:
+        activateBoardPage(stKelvorIn, "KelvorIn_mf");
+        break;
+    case pgKelvorOut:
+        activateBoardPage(stKelvorOut, "KelvorOut_mf");
+        call(hooks.storeRecentList);
+        break;
+    case pgEMail: {
+        call(hooks.storeRecentList);
+        const bool stick = hooks.stickChosenAndAttached && hooks.stickChosenAndAttached();
+        m_controls.mailFolder =
+            MailPageFolder(stick, stick && hooks.chosenStickRoot ? hooks.chosenStickRoot() : QString(),
+                           DocsPathFileName.isEmpty() ? m_env.documentsFolder : DocsPathFileName, m_env.programFolder);
+        m_controls.sendMailVisible = true;
+        m_controls.sendMailEnabled = false;
+        break;
+    }
+    }
+    emit controlsChanged();
+    emit pageChanged(page);
+}
+
+QString TMainFrmLogic::MailPageFolder(bool stickChosen, const QString& stickRoot, const QString& documentsFolder,
+                                      const QString& programFolder)
+{
+    if (stickChosen)
+        return QDir(stickRoot).filePath(texts::MailFolderOnStick);
+    const QString docsFolder = QDir(documentsFolder).filePath(texts::ProgramName);
+    if (!documentsFolder.isEmpty() && QFileInfo(docsFolder).isDir())
+        return docsFolder;
+    const QString programData = QDir(programFolder).filePath(texts::MailFolderOnStick);
+    if (QFileInfo(programData).isDir())
+        return programData;
+    return programFolder;
+}
+
+bool TMainFrmLogic::FormClose()
+{
+    const MsgButton answer = m_dialogs.message(MsgKind::Confirmation, texts::SaveBeforeExit, Yes | No | Cancel, Cancel);
+    if (answer == Cancel || answer == NoButton)
+        return false;
+    if (answer == Yes) {
+        QString savedFile;
+        const SaveOutcome outcome = hooks.save ? hooks.save(savedFile) : SaveOutcome::Cancelled;
+        if (outcome != SaveOutcome::Saved)
+            return false;
+        const QFileInfo file(savedFile);
+        m_dialogs.inform(QStringLiteral("Crane Data File \n\r") + file.fileName() +
+                         QStringLiteral("  \n\rNow Saved Into Directory\n\r") +
+                         QDir::toNativeSeparators(file.absolutePath() + QLatin1Char('/')));
+    }
+    call(hooks.release);
+    return true;
+}
+
+void TMainFrmLogic::DebugLoggingClick()
+{
+    DebugLog = !DebugLog;
+    m_controls.debugLogChecked = DebugLog;
+    if (DebugLog)
+        updateClient.logFileName = texts::UpdateLogFileName;
+    updateClient.logging = DebugLog;
+    emit controlsChanged();
+}
+
+} // namespace kfm

@@ -1,0 +1,141 @@
+#pragma once
+
+#include "DeploymentConfig.h"
+#include "setup/ParmStrings.h"
+#include "setup/SetupData.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+namespace kfm {
+
+class Clock;
+class Dialogs;
+class tInfo;
+
+// Pages of the main pager, in order.
+enum tMainPage { pgSysSettings, pgKelvor140, pgKelvor180, pgKelvorIn, pgKelvorOut, pgEMail };
+
+// What the window shows of the shell's own state; the widget applies it after controlsChanged().
+struct MainFrmControls
+{
+    QString statusPanel0;
+    QString statusPanel1;
+    QString statusPanel3;
+    bool write2HexVisible = true;
+    bool write2DfuVisible = true;
+    bool writeMenuCCodeVisible = true;
+    bool pcbVersionVisible = false;
+    bool serialNumberVisible = false;
+    bool sendMailVisible = false;
+    bool sendMailEnabled = false;
+    bool kelvor180TabVisible = true;
+    bool webUpdateVisible = true;
+    bool downloadAllVisible = true;
+    bool downloadAllEnabled = true;
+    QString downloadAllCaption = QStringLiteral("Download All...");
+    bool debugLogChecked = false;
+    bool alwaysCheckChecked = false;
+    QString mailFolder;
+};
+
+// The machine the program runs on, as window creation needs it.
+struct MainFrmEnvironment
+{
+    QString documentsFolder; // empty when the system reports none
+    QString workingFolder;
+    QString programFolder; // with trailing separator
+    QString catalogueRoot; // with trailing separator
+    QString computerName;
+    DeploymentConfig deployment;
+};
+
+// The update client's switches until the update subsystem exists.
+struct UpdateClientSettings
+{
+    bool logging = false;
+    QString logFileName;
+};
+
+// The main window's own state and handlers: creation, page activation, close and the status bar
+// menu. What belongs to a subsystem is reached through the subsystem hooks, which the composition
+// fills; a hook left empty does nothing.
+class TMainFrmLogic final : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class SaveOutcome { Saved, Cancelled, Failed };
+
+    struct Hooks
+    {
+        std::function<void()> createUsbDetector;
+        std::function<void()> clearCurrentBlockChecks;
+        std::function<void()> buildIONamesGrid;
+        std::function<void()> rebuildParmGrid;
+        std::function<void()> setupBoardPages;
+        std::function<void(tSystem)> listBoardFiles;
+        std::function<void()> storeRecentList;
+        std::function<void(const QString& section)> switchRecentList;
+        std::function<void()> bindRecentList;
+        std::function<bool()> stickChosenAndAttached;
+        std::function<QString()> chosenStickRoot;
+        // Save for the exit question; on success `savedFile` is the full name written.
+        std::function<SaveOutcome(QString& savedFile)> save;
+        std::function<void()> release;
+    };
+
+    TMainFrmLogic(tInfo& info, Dialogs& dialogs, const Clock& clock, MainFrmEnvironment environment,
+                  QObject* parent = nullptr);
+
+    Hooks hooks;
+
+    void FormCreate();
+    void AdvPagerChange(tMainPage page);
+    // True when the window may close.
+    bool FormClose();
+    void DebugLoggingClick();
+
+    tMainPage activePage() const { return m_activePage; }
+    const MainFrmControls& controls() const { return m_controls; }
+    bool leakReportOn() const { return m_leakReport; }
+
+    SetupData data;
+    ParmStrings parmStrings;
+    UpdateClientSettings updateClient;
+    tBoardNo AplBoardNo = tbn1;
+    QString ListPathFileName;
+    QString DocsPathFileName;
+    QString AppPathFileName;
+    QString AppPath;
+    bool DebugLog = false;
+
+    static QString MailPageFolder(bool stickChosen, const QString& stickRoot, const QString& documentsFolder,
+                                  const QString& programFolder);
+
+signals:
+    void controlsChanged();
+    void pageChanged(kfm::tMainPage page);
+
+private:
+    void applyDeveloperWorkstation();
+    void activateBoardPage(tSystem board, const char* folder);
+    template <typename... Args, typename F>
+    static void call(const F& hook, Args&&... args)
+    {
+        if (hook)
+            hook(std::forward<Args>(args)...);
+    }
+
+    tInfo& m_info;
+    Dialogs& m_dialogs;
+    const Clock& m_clock;
+    MainFrmEnvironment m_env;
+    MainFrmControls m_controls;
+    tMainPage m_activePage = pgSysSettings;
+    bool m_leakReport = false;
+};
+
+} // namespace kfm

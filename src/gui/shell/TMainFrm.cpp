@@ -1,0 +1,325 @@
+#include "TMainFrm.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace kfm {
+
+namespace {
+
+constexpr int ClientWidth = 988;
+constexpr int ClientHeight = 655;
+constexpr int RibbonHeight = 137;
+constexpr int StatusBarHeight = 19;
+constexpr int PanelWidths[4] = {180, 165, 130, 50};
+
+template <typename W, typename... Args> W* named(const char* name, Args&&... args)
+{
+    auto* w = new W(std::forward<Args>(args)...);
+    w->setObjectName(QString::fromLatin1(name));
+    return w;
+}
+
+QAction* namedAction(QMenu* menu, const char* name, const QString& text)
+{
+    QAction* action = menu->addAction(text);
+    action->setObjectName(QString::fromLatin1(name));
+    return action;
+}
+
+QFont windowFont()
+{
+    const QString family = QFontDatabase::families().contains(QStringLiteral("Tahoma")) ? QStringLiteral("Tahoma")
+                                                                                          : QStringLiteral("DejaVu Sans");
+    return QFont(family, 8);
+}
+
+} // namespace
+
+TMainFrm::TMainFrm(TMainFrmLogic& logic, QWidget* parent) : QWidget(parent), m_logic(logic)
+{
+    setObjectName(QStringLiteral("TMainFrm"));
+    setWindowTitle(QStringLiteral("KelvorFirmwareManager"));
+    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setFont(windowFont());
+    setFixedSize(ClientWidth, ClientHeight);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto* ribbon = named<QWidget>("AdvToolBarPager1Frame");
+    ribbon->setFixedHeight(RibbonHeight);
+    auto* ribbonLayout = new QVBoxLayout(ribbon);
+    ribbonLayout->setContentsMargins(2, 2, 2, 0);
+    ribbonLayout->setSpacing(2);
+    ribbonLayout->addWidget(buildQuickAccessBar());
+    AdvToolBarPager1 = named<QTabWidget>("AdvToolBarPager1");
+    AdvToolBarPager1->addTab(buildToolsPage(), QStringLiteral("Tools"));
+    AdvToolBarPager1->addTab(buildWebPage(), QStringLiteral("Web Update"));
+    AdvToolBarPager1->addTab(buildDevToolsPage(), QStringLiteral("Dev Tools"));
+    ribbonLayout->addWidget(AdvToolBarPager1);
+    layout->addWidget(ribbon);
+
+    AdvPager = named<QTabWidget>("AdvPager");
+    const char* pageNames[] = {"SysSettingsPage", "Kelvor140Page", "Kelvor180Page", "KelvorInPage", "KelvorOutPage"};
+    const char* pageCaptions[] = {"System Settings", "Kelvor-140 Options", "Kelvor-180 Options", "Kelvor-In",
+                                  "Kelvor-Out"};
+    for (int i = 0; i < 5; ++i) {
+        auto* page = named<QWidget>(pageNames[i]);
+        new QVBoxLayout(page);
+        page->layout()->setContentsMargins(4, 4, 4, 4);
+        AdvPager->addTab(page, QString::fromLatin1(pageCaptions[i]));
+    }
+    AdvPager->addTab(buildMailPage(), QStringLiteral("eMail Files"));
+    layout->addWidget(AdvPager, 1);
+
+    buildStatusBar();
+    layout->addWidget(StatusBar);
+
+    connect(&m_logic, &TMainFrmLogic::controlsChanged, this, &TMainFrm::applyControls);
+    connect(AdvPager, &QTabWidget::currentChanged, this, [this](int index) {
+        if (!m_creating)
+            m_logic.AdvPagerChange(static_cast<tMainPage>(index));
+    });
+    connect(DebugLoggingMNU, &QAction::triggered, &m_logic, &TMainFrmLogic::DebugLoggingClick);
+    applyControls();
+    m_creating = false;
+
+    if (const QScreen* screen = this->screen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+QWidget* TMainFrm::buildQuickAccessBar()
+{
+    auto* bar = named<QWidget>("QuickAccessBar");
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(0, 0, 0, 0);
+
+    FileSaveGMB = named<QToolButton>("FileSaveGMB");
+    FileSaveGMB->setText(QStringLiteral("File Save"));
+    FileSaveGMB->setPopupMode(QToolButton::MenuButtonPopup);
+    auto* saveMenu = new QMenu(FileSaveGMB);
+    SaveMNU = namedAction(saveMenu, "SaveMNU", QStringLiteral("Save"));
+    FileSaveAsMNU = namedAction(saveMenu, "FileSaveAsMNU", QStringLiteral("&Save As.."));
+    saveMenu->addSeparator();
+    NewCraneFileMNU = namedAction(saveMenu, "NewCraneFileMNU", QStringLiteral("New Data File..."));
+    saveMenu->addSeparator();
+    CloseFileNoSaveMNU = namedAction(saveMenu, "CloseFileNoSaveMNU", QStringLiteral("Close File (No Save)"));
+    FileSaveGMB->setMenu(saveMenu);
+
+    FileOpenGMB = named<QToolButton>("FileOpenGMB");
+    FileOpenGMB->setText(QStringLiteral("File Open"));
+    FileOpenGMB->setPopupMode(QToolButton::MenuButtonPopup);
+    auto* openMenu = new QMenu(FileOpenGMB);
+    FileOpenMNU = namedAction(openMenu, "FileOpenMNU", QStringLiteral("File Open"));
+    openMenu->addSeparator();
+    mnuReOpenSystemFile = openMenu->addMenu(QStringLiteral("ReOpen"));
+    mnuReOpenSystemFile->setObjectName(QStringLiteral("mnuReOpenSystemFile"));
+    openMenu->addSeparator();
+    NewCraneFile1 = namedAction(openMenu, "NewCraneFile1", QStringLiteral("New Data File..."));
+    FileOpenGMB->setMenu(openMenu);
+
+    RibbonCaption = named<QLabel>("RibbonCaption");
+    row->addWidget(FileSaveGMB);
+    row->addWidget(FileOpenGMB);
+    row->addSpacing(12);
+    row->addWidget(RibbonCaption, 1);
+    return bar;
+}
+
+void TMainFrm::fillRadioGroup(QGroupBox* group, const QStringList& items, int checked)
+{
+    auto* buttons = group->findChild<QButtonGroup*>();
+    for (QAbstractButton* old : buttons->buttons()) {
+        buttons->removeButton(old);
+        delete old;
+    }
+    for (int i = 0; i < items.size(); ++i) {
+        auto* radio = new QRadioButton(items.at(i), group);
+        radio->setObjectName(group->objectName() + QString::number(i));
+        radio->setChecked(i == checked);
+        buttons->addButton(radio, i);
+        group->layout()->addWidget(radio);
+    }
+}
+
+QWidget* TMainFrm::buildToolsPage()
+{
+    auto* page = named<QWidget>("ToolsPage");
+    auto* row = new QHBoxLayout(page);
+    const auto radioGroup = [this](const char* name, const QString& title) {
+        auto* group = named<QGroupBox>(name, title);
+        new QVBoxLayout(group);
+        auto* buttons = new QButtonGroup(group);
+        connect(buttons, &QButtonGroup::idClicked, this, [this, group](int id) { emit radioClicked(group, id); });
+        return group;
+    };
+    PCBVersionRG = radioGroup("PCBVersionRG", QStringLiteral("PCB Version"));
+    USBWriteGB = named<QPushButton>("USBWriteGB", QStringLiteral("Write To USB Stick"));
+    USBWriteGB->setMinimumWidth(150);
+    USBWriteGB->setEnabled(false);
+
+    SerialNumberEDT = named<QWidget>("SerialNumberEDT");
+    auto* serialLayout = new QVBoxLayout(SerialNumberEDT);
+    serialLayout->addWidget(new QLabel(QStringLiteral("Serial #")));
+    SerialNumberEdit = named<QLineEdit>("SerialNumberEdit", QStringLiteral("0000"));
+    SerialNumberEdit->setValidator(new QIntValidator(0, 9999, SerialNumberEdit));
+    serialLayout->addWidget(SerialNumberEdit);
+
+    USBStickRG = radioGroup("USBStickRG", QStringLiteral("USB Stick"));
+    USBStickRG->setMinimumWidth(220);
+    SendMailGB = named<QPushButton>("SendMailGB", QStringLiteral("Send Mail"));
+
+    row->addWidget(PCBVersionRG);
+    row->addWidget(USBWriteGB);
+    row->addWidget(SerialNumberEDT);
+    row->addWidget(USBStickRG);
+    row->addWidget(SendMailGB);
+    row->addStretch(1);
+    return page;
+}
+
+QWidget* TMainFrm::buildWebPage()
+{
+    auto* page = named<QWidget>("WebPage");
+    auto* row = new QHBoxLayout(page);
+    WebUpdateGB = named<QPushButton>("WebUpdateGB", QStringLiteral("Web Update App"));
+    DropBoxConnectGB = named<QPushButton>("DropBoxConnectGB", QStringLiteral("Web Update Files"));
+    ConnLbl = named<QLabel>("ConnLbl", QStringLiteral("Not connected"));
+    DisconnectDropBoxGB = named<QPushButton>("DisconnectDropBoxGB", QStringLiteral("Disconnect DropBox"));
+    GetFolderListGB = named<QPushButton>("GetFolderListGB", QStringLiteral("Get Folder List"));
+    DownloadAllGB = named<QPushButton>("DownloadAllGB", QStringLiteral("Download All..."));
+    for (QWidget* w : {static_cast<QWidget*>(WebUpdateGB), static_cast<QWidget*>(DropBoxConnectGB),
+                       static_cast<QWidget*>(ConnLbl), static_cast<QWidget*>(DisconnectDropBoxGB),
+                       static_cast<QWidget*>(GetFolderListGB), static_cast<QWidget*>(DownloadAllGB)})
+        row->addWidget(w);
+    row->addStretch(1);
+    return page;
+}
+
+QWidget* TMainFrm::buildDevToolsPage()
+{
+    auto* page = named<QWidget>("DevToolsPage");
+    auto* row = new QHBoxLayout(page);
+    Write2HexGB = named<QPushButton>("Write2HexGB", QStringLiteral("Write to HEX...."));
+    Write2DfuGB = named<QPushButton>("Write2DfuGB", QStringLiteral("Write to DFU...."));
+    row->addWidget(Write2HexGB);
+    row->addWidget(Write2DfuGB);
+    row->addStretch(1);
+    return page;
+}
+
+QWidget* TMainFrm::buildMailPage()
+{
+    auto* page = named<QWidget>("eMailPage");
+    auto* grid = new QHBoxLayout(page);
+    auto* left = new QVBoxLayout;
+    MailFolderLBL = named<QLabel>("MailFolderLBL");
+    left->addWidget(MailFolderLBL);
+    left->addWidget(named<QListWidget>("FileListLB"), 1);
+    FileTypeCB = named<QComboBox>("FileTypeCB");
+    FileTypeCB->setToolTip(QStringLiteral("File Type Selection"));
+    FileTypeCB->addItems({QStringLiteral("Kelvor Setup Data"), QStringLiteral("Kelvor Report File"),
+                          QStringLiteral("All Files")});
+    left->addWidget(FileTypeCB);
+    auto* right = new QVBoxLayout;
+    MailRecipientListCG = named<QGroupBox>("MailRecipientListCG", QStringLiteral("Mail Recipient list"));
+    new QVBoxLayout(MailRecipientListCG);
+    right->addWidget(MailRecipientListCG);
+    right->addWidget(named<QPlainTextEdit>("NoteMemo"), 1);
+    StatusMemo = named<QPlainTextEdit>("StatusMemo");
+    StatusMemo->setReadOnly(true);
+    right->addWidget(StatusMemo, 1);
+    right->addWidget(named<QLabel>("AttachedFileLBL"));
+    grid->addLayout(left, 1);
+    grid->addLayout(right, 1);
+    return page;
+}
+
+void TMainFrm::buildStatusBar()
+{
+    StatusBar = named<QStatusBar>("StatusBar");
+    StatusBar->setFixedHeight(StatusBarHeight);
+    StatusBar->setSizeGripEnabled(false);
+    for (int i = 0; i < 4; ++i) {
+        StatusPanels[i] = named<QLabel>("StatusPanel");
+        StatusPanels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        StatusPanels[i]->setFixedWidth(PanelWidths[i]);
+        StatusBar->addWidget(StatusPanels[i]);
+    }
+    CheckUpdatesPUM = new QMenu(this);
+    CheckUpdatesPUM->setObjectName(QStringLiteral("CheckUpdatesPUM"));
+    CheckForUpdatesMNU = namedAction(CheckUpdatesPUM, "CheckForUpdatesMNU", QStringLiteral("Check for Updates"));
+    AlwaysCheckOnStartupMNU =
+        namedAction(CheckUpdatesPUM, "AlwaysCheckOnStartupMNU", QStringLiteral("Always Check on Startup"));
+    AlwaysCheckOnStartupMNU->setCheckable(true);
+    DebugLoggingMNU = namedAction(CheckUpdatesPUM, "DebugLoggingMNU", QStringLiteral("Debug Logging"));
+    DebugLoggingMNU->setCheckable(true);
+    StatusBar->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(StatusBar, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { CheckUpdatesPUM->popup(StatusBar->mapToGlobal(pos)); });
+}
+
+void TMainFrm::applyControls()
+{
+    const MainFrmControls& c = m_logic.controls();
+    StatusPanels[0]->setText(c.statusPanel0);
+    StatusPanels[1]->setText(c.statusPanel1);
+    StatusPanels[3]->setText(c.statusPanel3);
+    Write2HexGB->setVisible(c.write2HexVisible);
+    Write2DfuGB->setVisible(c.write2DfuVisible);
+    PCBVersionRG->setVisible(c.pcbVersionVisible);
+    SerialNumberEDT->setVisible(c.serialNumberVisible);
+    SendMailGB->setVisible(c.sendMailVisible);
+    SendMailGB->setEnabled(c.sendMailEnabled);
+    AdvPager->setTabVisible(pgKelvor180, c.kelvor180TabVisible);
+    WebUpdateGB->setVisible(c.webUpdateVisible);
+    DownloadAllGB->setVisible(c.downloadAllVisible);
+    DownloadAllGB->setEnabled(c.downloadAllEnabled);
+    DownloadAllGB->setText(c.downloadAllCaption);
+    DebugLoggingMNU->setChecked(c.debugLogChecked);
+    AlwaysCheckOnStartupMNU->setChecked(c.alwaysCheckChecked);
+    MailFolderLBL->setText(c.mailFolder);
+    if (auto* menuButton = findChild<QWidget*>(QStringLiteral("WriteMenuCCodeGB")))
+        menuButton->setVisible(c.writeMenuCCodeVisible);
+}
+
+void TMainFrm::setPageContent(tMainPage page, QWidget* content)
+{
+    this->page(page)->layout()->addWidget(content);
+    applyControls();
+}
+
+QWidget* TMainFrm::page(tMainPage page) const { return AdvPager->widget(page); }
+
+void TMainFrm::activatePage(tMainPage page) { AdvPager->setCurrentIndex(page); }
+
+void TMainFrm::closeEvent(QCloseEvent* event)
+{
+    if (m_logic.FormClose())
+        event->accept();
+    else
+        event->ignore();
+}
+
+} // namespace kfm

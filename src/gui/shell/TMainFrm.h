@@ -1,0 +1,97 @@
+#pragma once
+
+#include "app/TMainFrmLogic.h"
+
+#include <QWidget>
+
+class QAction;
+class QButtonGroup;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QStatusBar;
+class QTabWidget;
+class QToolButton;
+class QComboBox;
+class QPlainTextEdit;
+class QListWidget;
+
+namespace kfm {
+
+// The main window: ribbon with quick-access bar, the main pager and the status bar. It only lays out
+// controls and forwards their events; the state and the handlers live in TMainFrmLogic and the
+// subsystems. Controls carry their handler names as object names.
+class TMainFrm final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TMainFrm(TMainFrmLogic& logic, QWidget* parent = nullptr);
+
+    // Puts a subsystem's page content into a page of the main pager.
+    void setPageContent(tMainPage page, QWidget* content);
+    QWidget* page(tMainPage page) const;
+    void activatePage(tMainPage page);
+
+    QTabWidget* AdvPager = nullptr;
+    QTabWidget* AdvToolBarPager1 = nullptr;
+    QLabel* RibbonCaption = nullptr;
+    QToolButton* FileSaveGMB = nullptr;
+    QToolButton* FileOpenGMB = nullptr;
+    QAction* SaveMNU = nullptr;
+    QAction* FileSaveAsMNU = nullptr;
+    QAction* NewCraneFileMNU = nullptr;
+    QAction* CloseFileNoSaveMNU = nullptr;
+    QAction* FileOpenMNU = nullptr;
+    QMenu* mnuReOpenSystemFile = nullptr;
+    QAction* NewCraneFile1 = nullptr;
+    QGroupBox* PCBVersionRG = nullptr;
+    QPushButton* USBWriteGB = nullptr;
+    QWidget* SerialNumberEDT = nullptr;
+    QLineEdit* SerialNumberEdit = nullptr;
+    QGroupBox* USBStickRG = nullptr;
+    QPushButton* SendMailGB = nullptr;
+    QPushButton* WebUpdateGB = nullptr;
+    QPushButton* DropBoxConnectGB = nullptr;
+    QLabel* ConnLbl = nullptr;
+    QPushButton* DisconnectDropBoxGB = nullptr;
+    QPushButton* GetFolderListGB = nullptr;
+    QPushButton* DownloadAllGB = nullptr;
+    QPushButton* Write2HexGB = nullptr;
+    QPushButton* Write2DfuGB = nullptr;
+    QStatusBar* StatusBar = nullptr;
+    QLabel* StatusPanels[4] = {};
+    QMenu* CheckUpdatesPUM = nullptr;
+    QAction* CheckForUpdatesMNU = nullptr;
+    QAction* AlwaysCheckOnStartupMNU = nullptr;
+    QAction* DebugLoggingMNU = nullptr;
+    QComboBox* FileTypeCB = nullptr;
+    QGroupBox* MailRecipientListCG = nullptr;
+    QPlainTextEdit* StatusMemo = nullptr;
+    QLabel* MailFolderLBL = nullptr;
+
+    // Replaces the entries of a radio group (the stick list, the PCB versions).
+    static void fillRadioGroup(QGroupBox* group, const QStringList& items, int checked);
+
+signals:
+    void radioClicked(QGroupBox* group, int item);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    QWidget* buildQuickAccessBar();
+    QWidget* buildToolsPage();
+    QWidget* buildWebPage();
+    QWidget* buildDevToolsPage();
+    QWidget* buildMailPage();
+    void buildStatusBar();
+    void applyControls();
+
+    TMainFrmLogic& m_logic;
+    bool m_creating = true;
+};
+
+} // namespace kfm

@@ -1,0 +1,128 @@
+#include "app/TMainFrmLogic.h"
+#include "fakes/FakeClock.h"
+#include "fakes/FakeDialogs.h"
+#include "fakes/TestSettings.h"
+#include "gui/shell/KfmApplication.h"
+#include "gui/shell/TMainFrm.h"
+#include "shell/tInfo.h"
+
+#include <QAction>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <stdexcept>
+
+using namespace kfm;
+using namespace kfm::test;
+
+class TestTMainFrm : public QObject
+{
+    Q_OBJECT
+
+    struct Window
+    {
+        QTemporaryDir dir;
+        FakeDialogs dialogs;
+        TestSettings settings;
+        FakeClock clock;
+        tInfo info{dialogs, settings.opener()};
+        TMainFrmLogic logic{info, dialogs, clock,
+                            MainFrmEnvironment{dir.path(), dir.path(), dir.path() + "/", dir.filePath("cat/"), "pc", {}}};
+        TMainFrm frm{logic};
+        Window()
+        {
+            info.RegPath = "\\software\\Kelvor\\KelvorFirmwareManager";
+            logic.FormCreate();
+        }
+    };
+
+private slots:
+    void layoutAfterCreation()
+    {
+        Window w;
+        QCOMPARE(w.frm.size(), QSize(988, 655));
+        QTabWidget* pager = w.frm.findChild<QTabWidget*>("AdvPager");
+        QCOMPARE(pager->count(), 6);
+        const QStringList captions = {"System Settings", "Kelvor-140 Options", "Kelvor-180 Options",
+                                      "Kelvor-In",       "Kelvor-Out",         "eMail Files"};
+        for (int i = 0; i < 6; ++i)
+            QCOMPARE(pager->tabText(i), captions.at(i));
+        QVERIFY(!pager->isTabVisible(pgKelvor180));
+        QCOMPARE(pager->currentIndex(), int(pgSysSettings));
+        QTabWidget* ribbon = w.frm.findChild<QTabWidget*>("AdvToolBarPager1");
+        QCOMPARE(ribbon->tabText(ribbon->currentIndex()), QString("Tools"));
+        QVERIFY(!w.frm.findChild<QPushButton*>("USBWriteGB")->isEnabled());
+        QCOMPARE(w.frm.findChild<QToolButton*>("FileSaveGMB")->text(), QString("File Save"));
+        QCOMPARE(w.frm.findChild<QLabel*>("StatusPanel0")->width(), 180);
+        QVERIFY(w.frm.findChild<QLabel*>("StatusPanel1")->text().startsWith("Ver: "));
+        QVERIFY(!w.frm.findChild<QAction*>("DebugLoggingMNU")->isChecked());
+    }
+
+    void pageTabDrivesLogic()
+    {
+        Window w;
+        w.frm.show();
+        w.frm.AdvPager->setCurrentIndex(pgEMail);
+        QCOMPARE(w.logic.activePage(), pgEMail);
+        QVERIFY(w.frm.SendMailGB->isVisibleTo(&w.frm));
+        QVERIFY(!w.frm.SendMailGB->isEnabled());
+        w.frm.AdvPager->setCurrentIndex(pgSysSettings);
+        QVERIFY(!w.frm.SendMailGB->isVisibleTo(&w.frm));
+        QVERIFY(w.frm.SerialNumberEDT->isVisibleTo(&w.frm));
+    }
+
+    void closeCancelledKeepsWindowOpen()
+    {
+        Window w;
+        w.frm.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w.frm));
+        QVERIFY(!w.frm.close());
+        QVERIFY(w.frm.isVisible());
+        w.dialogs.setNextAnswer(No);
+        QVERIFY(w.frm.close());
+    }
+
+    void debugLoggingEntryToggles()
+    {
+        Window w;
+        QAction* entry = w.frm.findChild<QAction*>("DebugLoggingMNU");
+        entry->trigger();
+        QVERIFY(entry->isChecked() && w.logic.updateClient.logging);
+        entry->trigger();
+        QVERIFY(!entry->isChecked() && !w.logic.updateClient.logging);
+    }
+
+    void errorInHandlerEndsOnlyThatHandler()
+    {
+        auto* app = qobject_cast<KfmApplication*>(qApp);
+        QVERIFY(app);
+        QPushButton button;
+        int before = 0;
+        int after = 0;
+        QObject::connect(&button, &QPushButton::clicked, [&] {
+            ++before;
+            throw std::runtime_error("cut off file");
+            ++after; // never reached
+        });
+        button.show();
+        QTest::mouseClick(&button, Qt::LeftButton);
+        QTest::mouseClick(&button, Qt::LeftButton);
+        QCOMPARE(before, 2);
+        QCOMPARE(after, 0);
+        QCOMPARE(app->droppedErrors(), 2);
+    }
+};
+
+int main(int argc, char** argv)
+{
+    KfmApplication app(argc, argv);
+    TestTMainFrm test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "TestTMainFrm.moc"
