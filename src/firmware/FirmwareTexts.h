@@ -1,0 +1,62 @@
+#pragma once
+
+#include <array>
+
+namespace kfm::FirmwareTexts {
+
+// Catalogue grid
+inline constexpr char OptionsOnPC[] = "Options on PC";
+inline constexpr std::array<const char*, 5> ColumnHeadings = {"", "Software Description", "Version", "Ver. Date",
+                                                              "Ver. Time"};
+inline constexpr char FileNotFound[] = "File Not Found";
+inline constexpr char NoFilesFound[] = "No Files Found!!";
+inline constexpr char UnknownVersion[] = "X.XX";
+// Stands in for the digits a version number below 100 does not have.
+inline constexpr char MissingDigit = '-';
+
+// Details display
+inline constexpr std::array<const char*, 4> FileInfoHeadings = {"----[ Features: ]----\n", "\r----[ Inputs: ]----\n",
+                                                                "\r----[ Outputs: ]----\n", "\r----[ Options: ]----\n"};
+
+// Ribbon caption
+inline constexpr char SelectedPrefix[] = "Selected - ";
+inline constexpr char SelectedSuffix[] = " from PC";
+inline constexpr char SelectedFilePrefix[] = "Selected File - [";
+inline constexpr char SelectedFileMiddle[] = "] from Path [";
+inline constexpr char SelectedFileSuffix[] = "]";
+
+// Firmware browse dialog, per board type
+struct BrowseTexts
+{
+    const char* typeName;
+    const char* mask;
+    const char* defaultExtension;
+    const char* title;
+};
+inline constexpr std::array<BrowseTexts, 4> Browse = {{
+    {"Kelvor140 Firmware File", "*.kfwf", "*.ktwf", "Browse Kelvor-140 Firmware File"},
+    {"Kelvor180 Firmware File", "*.kfwf", "*.ktwf", "Browse Kelvor-180 Firmware File"},
+    {"Kelvor-In Firmware File", "*.kfwf", "*.ktwf", "Browse Kelvor-In Firmware File"},
+    {"Kelvor-Out Firmware File", "*.kfwf", "*.ktwf", "Browse Kelvor-Out Firmware File"},
+}};
+
+// Stick write
+inline constexpr char NotSelected[] = "Board Application not Selected or\n\rApplication File not Found";
+inline constexpr char NoStickDetected[] = "No USB Stick Detected";
+inline constexpr char NoStickSelected[] = "No USB Stick Selected";
+inline constexpr char CopiedIn[] = "File Copied to USB Stick in ";
+inline constexpr char Copied[] = "File Copied to USB Stick";
+inline constexpr char CopyError[] = "File Copy Error";
+inline constexpr char ParmFilePrefix[] = "parms_";
+
+// Stick configuration dialog
+inline constexpr char DFUFileOptions[] = "DFU File Options";
+inline constexpr char RelayOnTemperature[] = "Relay On Temperature";
+inline constexpr char RelayOffTemperature[] = "Relay Off Temperature";
+inline constexpr char WriteToUSBStick[] = "Write to USB Stick";
+inline constexpr char DegreesSuffix[] = "\u00B0C";
+inline constexpr char Ok[] = "OK";
+inline constexpr char Write[] = "Write";
+inline constexpr char Close[] = "Close";
+
+} // namespace kfm::FirmwareTexts

@@ -1,0 +1,92 @@
+#include "StickImage.h"
+
+#include "FirmwareTexts.h"
+#include "links/ControlLogic.h"
+#include "setup/TextCodec.h"
+
+namespace kfm {
+
+namespace {
+
+QString joined(const QString& root, const char* part)
+{
+    QString path = root;
+    if (!path.endsWith(QLatin1Char('/')))
+        path += QLatin1Char('/');
+    return path + QString::fromLatin1(part);
+}
+
+constexpr int FirstInputSlot = 15;
+constexpr int MainInputSlot = FirstInputSlot + InputCount;    // 63
+constexpr int FirstOutputSlot = MainInputSlot + 2;            // 65
+constexpr int MainOutputSlot = FirstOutputSlot + OutputCount; // 89
+
+} // namespace
+
+QString StickFirmwareFolder(const QString& stickRoot, tSystem board)
+{
+    return joined(stickRoot, StickBinFolders[board]);
+}
+
+QString StickFirmwarePath(const QString& stickRoot, tSystem board)
+{
+    return StickFirmwareFolder(stickRoot, board) + QLatin1Char('/') + QString::fromLatin1(StickBinNames[board]);
+}
+
+QString StickParameterFolder(const QString& stickRoot)
+{
+    return joined(stickRoot, StickDataFolders[stKelvor140]);
+}
+
+QString StickParameterPath(const QString& stickRoot)
+{
+    return StickParameterFolder(stickRoot) + QLatin1Char('/') + QString::fromLatin1(FirmwareTexts::ParmFilePrefix) +
+           QString::fromLatin1(StickBinNames[stKelvor140]);
+}
+
+QByteArray BuildFirmwareImage(tSystem board, QByteArray source, const tLinkDat& links)
+{
+    const std::uint32_t offset = BoardDefs[board].LogicOffset;
+    if (offset != 0 && source.size() > qsizetype(offset))
+        WriteControlLogic(links, source, offset);
+    return source;
+}
+
+ParameterSlot ParameterSlotEntry(const SetupData& data, int slot)
+{
+    auto io = [](const tIOParmSettingsVar& v) { return ParameterSlot{v.IOName, v.IOUpdate}; };
+    if (slot < 0 || slot >= ParameterSlotCount)
+        return {};
+    if (slot < FirstInputSlot) {
+        const tParmSettingsVar& p = data.ParmSettings[std::size_t(slot)];
+        return {p.ParmValue, p.IOUpdate};
+    }
+    if (slot < MainInputSlot)
+        return io(data.InputDefs[std::size_t(slot - FirstInputSlot)]);
+    if (slot < FirstOutputSlot)
+        return io(data.Kelvor140IODefs[std::size_t(slot - MainInputSlot)]);
+    if (slot < MainOutputSlot)
+        return io(data.OutputDefs[std::size_t(slot - FirstOutputSlot)]);
+    return io(data.Kelvor140IODefs[std::size_t(2 + slot - MainOutputSlot)]);
+}
+
+QStringList ParameterLines(const SetupData& data)
+{
+    QStringList lines;
+    for (int slot = 0; slot < ParameterSlotCount; ++slot) {
+        const ParameterSlot entry = ParameterSlotEntry(data, slot);
+        if (entry.marked)
+            lines.append(QStringLiteral("MD:%1:").arg(slot) + entry.text);
+    }
+    return lines;
+}
+
+QByteArray BuildParameterFile(const QStringList& lines, TextEncoding encoding)
+{
+    QString text;
+    for (const QString& line : lines)
+        text += line + QStringLiteral("\r\n");
+    return EncodeText(text, encoding);
+}
+
+} // namespace kfm

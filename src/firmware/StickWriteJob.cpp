@@ -1,0 +1,102 @@
+#include "StickWriteJob.h"
+
+#include "StickImage.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace kfm {
+
+StickWriteJob::StickWriteJob(QString folder, QString fileName, Build build, QDateTime keepModified)
+    : m_folder(std::move(folder)), m_build(std::move(build)), m_keepModified(std::move(keepModified))
+{
+    m_result.path = m_folder + QLatin1Char('/') + fileName;
+}
+
+std::shared_ptr<StickWriteJob> StickWriteJob::firmware(tSystem board, const QString& sourceFile,
+                                                       const QString& stickRoot, const tLinkDat& links)
+{
+    Build build = [board, sourceFile, links]() -> std::optional<QByteArray> {
+        QFile file(sourceFile);
+        if (!file.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        QByteArray image = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            return std::nullopt;
+        return BuildFirmwareImage(board, std::move(image), links);
+    };
+    // Only the plain copy of the Kelvor-180 keeps the source's time; saved images get the time of writing.
+    const QDateTime keep = board == stKelvor180 ? QFileInfo(sourceFile).lastModified() : QDateTime();
+    return std::make_shared<StickWriteJob>(StickFirmwareFolder(stickRoot, board),
+                                           QString::fromLatin1(StickBinNames[board]), std::move(build), keep);
+}
+
+std::shared_ptr<StickWriteJob> StickWriteJob::parameters(const QString& stickRoot, QByteArray bytes)
+{
+    const QString path = StickParameterPath(stickRoot);
+    return std::make_shared<StickWriteJob>(StickParameterFolder(stickRoot), QFileInfo(path).fileName(),
+                                           [bytes]() { return std::optional<QByteArray>(bytes); });
+}
+
+void StickWriteJob::fail(StickWriteResult::Outcome outcome, const QString& detail)
+{
+    m_result.outcome = outcome;
+    m_result.detail = detail;
+    m_file.reset();
+    m_next = Done;
+}
+
+bool StickWriteJob::step()
+{
+    QString why;
+    switch (m_next) {
+    case MakeFolder:
+        // Only this one folder level is made; a failure shows when the file is written.
+        QDir().mkdir(m_folder);
+        m_next = BuildBytes;
+        break;
+    case BuildBytes: {
+        std::optional<QByteArray> bytes = m_build();
+        if (!bytes) {
+            fail(StickWriteResult::SourceUnreadable, QStringLiteral("source can't be read"));
+            break;
+        }
+        m_file = std::make_unique<StickFile>(m_result.path, std::move(*bytes), m_keepModified);
+        m_next = WriteTemporary;
+        break;
+    }
+    case WriteTemporary:
+        why = m_file->writeTemporary();
+        m_next = Commit;
+        break;
+    case Commit:
+        why = m_file->commit();
+        m_next = Verify;
+        break;
+    case Verify:
+        why = m_file->verify();
+        if (why.isEmpty()) {
+            m_result.outcome = StickWriteResult::Written;
+            m_file.reset();
+            m_next = Done;
+        }
+        break;
+    case Done:
+        return false;
+    }
+    if (!why.isEmpty())
+        fail(StickWriteResult::WriteFailed, why);
+    if (m_progress)
+        m_progress(int(m_next), StepCount, m_next);
+    return m_next != Done;
+}
+
+const StickWriteResult& StickWriteJob::run()
+{
+    while (step()) {
+    }
+    return m_result;
+}
+
+} // namespace kfm

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "BoardTables.h"
+#include "StickFile.h"
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace kfm {
+
+struct StickWriteResult
+{
+    enum Outcome
+    {
+        Written,
+        SourceUnreadable,
+        WriteFailed
+    };
+    Outcome outcome = WriteFailed;
+    QString path;   // the file on the stick
+    QString detail; // why it failed, for logs; the user sees the fixed message
+};
+
+// One file written onto the stick, step by step, so that the window can run it on a worker thread
+// and show its progress while tests run it straight through. The bytes are built from the inputs
+// the job was given (copied at creation), never from state that may change meanwhile.
+class StickWriteJob final
+{
+public:
+    enum Step
+    {
+        MakeFolder,
+        BuildBytes,
+        WriteTemporary,
+        Commit,
+        Verify,
+        Done
+    };
+    static constexpr int StepCount = Done;
+    using Build = std::function<std::optional<QByteArray>()>; // nullopt: the source can't be read
+    using Progress = std::function<void(int done, int total, Step next)>;
+
+    StickWriteJob(QString folder, QString fileName, Build build, QDateTime keepModified = {});
+
+    // A board's firmware: the source read whole, patched for boards with a logic offset. The
+    // Kelvor-180 copy keeps the source's modification time.
+    static std::shared_ptr<StickWriteJob> firmware(tSystem board, const QString& sourceFile, const QString& stickRoot,
+                                                   const tLinkDat& links);
+    static std::shared_ptr<StickWriteJob> parameters(const QString& stickRoot, QByteArray bytes);
+
+    void setProgress(Progress progress) { m_progress = std::move(progress); }
+    // Runs the next step; false once the job has finished (see result()).
+    bool step();
+    const StickWriteResult& run();
+    const StickWriteResult& result() const { return m_result; }
+    bool finished() const { return m_next == Done; }
+
+private:
+    void fail(StickWriteResult::Outcome outcome, const QString& detail);
+
+    QString m_folder;
+    Build m_build;
+    QDateTime m_keepModified;
+    Progress m_progress;
+    std::unique_ptr<StickFile> m_file;
+    Step m_next = MakeFolder;
+    StickWriteResult m_result;
+};
+
+} // namespace kfm
