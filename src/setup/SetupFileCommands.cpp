@@ -1,0 +1,151 @@
+#include "SetupFileCommands.h"
+
+#include "RecentFiles.h"
+#include "SetupFile.h"
+#include "SetupTexts.h"
+#include "shell/tInfo.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace kfm {
+
+namespace T = SetupTexts;
+
+SetupFileCommands::SetupFileCommands(SetupData& data, ParmStrings& strings, tInfo& info, Dialogs& dialogs,
+                                     RecentFiles& recent, QString documentsFolder, QString workingFolder, Hooks hooks,
+                                     QObject* parent)
+    : QObject(parent), m_data(data), m_strings(strings), m_info(info), m_dialogs(dialogs), m_recent(recent),
+      m_documentsFolder(std::move(documentsFolder)), m_workingFolder(std::move(workingFolder)),
+      m_hooks(std::move(hooks))
+{
+}
+
+bool SetupFileCommands::isSetupFileName(const QString& fileName)
+{
+    return fileName.endsWith(QStringLiteral(".") + T::SetupFileSuffix, Qt::CaseInsensitive);
+}
+
+QString SetupFileCommands::startingFolder() const
+{
+    const QString browsePath = m_info.ReturnVariable(ivBROWSEBASEPATH).toString();
+    if (!browsePath.isEmpty())
+        return browsePath;
+    const QString docsCatalogue = QDir(m_documentsFolder).filePath(T::ProgramDocumentsFolder + u'/' + T::Kelvor140Folder);
+    if (QFileInfo(docsCatalogue).isDir())
+        return docsCatalogue;
+    const QString workCatalogue = QDir(m_workingFolder).filePath(T::Kelvor140Folder);
+    if (QFileInfo(workCatalogue).isDir())
+        return workCatalogue;
+    return m_documentsFolder;
+}
+
+FileDialogSetup SetupFileCommands::setupDialog() const
+{
+    return {T::SetupFileDialogTitle, T::SetupFileFilter, T::SetupFileSuffix, startingFolder(), QString()};
+}
+
+void SetupFileCommands::selectFile(const QString& fileName)
+{
+    const QFileInfo info(fileName);
+    ListPathFileName = QDir::toNativeSeparators(info.absolutePath() + u'/');
+    emit captionChanged(T::SelectedFileCaption(info.fileName(), ListPathFileName));
+}
+
+bool SetupFileCommands::readFile(const QString& fileName)
+{
+    if (const auto error = LoadSysFile(fileName, m_data, m_strings)) {
+        m_dialogs.error(error->message());
+        return false;
+    }
+    call(m_hooks.dataRead);
+    call(m_hooks.redisplayLinks);
+    return true;
+}
+
+bool SetupFileCommands::BrowseSetupFile()
+{
+    call(m_hooks.takeFirstStick);
+    CurrentSetupFile.clear();
+    emit openDialogPathChanged(QString());
+    const QString fileName = m_dialogs.openFileName(setupDialog());
+    if (fileName.isEmpty())
+        return false;
+    emit openDialogPathChanged(fileName);
+    // The name is taken over only once the file has read, so a file that cannot be read never
+    // becomes the target of a later save.
+    selectFile(fileName);
+    m_info.SetVariable(ivBROWSEBASEPATH, ListPathFileName);
+    m_recent.add(fileName);
+    if (!readFile(fileName))
+        return false;
+    CurrentSetupFile = fileName;
+    return true;
+}
+
+SetupFileCommands::SaveOutcome SetupFileCommands::write(const QString& fileName)
+{
+    const QString why = WriteParmStrings(fileName, m_strings);
+    if (!why.isEmpty()) {
+        m_dialogs.error(T::CannotWriteFile(QDir::toNativeSeparators(fileName), why));
+        return {SaveResult::Failed, fileName};
+    }
+    return {SaveResult::Written, fileName};
+}
+
+SetupFileCommands::SaveOutcome SetupFileCommands::SaveFileGBClick()
+{
+    CreateStringListData(m_data, m_strings);
+    if (!CurrentSetupFile.isEmpty())
+        return write(CurrentSetupFile);
+    const QString fileName = m_dialogs.saveFileName(m_saveDialog);
+    if (fileName.isEmpty())
+        return {};
+    m_saveDialog.fileName = fileName;
+    return write(fileName);
+}
+
+SetupFileCommands::SaveOutcome SetupFileCommands::FileSaveAsMNUClick()
+{
+    m_saveDialog = setupDialog();
+    CreateStringListData(m_data, m_strings);
+    const QString fileName = m_dialogs.saveFileName(m_saveDialog);
+    if (fileName.isEmpty())
+        return {};
+    m_saveDialog.fileName = fileName;
+    if (QFileInfo::exists(fileName)) {
+        if (m_dialogs.message(MsgKind::Information, T::FileExistsOverwrite, Ok | Cancel, Cancel) != Ok) {
+            m_dialogs.inform(T::FileNotSaved);
+            return {SaveResult::Cancelled, fileName};
+        }
+    }
+    return write(fileName);
+}
+
+void SetupFileCommands::NewCraneFile1Click()
+{
+    ClearData(m_data);
+    call(m_hooks.clearCurrentBlockChecks);
+    // Forgetting the file keeps a later save from writing the cleared data over it unasked.
+    CurrentSetupFile.clear();
+    call(m_hooks.redisplayLinks);
+}
+
+bool SetupFileCommands::adpMRUFilesClick(const QString& fileName)
+{
+    // The board pages' lists hold firmware files: those go to the board page, never into the reader.
+    if (!isSetupFileName(fileName)) {
+        if (m_hooks.firmwareEntryChosen)
+            m_hooks.firmwareEntryChosen(fileName);
+        return false;
+    }
+    CurrentSetupFile.clear();
+    emit openDialogPathChanged(fileName);
+    selectFile(fileName);
+    if (!readFile(fileName))
+        return false;
+    CurrentSetupFile = fileName;
+    return true;
+}
+
+} // namespace kfm
