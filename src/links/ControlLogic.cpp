@@ -10,7 +10,7 @@ QList<std::uint16_t> OutputRecord(const tLinkData& link)
     QList<std::uint16_t> record;
     record.reserve(n + 4);
     record << static_cast<std::uint16_t>(n + 3);
-    record << std::uint16_t(link.Link >= 4 ? 1 : 0);                                // "And" of all inputs
+    record << std::uint16_t(link.Link >= 4 ? 1 : 0);                                     // "And" of all inputs
     record << std::uint16_t(link.Link == 1 || link.Link == 3 || link.Link == 5 ? 1 : 0); // output off
     record << static_cast<std::uint16_t>((link.SMS == 1 ? 1 : 0) + (link.Report == 1 ? 2 : 0));
     for (const std::uint8_t input : link.Input)

@@ -1,0 +1,19 @@
+#include "GeneratedFile.h"
+
+#include "LinkTexts.h"
+#include "shell/FileWrite.h"
+
+#include <QDir>
+
+namespace kfm {
+
+QString WriteGeneratedFile(const QString& folder, const QString& fileName, const QByteArray& bytes)
+{
+    const QString path = QDir(folder).filePath(fileName);
+    const QString why = WriteFileWhole(path, bytes);
+    if (why.isEmpty())
+        return {};
+    return QString::fromLatin1(LinkTexts::FileNotWritten).arg(QDir::toNativeSeparators(path), why);
+}
+
+} // namespace kfm

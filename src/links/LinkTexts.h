@@ -1,0 +1,50 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace kfm::LinkTexts {
+
+// Shown for link codes 0..5: 2 x combination (single, Or, And) + 1 when the output is switched off.
+inline constexpr std::array<const char*, 6> LinkCodeTexts{"On = On",  "On = Off", "Or = On",
+                                                          "Or = Off", "And = On", "And = Off"};
+
+struct IOLinkColumn
+{
+    const char* caption;
+    int width;
+};
+
+inline constexpr std::array<IOLinkColumn, 9> IOLinkColumns{{
+    {"#", 30},
+    {"Input Board", 100},
+    {"Input", 150},
+    {"Link", 100},
+    {"Output", 150},
+    {"Output Board", 100},
+    {"SMS", 50},
+    {"Report", 50},
+    {"#", 20},
+}};
+
+// The block names as the IO names block list shows them.
+inline constexpr std::array<const char*, 4> InputBoardNames{"KvIn #1", "KvIn #2", "KvIn #3", "KvIn #4"};
+inline constexpr std::array<const char*, 4> OutputBoardNames{"KvOut #1", "KvOut #2", "KvOut #3", "KvOut #4"};
+
+inline constexpr const char* FormCaption = "IO Link Form";
+inline constexpr const char* DisplayRefresh = "Display Refresh";
+inline constexpr const char* RandomDemoData = "Write Random Demo Data";
+inline constexpr const char* DeleteCurrentInput = "Delete Current Input";
+inline constexpr const char* DeleteCurrentOutput = "Delete Current Output";
+
+inline constexpr const char* SetAnOutputFirst = "Set an Output first";
+inline constexpr const char* DeleteInputQuestion = "Do you want to delete Input #%1 in this group?";
+inline constexpr const char* DeleteOutputQuestion = "Do you want to delete Output #%1 ?";
+inline constexpr const char* OnlyOneInputQuestion = "Only 1 input defined for this output - delete Input and Output?";
+
+inline constexpr const char* LinkDataFileName = "LinkData.txt";
+inline constexpr const char* MenuDescriptorsFileName = "MenuDescriptors.c";
+// %1 the file with its full path, %2 why it could not be written.
+inline constexpr const char* FileNotWritten = "The file %1 could not be written: %2";
+
+} // namespace kfm::LinkTexts
