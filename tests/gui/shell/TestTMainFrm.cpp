@@ -13,6 +13,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <stdexcept>
@@ -101,17 +102,18 @@ private slots:
     {
         auto* app = qobject_cast<KfmApplication*>(qApp);
         QVERIFY(app);
-        QPushButton button;
         int before = 0;
         int after = 0;
-        QObject::connect(&button, &QPushButton::clicked, [&] {
+        int next = 0;
+        const auto handler = [&] {
             ++before;
             throw std::runtime_error("cut off file");
             ++after; // never reached
-        });
-        button.show();
-        QTest::mouseClick(&button, Qt::LeftButton);
-        QTest::mouseClick(&button, Qt::LeftButton);
+        };
+        QTimer::singleShot(0, handler);
+        QTimer::singleShot(0, handler);
+        QTimer::singleShot(0, [&] { ++next; });
+        QTRY_COMPARE(next, 1);
         QCOMPARE(before, 2);
         QCOMPARE(after, 0);
         QCOMPARE(app->droppedErrors(), 2);
