@@ -1,0 +1,143 @@
+#include "TIOLinkFrm.h"
+
+#include "IOLinkDelegate.h"
+#include "links/LinkTexts.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QMenu>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace kfm {
+
+namespace {
+
+constexpr int ClientWidth = 1054;
+constexpr int ClientHeight = 759;
+constexpr int LeftPanelWidth = 87;
+constexpr int GridExtraWidth = 25;
+constexpr int RowHeight = 22;
+
+} // namespace
+
+TIOLinkFrm::TIOLinkFrm(SetupData& data, Dialogs& dialogs, bool developerWorkstation, QWidget* parent,
+                       IOLinkCommands::RandomInt random)
+    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint), m_model(data, dialogs),
+      m_commands(m_model, data, dialogs, developerWorkstation, std::move(random))
+{
+    FormCreate(developerWorkstation);
+}
+
+void TIOLinkFrm::FormCreate(bool developerWorkstation)
+{
+    setObjectName(QStringLiteral("IOLinkFrm"));
+    setWindowTitle(QString::fromLatin1(LinkTexts::FormCaption));
+    resize(ClientWidth, ClientHeight);
+
+    m_grid = new QTableView(this);
+    m_grid->setObjectName(QStringLiteral("IOLinkSG"));
+    m_grid->setModel(&m_model);
+    m_grid->setItemDelegate(new IOLinkDelegate(m_grid));
+    m_grid->verticalHeader()->hide();
+    m_grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_grid->verticalHeader()->setDefaultSectionSize(RowHeight);
+    QFont bold = m_grid->horizontalHeader()->font();
+    bold.setBold(true);
+    m_grid->horizontalHeader()->setFont(bold);
+    m_grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_grid->horizontalHeader()->setMinimumSectionSize(0); // the last column is narrower than the style's minimum
+    int gridWidth = GridExtraWidth;
+    for (int column = 0; column < IOLinkGridModel::ColumnCount; ++column) {
+        m_grid->setColumnWidth(column, LinkTexts::IOLinkColumns[column].width);
+        gridWidth += LinkTexts::IOLinkColumns[column].width;
+    }
+    m_grid->setFixedWidth(gridWidth);
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
+    connect(m_grid, &QTableView::clicked, m_grid, [this](const QModelIndex& index) {
+        if (index.column() == IOLinkGridModel::ColLink && (index.flags() & Qt::ItemIsEditable))
+            m_grid->edit(index);
+    });
+
+    // Names arrive from the IO names grid; the dragged text is not used, only its block and row.
+    m_grid->setAcceptDrops(true);
+    m_grid->viewport()->setAcceptDrops(true);
+    m_grid->setDragDropMode(QAbstractItemView::DropOnly);
+    m_grid->setDragDropOverwriteMode(true);
+    m_grid->setDefaultDropAction(Qt::CopyAction);
+    m_grid->setDropIndicatorShown(true);
+    connect(&m_model, &QAbstractItemModel::modelReset, this, &TIOLinkFrm::applySpans);
+
+    m_popup = new QMenu(this);
+    m_popup->setObjectName(QStringLiteral("IOLinkPUM"));
+    QAction* deleteInput = m_popup->addAction(QString::fromLatin1(LinkTexts::DeleteCurrentInput));
+    deleteInput->setObjectName(QStringLiteral("DeleteCurrentInput1"));
+    connect(deleteInput, &QAction::triggered, this, [this] { m_commands.DeleteCurrentInput1Click(currentRow()); });
+    QAction* deleteOutput = m_popup->addAction(QString::fromLatin1(LinkTexts::DeleteCurrentOutput));
+    deleteOutput->setObjectName(QStringLiteral("DeleteCurrentOutput1"));
+    connect(deleteOutput, &QAction::triggered, this, [this] { m_commands.DeleteCurrentOutput1Click(currentRow()); });
+    m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_grid, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { m_popup->popup(m_grid->viewport()->mapToGlobal(pos)); });
+
+    m_refreshButton = new QPushButton(QString::fromLatin1(LinkTexts::DisplayRefresh), this);
+    m_refreshButton->setObjectName(QStringLiteral("DisplayRefreshGB"));
+    connect(m_refreshButton, &QPushButton::clicked, this, [this] { m_commands.DisplayRefreshGBClick(); });
+    m_randomButton = new QPushButton(QString::fromLatin1(LinkTexts::RandomDemoData), this);
+    m_randomButton->setObjectName(QStringLiteral("RandomDemoDataGB"));
+    m_randomButton->setVisible(developerWorkstation);
+    connect(m_randomButton, &QPushButton::clicked, this, [this] { m_commands.InitiliseData(); });
+
+    auto* leftPanel = new QWidget(this);
+    leftPanel->setFixedWidth(LeftPanelWidth);
+    auto* buttonPanel = new QWidget(this);
+    auto* buttons = new QVBoxLayout(buttonPanel);
+    buttons->addWidget(m_refreshButton);
+    buttons->addWidget(m_randomButton);
+    buttons->addStretch();
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(leftPanel);
+    layout->addWidget(m_grid);
+    layout->addWidget(buttonPanel, 1);
+
+    applySpans();
+}
+
+void TIOLinkFrm::DisplayLinks()
+{
+    m_model.DisplayLinks();
+}
+
+void TIOLinkFrm::applySpans()
+{
+    m_grid->clearSpans();
+    for (const IOLinkGridModel::Span& span : m_model.spans())
+        m_grid->setSpan(span.row, span.column, span.rowCount, 1);
+}
+
+int TIOLinkFrm::currentRow() const
+{
+    const QModelIndex current = m_grid->currentIndex();
+    return current.isValid() ? current.row() : -1;
+}
+
+void TIOLinkFrm::showEvent(QShowEvent* event)
+{
+    // Restoring a minimised window is no new showing.
+    if (!event->spontaneous())
+        DisplayLinks();
+    QWidget::showEvent(event);
+}
+
+void TIOLinkFrm::closeEvent(QCloseEvent* event)
+{
+    emit FormClose();
+    QWidget::closeEvent(event);
+}
+
+} // namespace kfm

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "links/IOLinkCommands.h"
+#include "links/IOLinkGridModel.h"
+
+#include <QWidget>
+
+class QMenu;
+class QPushButton;
+class QTableView;
+
+namespace kfm {
+
+// "IO Link Form": the link grid, filled by dropping names from the IO names grid. Non-modal and on
+// top of the other windows; every edit goes straight into the setup data's `LinkData`.
+class TIOLinkFrm final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // `developerWorkstation`: shows "Write Random Demo Data". `random` replaces the generator of the
+    // demo data (tests).
+    TIOLinkFrm(SetupData& data, Dialogs& dialogs, bool developerWorkstation, QWidget* parent = nullptr,
+               IOLinkCommands::RandomInt random = {});
+
+    // Rebuilds the grid from `LinkData`; the main window calls it after a file was opened or created
+    // and after an IO name was edited, while this window is shown.
+    void DisplayLinks();
+
+    IOLinkGridModel& model() { return m_model; }
+
+signals:
+    // The window was closed: the main window switches editing of its IO names grid on again.
+    void FormClose();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void FormCreate(bool developerWorkstation);
+    void applySpans();
+    int currentRow() const;
+
+    IOLinkGridModel m_model;
+    IOLinkCommands m_commands;
+    QTableView* m_grid = nullptr;
+    QMenu* m_popup = nullptr;
+    QPushButton* m_refreshButton = nullptr;
+    QPushButton* m_randomButton = nullptr;
+};
+
+} // namespace kfm

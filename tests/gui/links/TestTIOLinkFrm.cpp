@@ -1,0 +1,184 @@
+#include "fakes/FakeDialogs.h"
+#include "gui/links/TIOLinkFrm.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+using namespace kfm;
+using Model = IOLinkGridModel;
+
+namespace {
+
+// What a drag from the IO names grid delivers: enter, move and drop on one point of the viewport.
+bool dropName(QTableView* grid, const QPoint& pos, IONameDrag name)
+{
+    QMimeData mime;
+    mime.setData(IONameMimeType, EncodeIONameDrag(name));
+    QWidget* target = grid->viewport();
+    QDragEnterEvent enter(pos, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDragMoveEvent move(pos, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &move);
+    if (!move.isAccepted())
+        return false;
+    QDropEvent drop(QPointF(pos), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &drop);
+    return drop.isAccepted();
+}
+
+QPoint cellCentre(QTableView* grid, int row, int column)
+{
+    return grid->visualRect(grid->model()->index(row, column)).center();
+}
+
+} // namespace
+
+class TestTIOLinkFrm : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        ClearData(m_data);
+        m_dialogs = {};
+        m_form = std::make_unique<TIOLinkFrm>(m_data, m_dialogs, true);
+        m_grid = m_form->findChild<QTableView*>("IOLinkSG");
+        QVERIFY(m_grid);
+    }
+    void cleanup() { m_form.reset(); }
+
+    void windowLayout()
+    {
+        QCOMPARE(m_form->windowTitle(), QString("IO Link Form"));
+        QVERIFY(m_form->windowFlags() & Qt::WindowStaysOnTopHint);
+        QVERIFY(!m_form->isModal());
+        QCOMPARE(m_grid->width(), 775);
+        QCOMPARE(m_grid->columnWidth(4), 150);
+        QCOMPARE(m_grid->columnWidth(8), 20);
+        QVERIFY(m_grid->horizontalHeader()->font().bold());
+        QVERIFY(m_form->findChild<QPushButton*>("DisplayRefreshGB"));
+        QVERIFY(m_form->findChild<QMenu*>("IOLinkPUM"));
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+        QVERIFY(m_form->findChild<QPushButton*>("RandomDemoDataGB")->isVisible());
+    }
+
+    void demoDataButtonHiddenOffDeveloperWorkstations()
+    {
+        TIOLinkFrm form(m_data, m_dialogs, false);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QVERIFY(!form.findChild<QPushButton*>("RandomDemoDataGB")->isVisible());
+    }
+
+    void showingDisplaysTheCurrentLinks()
+    {
+        m_data.LinkData[2] = {{1, 2, 3}, 2, 0, 1, 0};
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+        QCOMPARE(m_grid->model()->rowCount(), 4);
+        QCOMPARE(m_grid->rowSpan(0, Model::ColLink), 3);
+        QCOMPARE(m_grid->rowSpan(0, Model::ColSMS), 3);
+        QCOMPARE(m_grid->rowSpan(0, Model::ColOutputBoard), 3);
+        QCOMPARE(m_grid->rowSpan(0, Model::ColInput), 1);
+    }
+
+    void dragAndDropFromTheNamesGrid()
+    {
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+        // An output name, dropped on the empty row, assigns its output.
+        QVERIFY(dropName(m_grid, cellCentre(m_grid, 0, Model::ColInput), {ioKvOut2, 3}));
+        QCOMPARE(int(m_data.LinkData[8].Output), 8);
+        QCOMPARE(m_grid->model()->index(0, Model::ColOutputNo).data().toString(), QString("9"));
+        // An input name dropped on that output's row links it.
+        QVERIFY(dropName(m_grid, cellCentre(m_grid, 0, Model::ColLink), {ioKvIn4, 12}));
+        QCOMPARE(m_data.LinkData[8].Input, QList<std::uint8_t>{47});
+        QVERIFY(dropName(m_grid, cellCentre(m_grid, 0, Model::ColOutputNo), {ioKvIn1, 1}));
+        QCOMPARE(m_data.LinkData[8].Input, (QList<std::uint8_t>{47, 0}));
+        QCOMPARE(m_grid->rowSpan(0, Model::ColOutput), 2);
+        QVERIFY(m_dialogs.shown.isEmpty());
+        // On the empty last row an input needs an output first.
+        dropName(m_grid, cellCentre(m_grid, 2, Model::ColInput), {ioKvIn1, 2});
+        QCOMPARE(m_dialogs.texts(), QStringList{"Set an Output first"});
+        QCOMPARE(m_data.LinkData[8].Input, (QList<std::uint8_t>{47, 0}));
+        // The main board's own names are refused.
+        QVERIFY(!dropName(m_grid, cellCentre(m_grid, 0, Model::ColInput), {ioKelvor140, 3}));
+        QCOMPARE(m_grid->model()->rowCount(), 3);
+    }
+
+    void linkListAndCheckBoxes()
+    {
+        m_data.LinkData[5] = {{1, 2}, 5, 2, 0, 0};
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+        const QModelIndex link = m_grid->model()->index(0, Model::ColLink);
+        QTest::mouseClick(m_grid->viewport(), Qt::LeftButton, {}, m_grid->visualRect(link).center());
+        auto* combo = m_grid->findChild<QComboBox*>("IOLinkSGCombo");
+        QVERIFY(combo);
+        QCOMPARE(combo->count(), 4);
+        QCOMPARE(combo->currentText(), QString("Or = On"));
+        combo->setCurrentIndex(3);
+        emit combo->activated(3);
+        QCOMPARE(int(m_data.LinkData[5].Link), 5);
+        QTRY_COMPARE(link.data().toString(), QString("And = Off"));
+
+        const QModelIndex sms = m_grid->model()->index(0, Model::ColSMS);
+        QVERIFY(m_grid->model()->setData(sms, Qt::Checked, Qt::CheckStateRole));
+        QCOMPARE(int(m_data.LinkData[5].SMS), 1);
+    }
+
+    void popupDeletesTheCurrentOutput()
+    {
+        m_data.LinkData[5] = {{1, 2}, 5, 2, 0, 0};
+        m_data.LinkData[9] = {{4}, 9, 0, 0, 0};
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+        m_grid->setCurrentIndex(m_grid->model()->index(2, Model::ColInput));
+        m_dialogs.setNextAnswer(Yes);
+        m_form->findChild<QAction*>("DeleteCurrentOutput1")->trigger();
+        QCOMPARE(m_dialogs.texts(), QStringList{"Do you want to delete Output #10 ?"});
+        QCOMPARE(int(m_data.LinkData[9].Output), -1);
+        QCOMPARE(m_grid->model()->rowCount(), 3);
+    }
+
+    void screenshot()
+    {
+        for (int o = 0; o < OutputCount; ++o)
+            m_data.OutputDefs[o].IOName = QStringLiteral("Output %1").arg(o + 1);
+        m_data.InputDefs[0].IOName = "Hoist Up";
+        m_data.InputDefs[13].IOName = "Slew Left";
+        m_data.InputDefs[21].IOName = "Overload";
+        m_data.InputDefs[47].IOName = "E-Stop";
+        m_data.LinkData[0] = {{0, 13, 47}, 0, 4, 1, 0};
+        m_data.LinkData[1] = {{21}, 1, 1, 0, 1};
+        m_data.LinkData[3] = {};
+        m_data.LinkData[3].Output = 3;
+        m_data.LinkData[8] = {{9, 10}, 8, 3, 1, 1};
+        m_data.LinkData[22] = {{11}, 22, 0, 0, 0};
+        m_data.LinkData[23] = {{30, 35}, 23, 2, 0, 0};
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+        const QString path = qEnvironmentVariable("KFM_LINK_SCREENSHOT", QStringLiteral("/tmp/iolink.png"));
+        QVERIFY(m_form->grab().save(path));
+    }
+
+private:
+    SetupData m_data;
+    test::FakeDialogs m_dialogs;
+    std::unique_ptr<TIOLinkFrm> m_form;
+    QTableView* m_grid = nullptr;
+};
+
+QTEST_MAIN(TestTIOLinkFrm)
+#include "TestTIOLinkFrm.moc"
