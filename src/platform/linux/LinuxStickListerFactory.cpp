@@ -1,0 +1,11 @@
+#include "platform/StickListerFactory.h"
+#include "platform/linux/LinuxStickLister.h"
+
+namespace kfm {
+
+std::unique_ptr<StickLister> CreatePlatformStickLister()
+{
+    return std::make_unique<LinuxStickLister>(LinuxStickPaths{}, LinuxStickLister::Watch::System);
+}
+
+} // namespace kfm

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "platform/linux/MountInfo.h"
+#include "platform/linux/SysfsBlock.h"
+#include "usb/StickInfo.h"
+
+#include <QByteArrayView>
+#include <optional>
+
+namespace kfm {
+
+// Where the system's facts are read; tests point these at files and folders of their own.
+struct LinuxStickPaths
+{
+    QString mountInfo = QStringLiteral("/proc/self/mountinfo");
+    QString sysRoot = QStringLiteral("/sys");
+    QString byLabel = QStringLiteral("/dev/disk/by-label");
+    QString devRoot = QStringLiteral("/dev");
+};
+
+struct StickMount
+{
+    MountEntry mount;
+    BlockDeviceFacts facts;
+};
+
+// The mounts that may serve as the stick: whole volumes on removable or USB-attached disks, one
+// mount per volume, never one on the disk that holds the root file system.
+QList<StickMount> SelectStickMounts(const QList<MountEntry>& mounts, const QString& sysRoot);
+
+// The name Windows would report for the volume's file system.
+QString StickFileSystemName(const QString& fsType, QByteArrayView bootSector, std::optional<quint64> clusterCount);
+
+// udev writes unsafe characters of a label as \xHH in the link names under /dev/disk/by-label.
+QString DecodeUdevLabel(const QString& linkName);
+
+// Reads label, file system and size of each mount from the device, the label links and statvfs.
+StickList DescribeStickMounts(const QList<StickMount>& mounts, const LinuxStickPaths& paths);
+
+} // namespace kfm

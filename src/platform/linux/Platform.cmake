@@ -1,0 +1,14 @@
+# Stick listing and hot-plug on Linux: mount table, sysfs and a udev monitor. libudev comes through
+# pkg-config so that the build finds it wherever the distribution puts it.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(KFM_LIBUDEV REQUIRED IMPORTED_TARGET libudev)
+
+add_library(kfm_platform_linux STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/MountInfo.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SysfsBlock.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FatBootSector.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/LinuxStickScan.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/LinuxStickLister.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/LinuxStickListerFactory.cpp)
+target_link_libraries(kfm_platform_linux PUBLIC kfm_usb Qt6::Core PRIVATE PkgConfig::KFM_LIBUDEV)
+target_link_libraries(kfm_platform PUBLIC kfm_platform_linux)

@@ -1,0 +1,161 @@
+#include "FakeSysfs.h"
+#include "FatImage.h"
+#include "platform/linux/LinuxStickLister.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace kfm;
+
+namespace {
+
+const QString SataDisk = "pci0000:00/0000:00:17.0/ata1/host0/target0:0:0/0:0:0:0/block/sda";
+const QString UsbStick = "pci0000:00/0000:00:14.0/usb2/2-1/2-1:1.0/host6/target6:0:0/6:0:0:0/block/sdb";
+const QString UsbStick2 = "pci0000:00/0000:00:14.0/usb2/2-2/2-2:1.0/host7/target7:0:0/7:0:0:0/block/sdc";
+
+QByteArray escaped(const QString& path)
+{
+    return path.toUtf8().replace(" ", "\\040");
+}
+
+// A machine in a folder: sysfs, a mount table file, a label folder, and two real FAT images that
+// stand in for the stick devices (the mount table names them as sources).
+struct Machine
+{
+    Machine()
+    {
+        sys = std::make_unique<test::FakeSysfs>(dir.filePath("sys"));
+        sys->addDisk(SataDisk, 8, 0, false, 1000215216);
+        sys->addPartition(SataDisk, "sda2", 8, 2, 999164000);
+        sys->addDisk(UsbStick, 8, 16, true, 80000);
+        sys->addPartition(UsbStick, "sdb1", 8, 17, 80000);
+        sys->addDisk(UsbStick2, 8, 32, true, 80000);
+        sys->addPartition(UsbStick2, "sdc1", 8, 33, 80000);
+        QDir(dir.path()).mkpath("by-label");
+        QDir(dir.path()).mkpath("media/KELVOR STICK");
+        QDir(dir.path()).mkpath("media/NONAME");
+        fat32 = test::MakeFatImage(dir.filePath("stick32.img"), 32, 40000, "KELVOR");
+        fat16 = test::MakeFatImage(dir.filePath("stick16.img"), 16, 40000);
+        paths.mountInfo = dir.filePath("mountinfo");
+        paths.sysRoot = sys->root();
+        paths.byLabel = dir.filePath("by-label");
+        paths.devRoot = dir.filePath("dev");
+    }
+    QByteArray systemLine() const { return "28 1 8:2 / / rw - ext4 /dev/sda2 rw\n"; }
+    QByteArray stick32Line() const
+    {
+        return "60 28 8:17 / " + escaped(dir.filePath("media/KELVOR STICK")) + " rw - vfat " + fat32.toUtf8() + " rw\n";
+    }
+    QByteArray stick16Line() const
+    {
+        return "61 28 8:33 / " + escaped(dir.filePath("media/NONAME")) + " rw - vfat " + fat16.toUtf8() + " rw\n";
+    }
+    void writeTable(const QByteArray& text)
+    {
+        QFile file(paths.mountInfo);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<test::FakeSysfs> sys;
+    QString fat32;
+    QString fat16;
+    LinuxStickPaths paths;
+};
+
+} // namespace
+
+class TestLinuxStickLister : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void listsRealFatSticks()
+    {
+        Machine m;
+        QVERIFY2(!m.fat32.isEmpty() && !m.fat16.isEmpty(), "mkfs.vfat (dosfstools) could not make the images");
+        m.writeTable(m.systemLine() + m.stick32Line() + m.stick16Line());
+        // udev's label link wins over the boot sector's label.
+        QVERIFY(QFile::link(m.fat32, m.dir.filePath("by-label/KELVOR\\x20STICK")));
+
+        LinuxStickLister lister(m.paths);
+        const StickList sticks = lister.sticks();
+        QCOMPARE(sticks.size(), 2);
+        QCOMPARE(sticks.at(0).root, m.dir.filePath("media/KELVOR STICK"));
+        QCOMPARE(sticks.at(0).label, QString("KELVOR STICK"));
+        QCOMPARE(sticks.at(0).fileSystem, QString("FAT32"));
+        QVERIFY(sticks.at(0).totalSize > 0);
+        QCOMPARE(sticks.at(1).root, m.dir.filePath("media/NONAME"));
+        QCOMPARE(sticks.at(1).label, QString());
+        QCOMPARE(sticks.at(1).fileSystem, QString("FAT16"));
+    }
+
+    void labelFromBootSectorWithoutLink()
+    {
+        Machine m;
+        QVERIFY(!m.fat32.isEmpty());
+        m.writeTable(m.systemLine() + m.stick32Line());
+        LinuxStickLister lister(m.paths);
+        const StickList sticks = lister.sticks();
+        QCOMPARE(sticks.size(), 1);
+        QCOMPARE(sticks.at(0).label, QString("KELVOR"));
+    }
+
+    void unreadableTableListsNothing()
+    {
+        Machine m;
+        LinuxStickLister lister(m.paths); // no mountinfo file written
+        QVERIFY(lister.sticks().isEmpty());
+    }
+
+    void mountTableChanges_data()
+    {
+        QTest::addColumn<QString>("before"); // s = system, 3 = FAT32 stick, 6 = FAT16 stick, l = loop mount
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("stick mounted") << "s"
+                                       << "s3" << QStringList{"arrival"};
+        QTest::newRow("stick unmounted") << "s3"
+                                         << "s" << QStringList{"removal"};
+        QTest::newRow("one out, one in") << "s3"
+                                         << "s6" << QStringList{"removal", "arrival"};
+        QTest::newRow("second stick") << "s3"
+                                      << "s36" << QStringList{"arrival"};
+        QTest::newRow("unchanged") << "s3"
+                                   << "s3" << QStringList{};
+        QTest::newRow("loop mount is no stick") << "s3"
+                                                << "s3l" << QStringList{};
+    }
+    void mountTableChanges()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        QFETCH(QStringList, expected);
+        Machine m;
+        m.sys->addDisk("virtual/block/loop0", 7, 0, false, 1000);
+        auto table = [&](const QString& code) {
+            QByteArray text;
+            if (code.contains('s'))
+                text += m.systemLine();
+            if (code.contains('3'))
+                text += m.stick32Line();
+            if (code.contains('6'))
+                text += m.stick16Line();
+            if (code.contains('l'))
+                text += "70 28 7:0 / /snap/core rw - squashfs /dev/loop0 ro\n";
+            return text;
+        };
+        m.writeTable(table(before));
+        LinuxStickLister lister(m.paths);
+        QStringList seen;
+        connect(&lister, &StickLister::arrival, this, [&] { seen << "arrival"; });
+        connect(&lister, &StickLister::removal, this, [&] { seen << "removal"; });
+        lister.mountTableChanged(table(after));
+        QCOMPARE(seen, expected);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLinuxStickLister)
+#include "TestLinuxStickLister.moc"
