@@ -1,0 +1,216 @@
+#include "FirmwareTestFiles.h"
+#include "fakes/FakeDialogs.h"
+#include "firmware/StickImage.h"
+#include "firmware/StickWriter.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+using namespace kfm;
+using namespace kfm::test;
+
+namespace {
+
+bool Run(const QString& program, const QStringList& args, QByteArray* out = nullptr)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(60000))
+        return false;
+    if (out)
+        *out = p.readAllStandardOutput();
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+bool IsMounted(const QString& folder)
+{
+    QFile mounts("/proc/self/mounts");
+    return mounts.open(QIODevice::ReadOnly) && mounts.readAll().contains(" " + QFile::encodeName(folder) + " ");
+}
+
+// A stick image made by mkfs.vfat and mounted through FUSE, the way a real stick is written.
+class FatStick
+{
+public:
+    FatStick(int kib, bool fat32, bool writable) : m_image(m_dir.filePath("stick.img")), m_mount(m_dir.filePath("mnt"))
+    {
+        QStringList args;
+        if (fat32)
+            args << "-F"
+                 << "32";
+        args << "-C" << m_image << QString::number(kib);
+        if (!Run("mkfs.vfat", args))
+            return;
+        QDir().mkdir(m_mount);
+        QStringList mountArgs{m_image, m_mount};
+        mountArgs << "-o" << (writable ? "rw+" : "ro");
+        if (Run("fusefat", mountArgs) && IsMounted(m_mount))
+            m_mounted = true;
+    }
+    ~FatStick() { unmount(); }
+    void unmount()
+    {
+        if (m_mounted && !Run("fusermount", {"-u", m_mount}))
+            Run("umount", {m_mount});
+        m_mounted = false;
+    }
+    bool mounted() const { return m_mounted; }
+    QString root() const { return m_mount; }
+    // Reads a file straight out of the image, independent of the mount.
+    QByteArray fromImage(const QString& path) const
+    {
+        QByteArray out;
+        Run("mcopy", {"-n", "-i", m_image, "::" + path, "-"}, &out);
+        return out;
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_image;
+    QString m_mount;
+    bool m_mounted = false;
+};
+
+struct Writer
+{
+    FakeDialogs dialogs;
+    SetupData setup;
+    ParmStrings parmStrings;
+    std::array<std::unique_ptr<BoardPage>, SystemCount> pages;
+    std::unique_ptr<StickWriter> writer;
+    QTemporaryDir pc;
+
+    Writer()
+    {
+        std::array<BoardPage*, SystemCount> raw{};
+        for (int b = 0; b < SystemCount; ++b) {
+            pages[b] = std::make_unique<BoardPage>(tSystem(b), ApplicationFiles[b], dialogs, BoardPageHooks{});
+            raw[b] = pages[b].get();
+        }
+        writer = std::make_unique<StickWriter>(raw, setup, parmStrings, dialogs);
+    }
+    QByteArray select(tSystem board, const QByteArray& image)
+    {
+        const QString path = pc.filePath(QString("%1-%2.kfwf").arg(board).arg(image.size()));
+        WriteFile(path, image);
+        pages[board]->SourceFile = path;
+        return image;
+    }
+};
+
+void RequireTools(bool withFuse)
+{
+    for (const char* tool : {"mkfs.vfat", "mcopy"})
+        if (QStandardPaths::findExecutable(tool).isEmpty())
+            QSKIP(qPrintable(QString("%1 is not installed (dosfstools, mtools)").arg(tool)));
+    if (withFuse && (QStandardPaths::findExecutable("fusefat").isEmpty() || !QFileInfo("/dev/fuse").isReadable()))
+        QSKIP("fusefat or a usable /dev/fuse is missing; the mtools path covers the image");
+}
+
+} // namespace
+
+class TestStickFat32 : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void writesExactBytesOntoFat32()
+    {
+        RequireTools(true);
+        FatStick stick(40000, true, true);
+        QVERIFY2(stick.mounted(), "fusefat did not mount the image");
+        Writer w;
+        w.setup.LinkData[0] = {{12, 40}, 0, 3, 1, 1};
+        w.setup.LinkData[7] = {{2, 47}, 7, 4, 1, 0};
+        w.setup.ParmSettings[tmdReportWeekday] = {"65", true};
+        w.setup.OutputDefs[2] = {"Lamp", true};
+        w.setup.InputDefs[3] = {"Unmarked", false};
+        const StickTarget target{1, stick.root(), "FAT32"};
+
+        const QByteArray big = w.select(stKelvor140, FirmwareImage(120 * 1024, 1));
+        w.writer->USBWriteGBClick(ActivePage::Kelvor140, target);
+        const QByteArray patched = BuildFirmwareImage(stKelvor140, big, w.setup.LinkData);
+        QCOMPARE_NE(patched, big);
+        QCOMPARE(ReadFile(StickFirmwarePath(stick.root(), stKelvor140)), patched);
+
+        const QByteArray in = w.select(stKelvorIn, FirmwareImage(70000, 2));
+        w.writer->USBWriteGBClick(ActivePage::KelvorIn, target);
+        w.writer->USBWriteGBClick(ActivePage::SystemSettings, target);
+        QCOMPARE(w.dialogs.texts().size(), 3);
+        for (const QString& text : w.dialogs.texts())
+            QVERIFY2(text.startsWith("File Copied to USB Stick in "), qPrintable(text));
+
+        // What reached the image, read without the mount.
+        stick.unmount();
+        QCOMPARE(stick.fromImage("Klvr_bin/Kv140V1.bin"), patched);
+        QCOMPARE(stick.fromImage("Klvr_bin/KvInV1.bin"), in);
+        QCOMPARE(stick.fromImage("KelvorDat/parms_Kv140V1.bin"), QByteArray("MD:14:65\r\nMD:67:Lamp\r\n"));
+    }
+
+    void imageOfExactlyLogicOffsetIsUnchanged()
+    {
+        RequireTools(true);
+        FatStick stick(40000, true, true);
+        QVERIFY2(stick.mounted(), "fusefat did not mount the image");
+        Writer w;
+        w.setup.LinkData[0] = {{12, 40}, 0, 3, 1, 1};
+        const QByteArray exact = w.select(stKelvor140, FirmwareImage(98304, 5));
+        w.writer->USBWriteGBClick(ActivePage::Kelvor140, {1, stick.root(), "FAT32"});
+        QCOMPARE(ReadFile(StickFirmwarePath(stick.root(), stKelvor140)), exact);
+        stick.unmount();
+        QCOMPARE(stick.fromImage("Klvr_bin/Kv140V1.bin"), exact);
+    }
+
+    void fullStickGivesCopyErrorAndNoFile()
+    {
+        RequireTools(true);
+        FatStick stick(512, false, true); // far too small for the image
+        QVERIFY2(stick.mounted(), "fusefat did not mount the image");
+        Writer w;
+        w.select(stKelvorOut, FirmwareImage(1024 * 1024, 3));
+        w.writer->USBWriteGBClick(ActivePage::KelvorOut, {1, stick.root(), "FAT16"});
+        QCOMPARE(w.dialogs.texts(), QStringList{"File Copy Error"});
+        QVERIFY(!QFileInfo::exists(StickFirmwarePath(stick.root(), stKelvorOut)));
+        QCOMPARE(QDir(StickFirmwareFolder(stick.root(), stKelvorOut)).entryList(QDir::Files | QDir::Hidden),
+                 QStringList());
+    }
+
+    void readOnlyStickGivesCopyError()
+    {
+        RequireTools(true);
+        FatStick stick(40000, true, false);
+        QVERIFY2(stick.mounted(), "fusefat did not mount the image");
+        Writer w;
+        w.select(stKelvorIn, FirmwareImage(5000, 4));
+        w.writer->USBWriteGBClick(ActivePage::KelvorIn, {1, stick.root(), "FAT32"});
+        QCOMPARE(w.dialogs.texts(), QStringList{"File Copy Error"});
+        QVERIFY(!QFileInfo::exists(StickFirmwarePath(stick.root(), stKelvorIn)));
+    }
+
+    void bytesBuiltApartReachTheImageWithMtools()
+    {
+        // Without FUSE: the same bytes built for the stick, written into a folder, copied into a
+        // real FAT32 image and read back out of it.
+        RequireTools(false);
+        QTemporaryDir dir;
+        QVERIFY(Run("mkfs.vfat", {"-F", "32", "-C", dir.filePath("img"), "40000"}));
+        Writer w;
+        w.setup.LinkData[3] = {{1}, 3, 0, 1, 1};
+        const QByteArray source = w.select(stKelvor140, FirmwareImage(110000, 6));
+        auto job = StickWriteJob::firmware(stKelvor140, w.pages[stKelvor140]->SourceFile, dir.filePath("stick"),
+                                           w.setup.LinkData);
+        QVERIFY(QDir().mkpath(dir.filePath("stick")));
+        QCOMPARE(job->run().outcome, StickWriteResult::Written);
+        QVERIFY(Run("mmd", {"-i", dir.filePath("img"), "::Klvr_bin"}));
+        QVERIFY(Run("mcopy", {"-i", dir.filePath("img"), job->result().path, "::Klvr_bin/Kv140V1.bin"}));
+        QByteArray back;
+        QVERIFY(Run("mcopy", {"-n", "-i", dir.filePath("img"), "::Klvr_bin/Kv140V1.bin", "-"}, &back));
+        QCOMPARE(back, BuildFirmwareImage(stKelvor140, source, w.setup.LinkData));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStickFat32)
+#include "TestStickFat32.moc"
