@@ -20,8 +20,7 @@ const char* const MainBoardHeadings[] = {"IO No.", "IO Name"};
 
 IONamesModel::IONamesModel(SetupData& data, Dialogs& dialogs, QObject* parent)
     : QAbstractTableModel(parent), m_data(data), m_dialogs(dialogs)
-{
-}
+{}
 
 QStringList IONamesModel::IONameRGItems()
 {
@@ -48,7 +47,10 @@ int IONamesModel::rowCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : static_cast<int>(m_data.blockEntries(m_block).size()) + 1;
 }
 
-int IONamesModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
+int IONamesModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
 
 QVariant IONamesModel::data(const QModelIndex& index, int role) const
 {
@@ -153,10 +155,22 @@ void IONamesModel::setAllBlocksChecks(bool state)
     checksChanged();
 }
 
-void IONamesModel::SetAllChecks1Click() { setBlockChecks(true); }
-void IONamesModel::ClearAllChecks1Click() { setBlockChecks(false); }
-void IONamesModel::SetAllChecksAllBlocks1Click() { setAllBlocksChecks(true); }
-void IONamesModel::ClearAllChecksAllBlocks1Click() { setAllBlocksChecks(false); }
+void IONamesModel::SetAllChecks1Click()
+{
+    setBlockChecks(true);
+}
+void IONamesModel::ClearAllChecks1Click()
+{
+    setBlockChecks(false);
+}
+void IONamesModel::SetAllChecksAllBlocks1Click()
+{
+    setAllBlocksChecks(true);
+}
+void IONamesModel::ClearAllChecksAllBlocks1Click()
+{
+    setAllBlocksChecks(false);
+}
 
 void IONamesModel::DefaultAllnamesCurBlk1Click()
 {

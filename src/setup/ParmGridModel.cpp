@@ -34,7 +34,10 @@ int ParmGridModel::rowCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : static_cast<int>(m_rowMap.size());
 }
 
-int ParmGridModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
+int ParmGridModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
 
 bool ParmGridModel::isHeadingRow(int row) const
 {
@@ -46,7 +49,10 @@ tMenuDefs ParmGridModel::parameterAt(int row) const
     return row >= 0 && row < m_rowMap.size() ? m_rowMap.at(row) : tmdHeading;
 }
 
-int ParmGridModel::rowOf(tMenuDefs parameter) const { return static_cast<int>(m_rowMap.indexOf(parameter)); }
+int ParmGridModel::rowOf(tMenuDefs parameter) const
+{
+    return static_cast<int>(m_rowMap.indexOf(parameter));
+}
 
 QVariant ParmGridModel::data(const QModelIndex& index, int role) const
 {
@@ -59,7 +65,9 @@ QVariant ParmGridModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
     case Qt::EditRole:
         if (row == 0)
-            return col == CaptionColumn ? T::ParameterHeading : col == ValueColumn ? T::ParameterValueHeading : QString();
+            return col == CaptionColumn ? T::ParameterHeading
+                   : col == ValueColumn ? T::ParameterValueHeading
+                                        : QString();
         if (p == tmdHeading)
             return col == CaptionColumn ? QString::fromLatin1(MenuDefGroups[m_groupOfHeadingRow.at(row)]) : QString();
         if (col == CaptionColumn)
@@ -174,7 +182,13 @@ void ParmGridModel::setAllChecks(bool state)
     emit dataChanged(index(0, CheckColumn), index(rowCount() - 1, CheckColumn), {Qt::CheckStateRole});
 }
 
-void ParmGridModel::SetAllChecksClick() { setAllChecks(true); }
-void ParmGridModel::ClearAllChecksClick() { setAllChecks(false); }
+void ParmGridModel::SetAllChecksClick()
+{
+    setAllChecks(true);
+}
+void ParmGridModel::ClearAllChecksClick()
+{
+    setAllChecks(false);
+}
 
 } // namespace kfm

@@ -3,7 +3,6 @@
 #include <QObject>
 #include <QSettings>
 #include <QStringList>
-
 #include <functional>
 #include <memory>
 

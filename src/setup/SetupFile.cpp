@@ -110,8 +110,7 @@ private:
         return m_lines.at(i);
     }
 
-    template <std::size_t N>
-    int readNames(int i, const QString& keyword, std::array<tIOParmSettingsVar, N>& names)
+    template <std::size_t N> int readNames(int i, const QString& keyword, std::array<tIOParmSettingsVar, N>& names)
     {
         if (line(i) != keyword)
             return i;

@@ -5,7 +5,6 @@
 
 #include <QString>
 #include <QStringList>
-
 #include <optional>
 
 namespace kfm {
@@ -29,8 +28,7 @@ void CreateStringListData(const SetupData& data, ParmStrings& strings);
 std::optional<SetupFileError> LoadSysFile(const QString& FileName, SetupData& data, ParmStrings& strings);
 
 // The reader on lines already split; `fileName` only names the file in an error.
-std::optional<SetupFileError> ReadSetupLines(const QStringList& lines, SetupData& data,
-                                             const QString& fileName = {});
+std::optional<SetupFileError> ReadSetupLines(const QStringList& lines, SetupData& data, const QString& fileName = {});
 
 // Line breaks CR LF, LF and CR all end a line; a break after the last line adds none.
 QStringList SplitSetupLines(const QString& text);

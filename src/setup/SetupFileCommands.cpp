@@ -18,8 +18,7 @@ SetupFileCommands::SetupFileCommands(SetupData& data, ParmStrings& strings, tInf
     : QObject(parent), m_data(data), m_strings(strings), m_info(info), m_dialogs(dialogs), m_recent(recent),
       m_documentsFolder(std::move(documentsFolder)), m_workingFolder(std::move(workingFolder)),
       m_hooks(std::move(hooks))
-{
-}
+{}
 
 bool SetupFileCommands::isSetupFileName(const QString& fileName)
 {
@@ -31,7 +30,8 @@ QString SetupFileCommands::startingFolder() const
     const QString browsePath = m_info.ReturnVariable(ivBROWSEBASEPATH).toString();
     if (!browsePath.isEmpty())
         return browsePath;
-    const QString docsCatalogue = QDir(m_documentsFolder).filePath(T::ProgramDocumentsFolder + u'/' + T::Kelvor140Folder);
+    const QString docsCatalogue =
+        QDir(m_documentsFolder).filePath(T::ProgramDocumentsFolder + u'/' + T::Kelvor140Folder);
     if (QFileInfo(docsCatalogue).isDir())
         return docsCatalogue;
     const QString workCatalogue = QDir(m_workingFolder).filePath(T::Kelvor140Folder);

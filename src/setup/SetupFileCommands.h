@@ -6,7 +6,6 @@
 
 #include <QObject>
 #include <QString>
-
 #include <functional>
 
 namespace kfm {
@@ -24,14 +23,19 @@ public:
     // What the main window does around the commands; any hook may be left empty.
     struct Hooks
     {
-        std::function<void()> takeFirstStick;               // first step of an open: choose a stick, read its FS
-        std::function<void()> redisplayLinks;               // the IO link window, when shown
-        std::function<void()> dataRead;                     // refresh both grids after a file was read
-        std::function<void()> clearCurrentBlockChecks;      // the IO names editor's part of a new file
+        std::function<void()> takeFirstStick;                    // first step of an open: choose a stick, read its FS
+        std::function<void()> redisplayLinks;                    // the IO link window, when shown
+        std::function<void()> dataRead;                          // refresh both grids after a file was read
+        std::function<void()> clearCurrentBlockChecks;           // the IO names editor's part of a new file
         std::function<void(const QString&)> firmwareEntryChosen; // a recent entry that is no setup file
     };
 
-    enum class SaveResult { Written, Cancelled, Failed };
+    enum class SaveResult
+    {
+        Written,
+        Cancelled,
+        Failed
+    };
     struct SaveOutcome
     {
         SaveResult result = SaveResult::Cancelled;

@@ -49,14 +49,23 @@ inline QString CannotWriteFile(const QString& fileName, const QString& why)
 {
     return QStringLiteral("The setup file \"%1\" could not be written: %2").arg(fileName, why);
 }
-inline QString NotANumber(const QString& text) { return QStringLiteral("\"%1\" is not a number").arg(text); }
+inline QString NotANumber(const QString& text)
+{
+    return QStringLiteral("\"%1\" is not a number").arg(text);
+}
 inline const QString FileEndsEarly = QStringLiteral("the file ends before this line");
 inline const QString NoEndOfLinks = QStringLiteral("the file ends without \"EndIOLinkDefs\"");
 inline const QString NegativeCount = QStringLiteral("the number of inputs is negative");
 inline const QString TooFewInputs = QStringLiteral("fewer input numbers than the count line gives");
 inline const QString TooFewLinkFields = QStringLiteral("the link line needs four numbers");
-inline QString BadOutputNumber(int n) { return QStringLiteral("output number %1 is not 1 to 24").arg(n); }
-inline QString BadInputNumber(int n) { return QStringLiteral("input number %1 is above 47").arg(n); }
+inline QString BadOutputNumber(int n)
+{
+    return QStringLiteral("output number %1 is not 1 to 24").arg(n);
+}
+inline QString BadInputNumber(int n)
+{
+    return QStringLiteral("input number %1 is above 47").arg(n);
+}
 
 // Parameter grid.
 inline const QString ParameterHeading = QStringLiteral("Parameter");
@@ -69,7 +78,8 @@ inline const QString ReportTimeFormat = QStringLiteral("HH:mm");
 // IO names editor.
 inline const QString IONamesCaption = QStringLiteral("IO Names");
 inline const QString OverrideNames = QStringLiteral("Are you sure you want to override all Names?");
-inline const QString OverrideNamesAllBlocks = QStringLiteral("Are you sure you want to override all Names in All Blocks?");
+inline const QString OverrideNamesAllBlocks =
+    QStringLiteral("Are you sure you want to override all Names in All Blocks?");
 inline const QString AddBlock = QStringLiteral("Add Block");
 inline const QString SetChecksCurrentBlock = QStringLiteral("Set All Checks - Current Block");
 inline const QString ClearChecksCurrentBlock = QStringLiteral("Clear All Checks - Current Block");

@@ -10,7 +10,10 @@
 
 namespace kfm::test {
 
-inline QString dataFile(const QString& name) { return QDir(qEnvironmentVariable("KFM_TEST_DATA")).filePath(name); }
+inline QString dataFile(const QString& name)
+{
+    return QDir(qEnvironmentVariable("KFM_TEST_DATA")).filePath(name);
+}
 
 inline QByteArray readBytes(const QString& fileName)
 {

@@ -40,10 +40,22 @@ private slots:
         QTest::addColumn<QString>("firstLabel");
         QTest::addColumn<QString>("lastLabel");
         QTest::addColumn<int>("board");
-        QTest::newRow("KvIn #1") << 0 << 13 << "Input No." << "Input Name" << "Input #1.1" << "Input #1.12" << 0;
-        QTest::newRow("KvIn #4") << 3 << 13 << "Input No." << "Input Name" << "Input #4.1" << "Input #4.12" << 3;
-        QTest::newRow("KvOut #3") << 6 << 7 << "Output No." << "Output Name" << "Output #3.1" << "Output #3.6" << 2;
-        QTest::newRow("Kelvor140") << 8 << 5 << "IO No." << "IO Name" << "Input #1" << "Output #2" << 1;
+        QTest::newRow("KvIn #1") << 0 << 13 << "Input No."
+                                 << "Input Name"
+                                 << "Input #1.1"
+                                 << "Input #1.12" << 0;
+        QTest::newRow("KvIn #4") << 3 << 13 << "Input No."
+                                 << "Input Name"
+                                 << "Input #4.1"
+                                 << "Input #4.12" << 3;
+        QTest::newRow("KvOut #3") << 6 << 7 << "Output No."
+                                  << "Output Name"
+                                  << "Output #3.1"
+                                  << "Output #3.6" << 2;
+        QTest::newRow("Kelvor140") << 8 << 5 << "IO No."
+                                   << "IO Name"
+                                   << "Input #1"
+                                   << "Output #2" << 1;
     }
     void blocks()
     {
@@ -149,8 +161,8 @@ private slots:
         QFETCH(bool, done);
         SetupData data;
         ClearData(data);
-        data.OutputDefs[7] = {"Luffing", true};   // KvOut #2, shown
-        data.InputDefs[0] = {"Emergency", true};  // another block
+        data.OutputDefs[7] = {"Luffing", true};  // KvOut #2, shown
+        data.InputDefs[0] = {"Emergency", true}; // another block
         FakeDialogs dialogs;
         IONamesModel model(data, dialogs);
         model.IONameRGClick(5);
@@ -159,8 +171,9 @@ private slots:
         allBlocks ? model.DefaultAllnamesAllBlocks1Click() : model.DefaultAllnamesCurBlk1Click();
         QCOMPARE(dialogs.shown.size(), 1);
         QCOMPARE(dialogs.shown.at(0).kind, MsgKind::Warning);
-        QCOMPARE(dialogs.shown.at(0).text, allBlocks ? QString("Are you sure you want to override all Names in All Blocks?")
-                                                     : QString("Are you sure you want to override all Names?"));
+        QCOMPARE(dialogs.shown.at(0).text, allBlocks
+                                               ? QString("Are you sure you want to override all Names in All Blocks?")
+                                               : QString("Are you sure you want to override all Names?"));
         QCOMPARE(dialogs.shown.at(0).buttons, MsgButtons(No | Ok));
         QCOMPARE(dialogs.shown.at(0).defaultButton, No);
         QCOMPARE(data.OutputDefs[7].IOName, done ? QString("Output #2.2") : QString("Luffing"));

@@ -23,16 +23,25 @@ private slots:
         QStringList expected{"Parameters"};
         for (int k = 0; k < 15; ++k)
             expected << QString();
-        expected << "EndParameters" << "InputDefs";
+        expected << "EndParameters"
+                 << "InputDefs";
         for (int b = 1; b <= 4; ++b)
             for (int n = 1; n <= 12; ++n)
                 expected << QString("Input #%1.%2").arg(b).arg(n);
-        expected << "EndInputDefs" << "OutputDefs";
+        expected << "EndInputDefs"
+                 << "OutputDefs";
         for (int b = 1; b <= 4; ++b)
             for (int n = 1; n <= 6; ++n)
                 expected << QString("Output #%1.%2").arg(b).arg(n);
-        expected << "EndOutputDefs" << "Kelvor140IODefs" << "Input #1" << "Input #2" << "Output #1" << "Output #2"
-                 << "EndKelvor140IODefs" << "IOLinkDefs" << "EndIOLinkDefs";
+        expected << "EndOutputDefs"
+                 << "Kelvor140IODefs"
+                 << "Input #1"
+                 << "Input #2"
+                 << "Output #1"
+                 << "Output #2"
+                 << "EndKelvor140IODefs"
+                 << "IOLinkDefs"
+                 << "EndIOLinkDefs";
         QCOMPARE(strings.lines.size(), 101);
         QCOMPARE(strings.lines, expected);
     }

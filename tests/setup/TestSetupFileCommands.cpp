@@ -314,14 +314,16 @@ private slots:
         {
             QFile fw(firmware);
             QVERIFY(fw.open(QIODevice::WriteOnly));
-            fw.write("\x7f" "firmware\r\nimage");
+            fw.write("\x7f"
+                     "firmware\r\nimage");
         }
         f.calls.clear();
         QVERIFY(!f.commands.adpMRUFilesClick(firmware));
         QCOMPARE(f.calls, QStringList{"firmware " + firmware});
         QCOMPARE(f.commands.CurrentSetupFile, setup);
         f.commands.SaveFileGBClick();
-        QCOMPARE(readBytes(firmware), QByteArray("\x7f" "firmware\r\nimage"));
+        QCOMPARE(readBytes(firmware), QByteArray("\x7f"
+                                                 "firmware\r\nimage"));
     }
 
     void upperCaseSuffixIsASetupFile()

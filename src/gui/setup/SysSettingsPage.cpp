@@ -1,0 +1,177 @@
+#include "SysSettingsPage.h"
+
+#include "ReportTimeDelegate.h"
+#include "TSelReportDaysFrm.h"
+#include "setup/IONamesModel.h"
+#include "setup/ParmGridModel.h"
+#include "setup/SetupTexts.h"
+
+#include <QButtonGroup>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace kfm {
+
+namespace T = SetupTexts;
+
+namespace {
+
+constexpr int RowHeight = 22;
+
+QTableView* makeGrid(const QString& name, QWidget* parent)
+{
+    auto* grid = new QTableView(parent);
+    grid->setObjectName(name);
+    grid->horizontalHeader()->hide();
+    grid->verticalHeader()->hide();
+    grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    grid->verticalHeader()->setDefaultSectionSize(RowHeight);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    return grid;
+}
+
+void setWidths(QTableView* grid, std::initializer_list<int> widths)
+{
+    int col = 0;
+    for (int w : widths)
+        grid->setColumnWidth(col++, w);
+}
+
+} // namespace
+
+SysSettingsPage::SysSettingsPage(ParmGridModel& parms, IONamesModel& names, TSelReportDaysFrm* reportDays,
+                                 QWidget* parent)
+    : QWidget(parent), m_parms(parms), m_names(names), m_reportDays(reportDays)
+{
+    setObjectName(QStringLiteral("SysSettingsPage"));
+    if (!m_reportDays)
+        m_reportDays = new TSelReportDaysFrm(this);
+    m_parms.setSelectDays([this](std::uint16_t& days) { m_reportDays->selectDays(days); });
+
+    m_parmsSG = makeGrid(QStringLiteral("ParmsSG"), this);
+    m_parmsSG->setModel(&m_parms);
+    m_parmsSG->setItemDelegateForColumn(ParmGridModel::ValueColumn, new ReportTimeDelegate(m_parmsSG));
+    m_parmsSG->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                               QAbstractItemView::AnyKeyPressed);
+    connect(&m_parms, &QAbstractItemModel::modelReset, this, &SysSettingsPage::layoutParmsSG);
+    connect(m_parmsSG->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current, const QModelIndex& previous) {
+                m_parms.ParmsSGRowChanging(previous.row(), current.row());
+            });
+    QMenu* parmsMenu = makeParmsMenu();
+    connect(m_parmsSG, &QWidget::customContextMenuRequested, this,
+            [this, parmsMenu](const QPoint& at) { parmsMenu->popup(m_parmsSG->viewport()->mapToGlobal(at)); });
+    layoutParmsSG();
+
+    auto* blockBox = new QGroupBox(T::IONamesCaption, this);
+    blockBox->setObjectName(QStringLiteral("IONameRG"));
+    auto* blockLayout = new QVBoxLayout(blockBox);
+    m_blocks = new QButtonGroup(blockBox);
+    const QStringList items = IONamesModel::IONameRGItems();
+    for (int item = 0; item < items.size(); ++item) {
+        auto* radio = new QRadioButton(items.at(item), blockBox);
+        radio->setObjectName(QStringLiteral("IONameRG%1").arg(item));
+        m_blocks->addButton(radio, item);
+        blockLayout->addWidget(radio);
+    }
+    m_blocks->button(int(m_names.block()))->setChecked(true);
+    connect(m_blocks, &QButtonGroup::idClicked, &m_names, &IONamesModel::IONameRGClick);
+
+    m_namesSG = makeGrid(QStringLiteral("IO_NamesSG"), this);
+    m_namesSG->setModel(&m_names);
+    m_namesSG->setDragEnabled(true);
+    m_namesSG->setDragDropMode(QAbstractItemView::DragOnly);
+    m_namesSG->setDefaultDropAction(Qt::CopyAction);
+    m_namesSG->setAcceptDrops(false);
+    connect(&m_names, &QAbstractItemModel::modelReset, this, &SysSettingsPage::layoutNamesSG);
+    QMenu* namesMenu = makeNamesMenu();
+    connect(m_namesSG, &QWidget::customContextMenuRequested, this,
+            [this, namesMenu](const QPoint& at) { namesMenu->popup(m_namesSG->viewport()->mapToGlobal(at)); });
+    layoutNamesSG();
+
+    m_writeMenuCCode = new QPushButton(QStringLiteral("Write Menu Descriptors"), this);
+    m_writeMenuCCode->setObjectName(QStringLiteral("WriteMenuCCodeGB"));
+    m_interconnectEditor = new QPushButton(QStringLiteral("Interconnect  Editor - Grid"), this);
+    m_interconnectEditor->setObjectName(QStringLiteral("InterconnectEditorGridGB"));
+    m_exportLinkData = new QPushButton(QStringLiteral("Export Link Data"), this);
+    m_exportLinkData->setObjectName(QStringLiteral("ExportLinkDataGB"));
+
+    auto* buttons = new QVBoxLayout;
+    buttons->addWidget(m_writeMenuCCode);
+    buttons->addWidget(m_interconnectEditor);
+    buttons->addWidget(m_exportLinkData);
+    buttons->addStretch();
+    auto* layout = new QHBoxLayout(this);
+    layout->addWidget(m_parmsSG, 0);
+    layout->addWidget(blockBox, 0, Qt::AlignTop);
+    layout->addWidget(m_namesSG, 0);
+    layout->addLayout(buttons);
+    m_parmsSG->setMinimumWidth(30 + 155 + 185 + 25 + 4);
+    m_namesSG->setMinimumWidth(30 + 75 + 250 + 25 + 4);
+}
+
+void SysSettingsPage::selectBlock(int item)
+{
+    if (QAbstractButton* radio = m_blocks->button(item)) {
+        radio->setChecked(true);
+        m_names.IONameRGClick(item);
+    }
+}
+
+void SysSettingsPage::layoutParmsSG()
+{
+    setWidths(m_parmsSG, {30, 155, 185, 25});
+    m_parmsSG->clearSpans();
+    for (int row = 0; row < m_parms.rowCount(); ++row) {
+        const int span = m_parms.index(row, 0).data(ParmGridModel::SpanRole).toInt();
+        if (span > 1)
+            m_parmsSG->setSpan(row, 0, 1, span);
+    }
+}
+
+void SysSettingsPage::layoutNamesSG()
+{
+    setWidths(m_namesSG, {30, 75, 250, 25});
+}
+
+QMenu* SysSettingsPage::makeParmsMenu()
+{
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("ParmsSG_PUM"));
+    connect(menu->addAction(T::SetAllChecks), &QAction::triggered, &m_parms, &ParmGridModel::SetAllChecksClick);
+    connect(menu->addAction(T::ClearAllChecks), &QAction::triggered, &m_parms, &ParmGridModel::ClearAllChecksClick);
+    return menu;
+}
+
+QMenu* SysSettingsPage::makeNamesMenu()
+{
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("IO_NamesSG_PUM"));
+    menu->addAction(T::AddBlock); // no action yet
+    menu->addSeparator();
+    connect(menu->addAction(T::SetChecksCurrentBlock), &QAction::triggered, &m_names,
+            &IONamesModel::SetAllChecks1Click);
+    connect(menu->addAction(T::ClearChecksCurrentBlock), &QAction::triggered, &m_names,
+            &IONamesModel::ClearAllChecks1Click);
+    menu->addSeparator();
+    connect(menu->addAction(T::SetChecksAllBlocks), &QAction::triggered, &m_names,
+            &IONamesModel::SetAllChecksAllBlocks1Click);
+    connect(menu->addAction(T::ClearChecksAllBlocks), &QAction::triggered, &m_names,
+            &IONamesModel::ClearAllChecksAllBlocks1Click);
+    menu->addSeparator();
+    connect(menu->addAction(T::DefaultNamesCurrentBlock), &QAction::triggered, &m_names,
+            &IONamesModel::DefaultAllnamesCurBlk1Click);
+    connect(menu->addAction(T::DefaultNamesAllBlocks), &QAction::triggered, &m_names,
+            &IONamesModel::DefaultAllnamesAllBlocks1Click);
+    return menu;
+}
+
+} // namespace kfm
