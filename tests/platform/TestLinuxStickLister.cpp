@@ -2,7 +2,10 @@
 #include "FatImage.h"
 #include "platform/linux/LinuxStickLister.h"
 
+#include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -154,6 +157,67 @@ private slots:
         connect(&lister, &StickLister::removal, this, [&] { seen << "removal"; });
         lister.mountTableChanged(table(after));
         QCOMPARE(seen, expected);
+    }
+
+    // The whole road on this machine: a FAT32 image mounted and unmounted through FUSE changes the
+    // real mount table, whose change must reach the lister as arrival and removal. Only sysfs is
+    // faked, since a FUSE mount has no USB device behind it.
+    void realMountAndUnmount()
+    {
+        const QString fusefat = QStandardPaths::findExecutable("fusefat");
+        const QString fusermount = QStandardPaths::findExecutable("fusermount");
+        if (fusefat.isEmpty() || fusermount.isEmpty() || !QFileInfo::exists("/dev/fuse"))
+            QSKIP("needs fusefat, fusermount and /dev/fuse");
+        Machine m;
+        QVERIFY(!m.fat32.isEmpty());
+        const QString point = m.dir.filePath("media/KELVOR STICK");
+        m.paths.mountInfo = "/proc/self/mountinfo";
+
+        LinuxStickLister lister(m.paths, LinuxStickLister::Watch::System);
+        QSignalSpy arrivals(&lister, &StickLister::arrival);
+        QSignalSpy removals(&lister, &StickLister::removal);
+        QCOMPARE(QProcess::execute(fusefat, {"-o", "rw+", m.fat32, point}), 0);
+        auto unmount = qScopeGuard([&] { QProcess::execute(fusermount, {"-u", point}); });
+
+        // Give the new mount's device numbers a USB disk in the fake sysfs, and the device node the
+        // image, before the event loop delivers the change.
+        MountEntry mounted;
+        QFile table("/proc/self/mountinfo");
+        QVERIFY(table.open(QIODevice::ReadOnly));
+        for (const MountEntry& e : ParseMountInfo(table.readAll())) {
+            if (e.mountPoint == point)
+                mounted = e;
+        }
+        QCOMPARE(mounted.fsType, QString("fuse.fusefat"));
+        const QString disk = "pci0000:00/0000:00:14.0/usb3/3-1/3-1:1.0/host9/target9:0:0/9:0:0:0/block/sdx";
+        m.sys->addDisk(disk, 8, 112, true, 80000);
+        m.sys->addPartition(disk, "sdx1", int(mounted.major), int(mounted.minor), 80000);
+        QDir(m.paths.devRoot).mkpath(".");
+        QVERIFY(QFile::link(m.fat32, m.paths.devRoot + "/sdx1"));
+
+        QVERIFY(arrivals.wait(10000));
+        QCOMPARE(removals.count(), 0);
+        const StickList sticks = lister.sticks();
+        QCOMPARE(sticks.size(), 1);
+        QCOMPARE(sticks.at(0).root, point);
+        QCOMPARE(sticks.at(0).fileSystem, QString("FAT32"));
+        QCOMPARE(sticks.at(0).label, QString("KELVOR"));
+
+        unmount.dismiss();
+        QCOMPARE(QProcess::execute(fusermount, {"-u", point}), 0);
+        QVERIFY(removals.wait(10000));
+        QVERIFY(lister.sticks().isEmpty());
+    }
+
+    // The real system: whatever is plugged in, the root file system is never offered as a stick.
+    void systemListerNeverOffersRoot()
+    {
+        const std::unique_ptr<StickLister> lister =
+            std::make_unique<LinuxStickLister>(LinuxStickPaths{}, LinuxStickLister::Watch::System);
+        for (const StickInfo& stick : lister->sticks()) {
+            QVERIFY(stick.root != "/");
+            QVERIFY(!stick.root.isEmpty());
+        }
     }
 };
 
