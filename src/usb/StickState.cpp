@@ -1,5 +1,6 @@
 #include "usb/StickState.h"
 
+#include "usb/StickQueries.h"
 #include "usb/UsbTexts.h"
 
 #include <QDir>
@@ -149,14 +150,7 @@ void StickState::USBReadFATType()
 
 void StickState::USBGetFirstStick()
 {
-    m_xUSBDrv.clear();
-    const StickList sticks = m_lister->sticks();
-    for (const StickInfo& stick : sticks) {
-        if (stick.totalSize > 0) {
-            m_xUSBDrv = stick.root;
-            return;
-        }
-    }
+    m_xUSBDrv = GetFirstDiskDrive(m_lister->sticks());
 }
 
 } // namespace kfm
