@@ -130,6 +130,7 @@ private slots:
         QTest::newRow("ntfs") << "ntfs" << none << qint64(-1) << "NTFS";
         QTest::newRow("fuseblk with NTFS sector") << "fuseblk" << sectorWithOem("NTFS    ") << qint64(9) << "NTFS";
         QTest::newRow("fuseblk exfat sector") << "fuseblk" << sectorWithOem("EXFAT   ") << qint64(9) << "exFAT";
+        QTest::newRow("ntfs-3g naming itself") << "fuseblk.ntfs-3g" << none << qint64(-1) << "NTFS";
         QTest::newRow("fuseblk unreadable") << "fuseblk" << none << qint64(80000) << "fuseblk";
         QTest::newRow("ext4") << "ext4" << none << qint64(80000) << "ext4";
         QTest::newRow("btrfs, garbage sector") << "btrfs" << QByteArray(512, 'x') << qint64(1) << "btrfs";

@@ -83,13 +83,16 @@ void LinuxStickLister::watchMountTable()
 void LinuxStickLister::readMountTableFd()
 {
     // Reading the table through the same fd from its start is what clears the flag.
+    if (::lseek(m_mountFd, 0, SEEK_SET) != 0)
+        return;
     QByteArray text;
-    if (::lseek(m_mountFd, 0, SEEK_SET) == 0) {
-        char buffer[8192];
-        ssize_t n = 0;
-        while ((n = ::read(m_mountFd, buffer, sizeof buffer)) > 0)
-            text.append(buffer, n);
-    }
+    char buffer[8192];
+    ssize_t n = 0;
+    while ((n = ::read(m_mountFd, buffer, sizeof buffer)) > 0)
+        text.append(buffer, n);
+    // A failed read is no news: taking it for an empty table would report every stick as gone.
+    if (n < 0 || text.isEmpty())
+        return;
     mountTableChanged(text);
 }
 

@@ -94,8 +94,8 @@ QList<StickMount> SelectStickMounts(const QList<MountEntry>& mounts, const QStri
 
 QString StickFileSystemName(const QString& fsType, QByteArrayView bootSector, std::optional<quint64> clusterCount)
 {
-    if (IsNtfsBootSector(bootSector) || fsType == QLatin1String("ntfs") || fsType == QLatin1String("ntfs3") ||
-        fsType.contains(QLatin1String("ntfs")))
+    // ntfs, ntfs3, and ntfs-3g through FUSE when it names itself ("fuseblk.ntfs-3g").
+    if (IsNtfsBootSector(bootSector) || fsType.contains(QLatin1String("ntfs")))
         return QStringLiteral("NTFS");
     if (IsExFatBootSector(bootSector) || fsType == QLatin1String("exfat") || fsType.endsWith(QLatin1String(".exfat")))
         return QStringLiteral("exFAT");
