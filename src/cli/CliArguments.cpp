@@ -1,0 +1,105 @@
+#include "CliArguments.h"
+
+#include "CliTexts.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+namespace kfm {
+
+std::optional<tSystem> BoardFromArgument(const QString& argument)
+{
+    for (int b = 0; b < SystemCount; ++b) {
+        if (argument.compare(CliTexts::BoardArguments[std::size_t(b)], Qt::CaseInsensitive) == 0)
+            return tSystem(b);
+    }
+    return std::nullopt;
+}
+
+SlotMarksResult ParseSlotMarks(const QString& list)
+{
+    SlotMarksResult result;
+    const QString trimmed = list.trimmed();
+    auto fail = [&](const QString& why) {
+        result.marks.reset();
+        result.error = CliTexts::BadMarkList(list, why);
+        return result;
+    };
+    if (trimmed.isEmpty())
+        return fail(CliTexts::EmptyMarkList);
+    if (trimmed.compare(QLatin1String("all"), Qt::CaseInsensitive) == 0) {
+        result.marks.set();
+        return result;
+    }
+    if (trimmed.compare(QLatin1String("none"), Qt::CaseInsensitive) == 0)
+        return result;
+
+    static const QRegularExpression item(QStringLiteral("^\\s*(\\d{1,9})\\s*(?:-\\s*(\\d{1,9})\\s*)?$"));
+    for (const QString& part : trimmed.split(QLatin1Char(','))) {
+        const QRegularExpressionMatch match = item.match(part);
+        if (!match.hasMatch())
+            return fail(CliTexts::NotASlot(part.trimmed()));
+        const int first = match.captured(1).toInt();
+        const int last = match.hasCaptured(2) ? match.captured(2).toInt() : first;
+        for (const int slot : {first, last}) {
+            if (slot >= ParameterSlotCount)
+                return fail(CliTexts::SlotOutOfRange(QString::number(slot)));
+        }
+        if (last < first)
+            return fail(CliTexts::BackwardRange(part.trimmed()));
+        for (int slot = first; slot <= last; ++slot)
+            result.marks.set(std::size_t(slot));
+    }
+    return result;
+}
+
+void ApplySlotMarks(SetupData& data, const SlotMarks& marks)
+{
+    // The slot numbering lives in StickImage, which offers it read-only: each flag is probed for the
+    // slot it serves, so that the numbering is never written down twice.
+    std::vector<std::reference_wrapper<bool>> flags;
+    for (auto& p : data.ParmSettings)
+        flags.emplace_back(p.IOUpdate);
+    for (auto& io : data.InputDefs)
+        flags.emplace_back(io.IOUpdate);
+    for (auto& io : data.OutputDefs)
+        flags.emplace_back(io.IOUpdate);
+    for (auto& io : data.Kelvor140IODefs)
+        flags.emplace_back(io.IOUpdate);
+
+    for (bool& flag : flags)
+        flag = false;
+    std::vector<bool*> marked;
+    for (bool& flag : flags) {
+        flag = true;
+        for (int slot = 0; slot < ParameterSlotCount; ++slot) {
+            if (marks.test(std::size_t(slot)) && ParameterSlotEntry(data, slot).marked) {
+                marked.push_back(&flag);
+                break;
+            }
+        }
+        flag = false;
+    }
+    for (bool* flag : marked)
+        *flag = true;
+}
+
+QString OneLine(const QString& message)
+{
+    QStringList parts;
+    for (const QString& part : message.split(QRegularExpression(QStringLiteral("[\\r\\n]+")), Qt::SkipEmptyParts)) {
+        const QString piece = part.trimmed();
+        if (!piece.isEmpty())
+            parts.append(piece);
+    }
+    for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
+        static const QRegularExpression closed(QStringLiteral("[.!?:;]$"));
+        if (!parts[i].contains(closed))
+            parts[i] += QLatin1Char('.');
+    }
+    return parts.join(QLatin1Char(' '));
+}
+
+} // namespace kfm

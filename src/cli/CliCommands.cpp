@@ -1,0 +1,198 @@
+#include "CliCommands.h"
+
+#include "CliTexts.h"
+#include "firmware/BoardPage.h"
+#include "firmware/FirmwareVersion.h"
+#include "firmware/StickWriteJob.h"
+#include "links/LinkDataExport.h"
+#include "links/LinkTexts.h"
+#include "links/MenuDescriptors.h"
+#include "platform/Folders.h"
+#include "platform/StickListerFactory.h"
+#include "setup/SetupFile.h"
+#include "setup/SetupTexts.h"
+#include "shell/Dialogs.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace kfm::CliCommands {
+
+namespace {
+
+// The board pages ask nothing while they list a folder; a command line has no one to ask anyway.
+class NoDialogs final : public Dialogs
+{
+public:
+    MsgButton message(MsgKind, const QString&, MsgButtons, MsgButton defaultButton, const QString&) override
+    {
+        return defaultButton;
+    }
+    QString openFileName(const FileDialogSetup&) override { return {}; }
+    QString saveFileName(const FileDialogSetup&) override { return {}; }
+};
+
+QString shown(const QString& path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+// The data as the window holds it after start-up, then the file read into it as "File Open" does.
+QString LoadSetup(const QString& fileName, SetupData& data, ParmStrings& strings)
+{
+    ClearData(data);
+    strings = ParmStrings{};
+    if (fileName.isEmpty())
+        return {};
+    if (const auto error = LoadSysFile(fileName, data, strings))
+        return error->message();
+    return {};
+}
+
+QString RequireFile(const QString& file)
+{
+    return QFileInfo(file).isFile() ? QString() : CliTexts::NoSuchFile(shown(file));
+}
+
+QString RequireFolder(const QString& folder)
+{
+    return QFileInfo(folder).isDir() ? QString() : CliTexts::NoSuchFolder(shown(folder));
+}
+
+// Runs a stick write through to the read-back. On failure the folder the job made is taken away
+// again when it is still empty, so that a failed write leaves the stick as it was.
+QString RunStickJob(StickWriteJob& job, const QString& folder, const QString& source, QTextStream& out)
+{
+    const bool folderExisted = QFileInfo::exists(folder);
+    const StickWriteResult& result = job.run();
+    if (result.outcome == StickWriteResult::Written) {
+        out << shown(result.path) << Qt::endl;
+        return {};
+    }
+    if (!folderExisted)
+        QDir().rmdir(folder);
+    if (result.outcome == StickWriteResult::SourceUnreadable)
+        return CliTexts::CannotReadFile(shown(source));
+    return CliTexts::CopyError(shown(result.path), result.detail);
+}
+
+QString Reported(const QString& why, const QString& path, QTextStream& out)
+{
+    if (!why.isEmpty())
+        return why;
+    out << shown(path) << Qt::endl;
+    return {};
+}
+
+} // namespace
+
+QString catalogue(const QString& root, QTextStream& out)
+{
+    NoDialogs dialogs;
+    for (int b = 0; b < SystemCount; ++b) {
+        const auto board = tSystem(b);
+        BoardPage page(board, ApplicationFiles[board], dialogs, BoardPageHooks{});
+        page.activate(root);
+        for (int i = 0; i < page.entries().size(); ++i) {
+            const QString path = page.ListPathFileName + QLatin1Char('/') + page.entries()[i].FileName;
+            const bool found = i < FoundSetEntries && (page.FilesFoundOnPC & (1u << i));
+            const int row = FilesOnPCModel::FixedRows + i;
+            QStringList fields{CliTexts::BoardArguments[std::size_t(b)], shown(path),
+                               found ? CliTexts::Found : CliTexts::NotFound};
+            for (int column = 2; column <= 4; ++column)
+                fields.append(found ? page.model().cell(row, column) : QString());
+            out << fields.join(QLatin1Char('\t')) << Qt::endl;
+        }
+    }
+    return {};
+}
+
+QString version(const QString& file, tSystem board, QTextStream& out)
+{
+    if (const QString why = RequireFile(file); !why.isEmpty())
+        return why;
+    const QString text = ReadVersionText(file, BoardDefs[board].VersionOffset);
+    if (text.isEmpty())
+        return CliTexts::CannotReadFile(shown(file));
+    out << text << Qt::endl;
+    return {};
+}
+
+QString StickLine(const StickInfo& stick)
+{
+    return QStringList{shown(stick.root), stick.label, stick.fileSystem, QString::number(stick.totalSize)}.join(
+        QLatin1Char('\t'));
+}
+
+QString sticks(QTextStream& out)
+{
+    const std::unique_ptr<StickLister> lister = CreatePlatformStickLister();
+    for (const StickInfo& stick : lister->sticks())
+        out << StickLine(stick) << Qt::endl;
+    return {};
+}
+
+QString writeFirmware(tSystem board, const QString& file, const QString& stick, const QString& setup, QTextStream& out)
+{
+    for (const QString& why : {RequireFile(file), RequireFolder(stick)}) {
+        if (!why.isEmpty())
+            return why;
+    }
+    SetupData data;
+    ParmStrings strings;
+    if (const QString why = LoadSetup(setup, data, strings); !why.isEmpty())
+        return why;
+    const auto job = StickWriteJob::firmware(board, file, stick, data.LinkData);
+    return RunStickJob(*job, StickFirmwareFolder(stick, board), file, out);
+}
+
+QString writeParams(const QString& setup, const QString& stick, const SlotMarks& marks, QTextStream& out)
+{
+    if (const QString why = RequireFolder(stick); !why.isEmpty())
+        return why;
+    SetupData data;
+    ParmStrings strings;
+    if (const QString why = LoadSetup(setup, data, strings); !why.isEmpty())
+        return why;
+    ApplySlotMarks(data, marks);
+    // The window's parameter write: the marked slots, in the encoding of the setup file read.
+    strings.lines = ParameterLines(data);
+    const auto job = StickWriteJob::parameters(stick, BuildParameterFile(strings.lines, strings.encoding));
+    return RunStickJob(*job, StickParameterFolder(stick), setup, out);
+}
+
+QString exportLinks(const QString& setup, const QString& folder, QTextStream& out)
+{
+    if (const QString why = RequireFolder(folder); !why.isEmpty())
+        return why;
+    SetupData data;
+    ParmStrings strings;
+    if (const QString why = LoadSetup(setup, data, strings); !why.isEmpty())
+        return why;
+    return Reported(ExportLinkDataGBClick(data.LinkData, folder),
+                    QDir(folder).filePath(QString::fromLatin1(LinkTexts::LinkDataFileName)), out);
+}
+
+QString menuDescriptors(const QString& folder, QTextStream& out)
+{
+    if (const QString why = RequireFolder(folder); !why.isEmpty())
+        return why;
+    return Reported(WriteMenuCCodeGBClick(folder),
+                    QDir(folder).filePath(QString::fromLatin1(LinkTexts::MenuDescriptorsFileName)), out);
+}
+
+QString normalize(const QString& in, const QString& outFile, QTextStream& out)
+{
+    SetupData data;
+    ParmStrings strings;
+    if (const QString why = LoadSetup(in, data, strings); !why.isEmpty())
+        return why;
+    // The window's save: the lines made from the data, in the encoding the file came in.
+    CreateStringListData(data, strings);
+    if (const QString why = WriteParmStrings(outFile, strings); !why.isEmpty())
+        return SetupTexts::CannotWriteFile(shown(outFile), why);
+    out << shown(outFile) << Qt::endl;
+    return {};
+}
+
+} // namespace kfm::CliCommands

@@ -1,0 +1,113 @@
+#pragma once
+
+#include <QString>
+#include <array>
+
+namespace kfm::CliTexts {
+
+inline const QString ProgramName = QStringLiteral("kelvor-fwm");
+
+// Exit status: 0 success, Failed when the work could not be done, Usage when the command line is wrong.
+inline constexpr int Failed = 1;
+inline constexpr int Usage = 2;
+
+// Board arguments, indexed by tSystem.
+inline const std::array<QString, 4> BoardArguments = {QStringLiteral("kelvor140"), QStringLiteral("kelvor180"),
+                                                      QStringLiteral("kelvorin"), QStringLiteral("kelvorout")};
+
+inline const QString Found = QStringLiteral("found");
+inline const QString NotFound = QStringLiteral("not found");
+
+// Command summaries, shown by --help.
+inline const QString ProgramSummary =
+    QStringLiteral("Prepares Kelvor USB sticks and files without the window: the same files as "
+                   "KelvorFirmwareManager writes.");
+inline const QString CatalogueSummary =
+    QStringLiteral("Lists, for each board type, the known firmware file, whether it is found, its version, date "
+                   "and time.");
+inline const QString VersionSummary = QStringLiteral("Prints the version text of a firmware file for a board type.");
+inline const QString SticksSummary =
+    QStringLiteral("Lists the removable sticks: root, label, file system, size in bytes (tab-separated).");
+inline const QString WriteFirmwareSummary =
+    QStringLiteral("Writes a firmware to the stick as the window does, with the links of the setup file in a "
+                   "Kelvor-140 image (empty links without --setup), and reads it back.");
+inline const QString WriteParamsSummary =
+    QStringLiteral("Writes the parameter file of the setup file's values to the stick, with the marked slots.");
+inline const QString ExportLinksSummary = QStringLiteral("Writes \"LinkData.txt\" of the setup file's links.");
+inline const QString MenuDescriptorsSummary = QStringLiteral("Writes \"MenuDescriptors.c\".");
+inline const QString NormalizeSummary =
+    QStringLiteral("Reads a setup file and writes it back as the window's save does, in the same encoding.");
+
+// Option descriptions.
+inline const QString RootOption = QStringLiteral("Catalogue root folder (default: the program's catalogue root).");
+inline const QString BoardOption = QStringLiteral("Board type: kelvor140, kelvor180, kelvorin or kelvorout.");
+inline const QString FileOption = QStringLiteral("Firmware file to write.");
+inline const QString StickOption = QStringLiteral("Root folder of the stick (any folder).");
+inline const QString SetupOption = QStringLiteral("Setup file (kvpf).");
+inline const QString MarkOption = QStringLiteral("Slots to write: all, none, or a list like 0-14,63,90.");
+inline const QString OutFolderOption = QStringLiteral("Folder to write into (default: the current folder).");
+inline const QString OutFileOption = QStringLiteral("Setup file to write.");
+inline const QString InFileOption = QStringLiteral("Setup file to read.");
+inline const QString FirmwareArgument = QStringLiteral("Firmware file.");
+
+// Errors; each is printed as one line.
+inline QString NoCommand()
+{
+    return QStringLiteral("no command given; see %1 --help").arg(ProgramName);
+}
+inline QString UnknownCommand(const QString& c)
+{
+    return QStringLiteral("unknown command \"%1\"; see %2 --help").arg(c, ProgramName);
+}
+inline QString MissingOption(const QString& o)
+{
+    return QStringLiteral("the option --%1 is required").arg(o);
+}
+inline QString MissingArgument(const QString& a)
+{
+    return QStringLiteral("the argument %1 is missing").arg(a);
+}
+inline QString UnexpectedArgument(const QString& a)
+{
+    return QStringLiteral("unexpected argument \"%1\"").arg(a);
+}
+inline QString UnknownBoard(const QString& b)
+{
+    return QStringLiteral("unknown board \"%1\"; use kelvor140, kelvor180, kelvorin or kelvorout").arg(b);
+}
+inline QString NoSuchFile(const QString& f)
+{
+    return QStringLiteral("the file \"%1\" does not exist").arg(f);
+}
+inline QString CannotReadFile(const QString& f)
+{
+    return QStringLiteral("the file \"%1\" could not be read").arg(f);
+}
+inline QString NoSuchFolder(const QString& f)
+{
+    return QStringLiteral("the folder \"%1\" does not exist").arg(f);
+}
+// The window's "File Copy Error", with the file and the reason a script's log needs.
+inline QString CopyError(const QString& f, const QString& why)
+{
+    return QStringLiteral("File Copy Error: \"%1\": %2").arg(f, why);
+}
+inline QString BadMarkList(const QString& list, const QString& why)
+{
+    return QStringLiteral("bad --mark list \"%1\": %2").arg(list, why);
+}
+inline const QString EmptyMarkList = QStringLiteral("it is empty");
+inline QString NotASlot(const QString& item)
+{
+    return QStringLiteral("\"%1\" is no slot number or range (all, none, or a list like 0-14,63,90)").arg(item);
+}
+inline QString SlotOutOfRange(const QString& item)
+{
+    return QStringLiteral("slot %1 is not 0 to 90").arg(item);
+}
+inline QString BackwardRange(const QString& item)
+{
+    return QStringLiteral("the range %1 runs backwards").arg(item);
+}
+
+} // namespace kfm::CliTexts

@@ -1,0 +1,234 @@
+#include "CommandLine.h"
+
+#include "CliCommands.h"
+#include "CliTexts.h"
+#include "platform/Folders.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <functional>
+
+namespace kfm {
+
+namespace {
+
+namespace T = CliTexts;
+
+// A failure that ends the command: its message and the exit status.
+struct Stop
+{
+    QString message;
+    int status = T::Failed;
+};
+
+class Command final
+{
+public:
+    Command(const QStringList& arguments, QString name, const QString& summary)
+        : m_arguments(arguments), m_name(std::move(name))
+    {
+        m_parser.setApplicationDescription(summary);
+        m_parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+        m_parser.addHelpOption();
+    }
+
+    void option(const QString& name, const QString& description, const QString& value)
+    {
+        m_parser.addOption(QCommandLineOption(name, description, value));
+    }
+    void positional(const QString& name, const QString& description)
+    {
+        m_parser.addPositionalArgument(name, description);
+        m_positionals.append(name);
+    }
+
+    // False when only the help was asked for (and shown).
+    bool parse(QTextStream& out)
+    {
+        // The program name and the command stand first, so that the usage line names both.
+        QStringList arguments{T::ProgramName + QLatin1Char(' ') + m_name};
+        arguments += m_arguments;
+        if (!m_parser.parse(arguments))
+            throw Stop{m_parser.errorText(), T::Usage};
+        if (m_parser.isSet(QStringLiteral("help"))) {
+            out << helpText();
+            return false;
+        }
+        const QStringList given = m_parser.positionalArguments();
+        if (given.size() > m_positionals.size())
+            throw Stop{T::UnexpectedArgument(given[m_positionals.size()]), T::Usage};
+        if (given.size() < m_positionals.size())
+            throw Stop{T::MissingArgument(m_positionals[given.size()]), T::Usage};
+        return true;
+    }
+
+    QString positionalValue(int index) const { return m_parser.positionalArguments().value(index); }
+    QString value(const QString& name) const { return m_parser.value(name); }
+    QString required(const QString& name) const
+    {
+        if (!m_parser.isSet(name) || m_parser.value(name).isEmpty())
+            throw Stop{T::MissingOption(name), T::Usage};
+        return m_parser.value(name);
+    }
+    tSystem board() const
+    {
+        const QString text = required(QStringLiteral("board"));
+        const std::optional<tSystem> board = BoardFromArgument(text);
+        if (!board)
+            throw Stop{T::UnknownBoard(text), T::Usage};
+        return *board;
+    }
+    QString folderOrCurrent(const QString& name) const
+    {
+        return m_parser.isSet(name) ? m_parser.value(name) : QDir::currentPath();
+    }
+
+private:
+    QString helpText() const
+    {
+        // QCommandLineParser names the executable by its path; the usage line names the command.
+        QString text = m_parser.helpText();
+        const qsizetype end = text.indexOf(QLatin1Char('\n'));
+        QString usage =
+            QStringLiteral("Usage: ") + T::ProgramName + QLatin1Char(' ') + m_name + QStringLiteral(" [options]");
+        for (const QString& name : m_positionals)
+            usage += QLatin1Char(' ') + name;
+        return usage + text.mid(end);
+    }
+
+    QStringList m_arguments;
+    QString m_name;
+    QCommandLineParser m_parser;
+    QStringList m_positionals;
+};
+
+using Runner = std::function<QString(Command&, QTextStream&)>;
+
+struct CommandSpec
+{
+    QString name;
+    QString summary;
+    std::function<void(Command&)> declare;
+    Runner run;
+};
+
+const QString Board = QStringLiteral("board");
+const QString Stick = QStringLiteral("stick");
+const QString Setup = QStringLiteral("setup");
+const QString Out = QStringLiteral("out");
+
+QList<CommandSpec> Commands()
+{
+    return {
+        {QStringLiteral("catalogue"), T::CatalogueSummary,
+         [](Command& c) { c.option(QStringLiteral("root"), T::RootOption, QStringLiteral("DIR")); },
+         [](Command& c, QTextStream& out) {
+             QString root = c.value(QStringLiteral("root"));
+             if (root.isEmpty())
+                 root = Folders::catalogueRoot();
+             else if (!QFileInfo(root).isDir())
+                 return T::NoSuchFolder(QDir::toNativeSeparators(root));
+             return CliCommands::catalogue(root, out);
+         }},
+        {QStringLiteral("version"), T::VersionSummary,
+         [](Command& c) {
+             c.positional(QStringLiteral("FILE"), T::FirmwareArgument);
+             c.option(Board, T::BoardOption, QStringLiteral("BOARD"));
+         },
+         [](Command& c, QTextStream& out) { return CliCommands::version(c.positionalValue(0), c.board(), out); }},
+        {QStringLiteral("sticks"), T::SticksSummary, [](Command&) {},
+         [](Command&, QTextStream& out) { return CliCommands::sticks(out); }},
+        {QStringLiteral("write-firmware"), T::WriteFirmwareSummary,
+         [](Command& c) {
+             c.option(Board, T::BoardOption, QStringLiteral("BOARD"));
+             c.option(QStringLiteral("file"), T::FileOption, QStringLiteral("FILE"));
+             c.option(Stick, T::StickOption, QStringLiteral("ROOT"));
+             c.option(Setup, T::SetupOption, QStringLiteral("SETUP"));
+         },
+         [](Command& c, QTextStream& out) {
+             const tSystem board = c.board();
+             const QString file = c.required(QStringLiteral("file"));
+             return CliCommands::writeFirmware(board, file, c.required(Stick), c.value(Setup), out);
+         }},
+        {QStringLiteral("write-params"), T::WriteParamsSummary,
+         [](Command& c) {
+             c.option(Setup, T::SetupOption, QStringLiteral("SETUP"));
+             c.option(Stick, T::StickOption, QStringLiteral("ROOT"));
+             c.option(QStringLiteral("mark"), T::MarkOption, QStringLiteral("SLOTS"));
+         },
+         [](Command& c, QTextStream& out) {
+             const QString setup = c.required(Setup);
+             const QString stick = c.required(Stick);
+             const SlotMarksResult marks = ParseSlotMarks(c.required(QStringLiteral("mark")));
+             if (!marks.error.isEmpty())
+                 throw Stop{marks.error, T::Usage};
+             return CliCommands::writeParams(setup, stick, marks.marks, out);
+         }},
+        {QStringLiteral("export-links"), T::ExportLinksSummary,
+         [](Command& c) {
+             c.option(Setup, T::SetupOption, QStringLiteral("SETUP"));
+             c.option(Out, T::OutFolderOption, QStringLiteral("DIR"));
+         },
+         [](Command& c, QTextStream& out) {
+             const QString setup = c.required(Setup);
+             return CliCommands::exportLinks(setup, c.folderOrCurrent(Out), out);
+         }},
+        {QStringLiteral("menu-descriptors"), T::MenuDescriptorsSummary,
+         [](Command& c) { c.option(Out, T::OutFolderOption, QStringLiteral("DIR")); },
+         [](Command& c, QTextStream& out) { return CliCommands::menuDescriptors(c.folderOrCurrent(Out), out); }},
+        {QStringLiteral("normalize"), T::NormalizeSummary,
+         [](Command& c) {
+             c.option(Setup, T::InFileOption, QStringLiteral("IN"));
+             c.option(Out, T::OutFileOption, QStringLiteral("OUT"));
+         },
+         [](Command& c, QTextStream& out) {
+             const QString in = c.required(Setup);
+             return CliCommands::normalize(in, c.required(Out), out);
+         }},
+    };
+}
+
+QString ProgramHelp(const QList<CommandSpec>& commands)
+{
+    QString text =
+        QStringLiteral("Usage: %1 <command> [options]\n%2\n\nCommands:\n").arg(T::ProgramName, T::ProgramSummary);
+    for (const CommandSpec& command : commands)
+        text += QStringLiteral("  %1\n      %2\n").arg(command.name, command.summary);
+    text += QStringLiteral("\nSee %1 <command> --help for the options of a command.\n").arg(T::ProgramName);
+    return text;
+}
+
+} // namespace
+
+int RunCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& err)
+{
+    const QList<CommandSpec> commands = Commands();
+    auto fail = [&err](const QString& message, int status) {
+        err << T::ProgramName << QStringLiteral(": ") << OneLine(message) << Qt::endl;
+        return status;
+    };
+    const QString name = arguments.value(1);
+    if (name.isEmpty())
+        return fail(T::NoCommand(), T::Usage);
+    if (name == QLatin1String("--help") || name == QLatin1String("-h") || name == QLatin1String("help")) {
+        out << ProgramHelp(commands);
+        return 0;
+    }
+    for (const CommandSpec& spec : commands) {
+        if (spec.name != name)
+            continue;
+        try {
+            Command command(arguments.mid(2), spec.name, spec.summary);
+            spec.declare(command);
+            if (!command.parse(out))
+                return 0;
+            const QString why = spec.run(command, out);
+            return why.isEmpty() ? 0 : fail(why, T::Failed);
+        } catch (const Stop& stop) {
+            return fail(stop.message, stop.status);
+        }
+    }
+    return fail(T::UnknownCommand(name), T::Usage);
+}
+
+} // namespace kfm
