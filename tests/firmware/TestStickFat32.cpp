@@ -45,10 +45,19 @@ public:
         if (!Run("mkfs.vfat", args))
             return;
         QDir().mkdir(m_mount);
+        mount(writable);
+    }
+    void mount(bool writable)
+    {
         QStringList mountArgs{m_image, m_mount};
         mountArgs << "-o" << (writable ? "rw+" : "ro");
-        if (Run("fusefat", mountArgs) && IsMounted(m_mount))
-            m_mounted = true;
+        m_mounted = Run("fusefat", mountArgs) && IsMounted(m_mount);
+    }
+    // The stick pulled: gone at once, whatever is still to be written to it.
+    void pull()
+    {
+        Run("fusermount", {"-u", "-z", m_mount});
+        m_mounted = false;
     }
     ~FatStick() { unmount(); }
     void unmount()
@@ -187,6 +196,26 @@ private slots:
         w.select(stKelvorIn, FirmwareImage(5000, 4));
         w.writer->USBWriteGBClick(ActivePage::KelvorIn, {1, stick.root(), "FAT32"});
         QCOMPARE(w.dialogs.texts(), QStringList{"File Copy Error"});
+        QVERIFY(!QFileInfo::exists(StickFirmwarePath(stick.root(), stKelvorIn)));
+    }
+
+    void stickPulledDuringTheWrite()
+    {
+        RequireTools(true);
+        FatStick stick(40000, true, true);
+        QVERIFY2(stick.mounted(), "fusefat did not mount the image");
+        QTemporaryDir pc;
+        QVERIFY(WriteFile(pc.filePath("fw.kfwf"), FirmwareImage(300000, 9)));
+        auto job = StickWriteJob::firmware(stKelvorIn, pc.filePath("fw.kfwf"), stick.root(), {});
+        while (!job->finished()) {
+            job->step();
+            if (QFileInfo::exists(StickFirmwareFolder(stick.root(), stKelvorIn)) &&
+                !QDir(StickFirmwareFolder(stick.root(), stKelvorIn)).isEmpty(QDir::Files | QDir::Hidden))
+                stick.pull(); // after the temporary file is written, before it is renamed
+        }
+        QCOMPARE(job->result().outcome, StickWriteResult::WriteFailed);
+        stick.mount(false);
+        QVERIFY(stick.mounted());
         QVERIFY(!QFileInfo::exists(StickFirmwarePath(stick.root(), stKelvorIn)));
     }
 
