@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QMessageBox>
+#include <QTimer>
 
 #include <cstdio>
 #include <exception>
