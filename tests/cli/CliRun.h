@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QMap>
+#include <QProcess>
+#include <QStringList>
+
+namespace kfm::test {
+
+// One run of the real kelvor-fwm executable.
+struct CliRun
+{
+    int exitCode = -1;
+    bool crashed = false;
+    QByteArray out;
+    QByteArray err;
+};
+
+inline CliRun RunFwm(const QStringList& arguments, const QString& workingFolder = {},
+                     const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
+{
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    if (!workingFolder.isEmpty())
+        process.setWorkingDirectory(workingFolder);
+    process.start(QStringLiteral(KFM_FWM_PATH), arguments);
+    CliRun run;
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished();
+        run.crashed = true;
+    }
+    run.crashed = run.crashed || process.exitStatus() != QProcess::NormalExit;
+    run.exitCode = process.exitCode();
+    run.out = process.readAllStandardOutput();
+    run.err = process.readAllStandardError();
+    return run;
+}
+
+// Every folder and file under `root` with the bytes of each file, to show that nothing was written.
+inline QMap<QString, QByteArray> FolderSnapshot(const QString& root)
+{
+    QMap<QString, QByteArray> snapshot;
+    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    const QDir base(root);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QByteArray content = QByteArrayLiteral("<folder>");
+        if (it.fileInfo().isFile()) {
+            QFile file(path);
+            content = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArrayLiteral("<unreadable>");
+        }
+        snapshot.insert(base.relativeFilePath(path), content);
+    }
+    return snapshot;
+}
+
+inline bool SetModified(const QString& path, const QDateTime& when)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadWrite) && file.setFileTime(when, QFileDevice::FileModificationTime);
+}
+
+inline QString DataFile(const QString& name)
+{
+    return qEnvironmentVariable("KFM_TEST_DATA") + QLatin1Char('/') + name;
+}
+
+} // namespace kfm::test

@@ -1,0 +1,148 @@
+#include "CliRun.h"
+#include "cli/CliArguments.h"
+#include "firmware/FirmwareTestFiles.h"
+#include "setup/SetupFile.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+#include <unistd.h>
+
+using namespace kfm;
+using namespace kfm::test;
+
+namespace {
+
+// What a row puts in the way before the run.
+enum Obstacle
+{
+    NoObstacle,
+    FileAsFirmwareFolder,  // "Klvr_bin" on the stick is a file, so the folder cannot be made
+    FileAsParameterFolder, // the same for "KelvorDat"
+    ReadOnlyStick          // the stick folder may not be written (not enforced for root)
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Obstacle)
+
+class TestKelvorFwmBadInput : public QObject
+{
+    Q_OBJECT
+
+    void row(const char* name, const QStringList& arguments, Obstacle obstacle = NoObstacle,
+             const QString& unreadableSetup = {})
+    {
+        QTest::newRow(name) << arguments << obstacle << unreadableSetup;
+    }
+
+private slots:
+    void failsWithOneLineAndWritesNothing_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<Obstacle>("obstacle");
+        // A setup file that does not read: the message must be the one the window shows for it.
+        QTest::addColumn<QString>("unreadableSetup");
+
+        const QString broken = "{data}/SetupCutInLinkGroup.kvpf";
+        const QString missing = "{tmp}/missing.kvpf";
+        const QStringList fw{"write-firmware", "--board", "kelvor140", "--file", "{tmp}/fw.kfwf"};
+        const QStringList params{"write-params", "--setup", "{data}/CliSetupAnsi.kvpf"};
+
+        row("no command", {});
+        row("unknown command", {"erase-stick"});
+        row("unknown option", {"menu-descriptors", "--outdir", "{tmp}/out"});
+        row("version: missing file", {"version", "{tmp}/missing.kfwf", "--board", "kelvor140"});
+        row("version: folder as file", {"version", "{tmp}/out", "--board", "kelvor140"});
+        row("version: unknown board", {"version", "{tmp}/fw.kfwf", "--board", "kelvor160"});
+        row("version: no board", {"version", "{tmp}/fw.kfwf"});
+        row("version: two files", {"version", "{tmp}/fw.kfwf", "{tmp}/fw.kfwf", "--board", "kelvorin"});
+        row("catalogue: missing root", {"catalogue", "--root", "{tmp}/nowhere"});
+        row("write-firmware: unknown board",
+            {"write-firmware", "--board", "kelvor", "--file", "{tmp}/fw.kfwf", "--stick", "{tmp}/stick"});
+        row("write-firmware: missing firmware",
+            {"write-firmware", "--board", "kelvorin", "--file", "{tmp}/none.kfwf", "--stick", "{tmp}/stick"});
+        row("write-firmware: no stick", fw);
+        row("write-firmware: missing stick folder", fw + QStringList{"--stick", "{tmp}/nostick"});
+        row("write-firmware: setup does not read", fw + QStringList{"--stick", "{tmp}/stick", "--setup", broken},
+            NoObstacle, broken);
+        row("write-firmware: missing setup", fw + QStringList{"--stick", "{tmp}/stick", "--setup", missing}, NoObstacle,
+            missing);
+        row("write-firmware: folder cannot be made", fw + QStringList{"--stick", "{tmp}/stick"}, FileAsFirmwareFolder);
+        row("write-firmware: read-only stick", fw + QStringList{"--stick", "{tmp}/stick"}, ReadOnlyStick);
+        row("write-params: range past the last slot", params + QStringList{"--stick", "{tmp}/stick", "--mark", "0-91"});
+        row("write-params: backwards range", params + QStringList{"--stick", "{tmp}/stick", "--mark", "14-0"});
+        row("write-params: not a list", params + QStringList{"--stick", "{tmp}/stick", "--mark", "some"});
+        row("write-params: empty item", params + QStringList{"--stick", "{tmp}/stick", "--mark", "1,,2"});
+        row("write-params: no mark", params + QStringList{"--stick", "{tmp}/stick"});
+        row("write-params: setup does not read",
+            {"write-params", "--setup", broken, "--stick", "{tmp}/stick", "--mark", "all"}, NoObstacle, broken);
+        row("write-params: folder cannot be made", params + QStringList{"--stick", "{tmp}/stick", "--mark", "all"},
+            FileAsParameterFolder);
+        row("write-params: read-only stick", params + QStringList{"--stick", "{tmp}/stick", "--mark", "all"},
+            ReadOnlyStick);
+        row("export-links: setup does not read", {"export-links", "--setup", broken, "--out", "{tmp}/out"}, NoObstacle,
+            broken);
+        row("export-links: empty setup file",
+            {"export-links", "--setup", "{data}/SetupEmpty.kvpf", "--out", "{tmp}/out"}, NoObstacle,
+            "{data}/SetupEmpty.kvpf");
+        row("export-links: missing setup", {"export-links", "--setup", missing, "--out", "{tmp}/out"}, NoObstacle,
+            missing);
+        row("export-links: missing folder",
+            {"export-links", "--setup", "{data}/CliSetupAnsi.kvpf", "--out", "{tmp}/x"});
+        row("menu-descriptors: file as folder", {"menu-descriptors", "--out", "{tmp}/fw.kfwf"});
+        row("menu-descriptors: read-only folder", {"menu-descriptors", "--out", "{tmp}/stick"}, ReadOnlyStick);
+        row("normalize: setup does not read", {"normalize", "--setup", broken, "--out", "{tmp}/out/n.kvpf"}, NoObstacle,
+            broken);
+        row("normalize: output folder missing",
+            {"normalize", "--setup", "{data}/CliSetupUtf8.kvpf", "--out", "{tmp}/x/n.kvpf"});
+        row("normalize: no output", {"normalize", "--setup", "{data}/CliSetupUtf8.kvpf"});
+    }
+    void failsWithOneLineAndWritesNothing()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(Obstacle, obstacle);
+        QFETCH(QString, unreadableSetup);
+        if (obstacle == ReadOnlyStick && geteuid() == 0)
+            QSKIP("root writes into a folder without write permission, so no folder is read-only here");
+
+        QTemporaryDir tmp;
+        QVERIFY(WriteFile(tmp.filePath("fw.kfwf"), FirmwareImage(120 * 1024)));
+        QVERIFY(QDir().mkpath(tmp.filePath("stick")) && QDir().mkpath(tmp.filePath("out")));
+        if (obstacle == FileAsFirmwareFolder)
+            QVERIFY(WriteFile(tmp.filePath("stick/Klvr_bin"), "in the way"));
+        if (obstacle == FileAsParameterFolder)
+            QVERIFY(WriteFile(tmp.filePath("stick/KelvorDat"), "in the way"));
+        const QString stick = tmp.filePath("stick");
+        if (obstacle == ReadOnlyStick)
+            QFile::setPermissions(stick, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup);
+        auto restore =
+            qScopeGuard([&] { QFile::setPermissions(stick, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); });
+
+        auto place = [&](QString text) {
+            return text.replace("{tmp}", tmp.path()).replace("{data}", qEnvironmentVariable("KFM_TEST_DATA"));
+        };
+        QStringList placed;
+        for (const QString& argument : arguments)
+            placed.append(place(argument));
+
+        const auto before = FolderSnapshot(tmp.path());
+        const CliRun run = RunFwm(placed, tmp.filePath("out"));
+        QVERIFY(!run.crashed);
+        QVERIFY(run.exitCode != 0);
+        QCOMPARE(run.out, QByteArray());
+        QVERIFY2(run.err.startsWith("kelvor-fwm: ") && run.err.endsWith('\n') && run.err.count('\n') == 1 &&
+                     !run.err.contains('\r'),
+                 run.err.constData());
+        if (!unreadableSetup.isEmpty()) {
+            SetupData data;
+            ParmStrings strings;
+            const auto error = LoadSysFile(place(unreadableSetup), data, strings);
+            QVERIFY(error);
+            QCOMPARE(QString::fromUtf8(run.err), "kelvor-fwm: " + OneLine(error->message()) + "\n");
+        }
+        QCOMPARE(FolderSnapshot(tmp.path()), before);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestKelvorFwmBadInput)
+#include "TestKelvorFwmBadInput.moc"
