@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs; with "test", also the tools the tests use as real
-# peers (FAT images, mail and FTP servers). Runs apt-get as root, through sudo when needed.
+# peers (real FAT images, mounted through FUSE). Runs apt-get as root, through sudo when needed.
 set -euo pipefail
 packages=(cmake g++ make pkg-config qt6-base-dev libgl-dev libudev-dev libcurl4-openssl-dev)
 if [ "${1:-}" = test ]; then
-  packages+=(mtools dosfstools python3 python3-aiosmtpd python3-pyftpdlib xvfb xauth)
+  packages+=(mtools dosfstools fusefat)
 fi
 missing=()
 for p in "${packages[@]}"; do

@@ -1,12 +1,15 @@
 #include "app/DeploymentConfig.h"
+#include "app/MainFrmCommands.h"
 #include "app/MainFrmTexts.h"
 #include "app/TMainFrmLogic.h"
 #include "gui/shell/KfmApplication.h"
+#include "gui/shell/MainFrmWiring.h"
 #include "gui/shell/QtDialogs.h"
 #include "gui/shell/TAboutBox.h"
 #include "gui/shell/TMainFrm.h"
 #include "platform/Folders.h"
 #include "platform/SingleInstance.h"
+#include "platform/StickListerFactory.h"
 #include "shell/Clock.h"
 #include "shell/tInfo.h"
 
@@ -60,8 +63,11 @@ int main(int argc, char** argv)
                                    Folders::catalogueRoot(), Folders::computerName(),
                                    DeploymentConfig::load(DeploymentConfig::defaultPath())};
     TMainFrmLogic logic(info, dialogs, clock, environment);
+    MainFrmCommands commands(logic, info, dialogs, environment.catalogueRoot, environment.documentsFolder,
+                             environment.workingFolder, &CreatePlatformStickLister);
     TMainFrm mainFrm(logic);
     dialogs.setParent(&mainFrm);
+    MainFrmWiring wiring(mainFrm, commands, dialogs, TMainFrmLogic::isDeveloperWorkstation(environment));
     try {
         logic.FormCreate();
     } catch (const std::exception&) {

@@ -20,20 +20,31 @@ TMainFrmLogic::TMainFrmLogic(tInfo& info, Dialogs& dialogs, const Clock& clock, 
 {
 }
 
+namespace {
+
+bool isDeveloperEntry(const MainFrmEnvironment& env, int i)
+{
+    const QStringList& names = env.deployment.developerComputerNames;
+    return i < names.size() && !names.at(i).isEmpty() && names.at(i) == env.computerName;
+}
+
+} // namespace
+
+bool TMainFrmLogic::isDeveloperWorkstation(const MainFrmEnvironment& env)
+{
+    return isDeveloperEntry(env, 0) || isDeveloperEntry(env, 1) || isDeveloperEntry(env, 2);
+}
+
 void TMainFrmLogic::applyDeveloperWorkstation()
 {
-    const QStringList& names = m_env.deployment.developerComputerNames;
-    const auto isEntry = [&](int i) {
-        return i < names.size() && !names.at(i).isEmpty() && names.at(i) == m_env.computerName;
-    };
-    if (isEntry(0) || isEntry(1) || isEntry(2)) {
+    if (isDeveloperWorkstation(m_env)) {
         m_leakReport = true;
     } else {
         m_controls.write2HexVisible = false;
         m_controls.write2DfuVisible = false;
         m_controls.writeMenuCCodeVisible = false;
     }
-    if (isEntry(3))
+    if (isDeveloperEntry(m_env, 3))
         m_controls.writeMenuCCodeVisible = true;
 }
 

@@ -112,6 +112,8 @@ public:
     QString AppPath;
     bool DebugLog = false;
 
+    // One of the first three developer workstations: every developer tool is shown.
+    static bool isDeveloperWorkstation(const MainFrmEnvironment& env);
     static QString MailPageFolder(bool stickChosen, const QString& stickRoot, const QString& documentsFolder,
                                   const QString& programFolder);
 

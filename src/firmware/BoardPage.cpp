@@ -152,6 +152,14 @@ void BoardPage::BrowseFilesonPC()
     BrowsedFile = chosen;
     if (chosen.isEmpty())
         return;
+    showBrowsedFile(chosen);
+    if (m_hooks.addRecent)
+        m_hooks.addRecent(chosen);
+}
+
+void BoardPage::showBrowsedFile(const QString& chosen)
+{
+    BrowsedFile = chosen;
     const QFileInfo info(chosen);
     ListPathFileName = info.absolutePath() + QLatin1Char('/');
     if (m_hooks.setCaption)
@@ -159,8 +167,6 @@ void BoardPage::BrowseFilesonPC()
                            QString::fromLatin1(FirmwareTexts::SelectedFileMiddle) +
                            QDir::toNativeSeparators(ListPathFileName) +
                            QString::fromLatin1(FirmwareTexts::SelectedFileSuffix));
-    if (m_hooks.addRecent)
-        m_hooks.addRecent(chosen);
     ApplicationFilesonPC(PCBVersion1);
 }
 

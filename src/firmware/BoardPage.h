@@ -42,6 +42,9 @@ public:
     void DisplayFileInfo(int row);
     // "File Open" on this page: lists firmware from a folder the user picks.
     void BrowseFilesonPC();
+    // Lists the folder of a firmware file chosen elsewhere (the recent list) as a browse does,
+    // without adding it to the recent list again.
+    void showBrowsedFile(const QString& chosen);
     // Fills the (hidden) PCB version choice; answers its items.
     QStringList SetupPCBVersion();
 

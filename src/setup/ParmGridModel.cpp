@@ -68,8 +68,11 @@ QVariant ParmGridModel::data(const QModelIndex& index, int role) const
             return col == CaptionColumn ? T::ParameterHeading
                    : col == ValueColumn ? T::ParameterValueHeading
                                         : QString();
+        // The title is held in column 1; the merged cell starts at column 0 and shows it from there.
         if (p == tmdHeading)
-            return col == CaptionColumn ? QString::fromLatin1(MenuDefGroups[m_groupOfHeadingRow.at(row)]) : QString();
+            return col == CaptionColumn || (col == 0 && role == Qt::DisplayRole)
+                       ? QString::fromLatin1(MenuDefGroups[m_groupOfHeadingRow.at(row)])
+                       : QString();
         if (col == CaptionColumn)
             return QString::fromLatin1(MenuDefInfo[p].Caption);
         if (col == ValueColumn)

@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -104,18 +105,23 @@ SysSettingsPage::SysSettingsPage(ParmGridModel& parms, IONamesModel& names, TSel
     m_exportLinkData = new QPushButton(QStringLiteral("Export Link Data"), this);
     m_exportLinkData->setObjectName(QStringLiteral("ExportLinkDataGB"));
 
+    // The block list and the buttons share one column, so both grids fit the window's fixed width.
     auto* buttons = new QVBoxLayout;
+    buttons->addWidget(blockBox);
     buttons->addWidget(m_writeMenuCCode);
     buttons->addWidget(m_interconnectEditor);
     buttons->addWidget(m_exportLinkData);
     buttons->addStretch();
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(m_parmsSG, 0);
-    layout->addWidget(blockBox, 0, Qt::AlignTop);
-    layout->addWidget(m_namesSG, 0);
     layout->addLayout(buttons);
-    m_parmsSG->setMinimumWidth(30 + 155 + 185 + 25 + 4);
-    m_namesSG->setMinimumWidth(30 + 75 + 250 + 25 + 4);
+    layout->addWidget(m_namesSG, 0);
+    layout->addStretch(1);
+    for (QTableView* grid : {m_parmsSG, m_namesSG})
+        grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    const int scrollBar = m_parmsSG->verticalScrollBar()->sizeHint().width();
+    m_parmsSG->setFixedWidth(30 + 155 + 185 + 25 + 4 + scrollBar);
+    m_namesSG->setFixedWidth(30 + 75 + 250 + 25 + 4 + scrollBar);
 }
 
 void SysSettingsPage::selectBlock(int item)

@@ -306,7 +306,8 @@ void TMainFrm::applyControls()
 
 void TMainFrm::setPageContent(tMainPage page, QWidget* content)
 {
-    this->page(page)->layout()->addWidget(content);
+    auto* layout = static_cast<QBoxLayout*>(this->page(page)->layout());
+    layout->addWidget(content, 0, Qt::AlignTop | Qt::AlignLeft);
     applyControls();
 }
 

@@ -1,0 +1,191 @@
+#include "MainFrmCommands.h"
+
+#include "links/LinkDataExport.h"
+#include "links/MenuDescriptors.h"
+#include "shell/Dialogs.h"
+#include "shell/tInfo.h"
+
+namespace kfm {
+
+namespace {
+
+ActivePage activePageOf(tMainPage page)
+{
+    switch (page) {
+    case pgSysSettings:
+        return ActivePage::SystemSettings;
+    case pgKelvor140:
+        return ActivePage::Kelvor140;
+    case pgKelvor180:
+        return ActivePage::Kelvor180;
+    case pgKelvorIn:
+        return ActivePage::KelvorIn;
+    case pgKelvorOut:
+        return ActivePage::KelvorOut;
+    case pgEMail:
+        break;
+    }
+    return ActivePage::Other;
+}
+
+} // namespace
+
+MainFrmCommands::MainFrmCommands(TMainFrmLogic& shell, tInfo& info, Dialogs& dialogs, QString catalogueRoot,
+                                 QString documentsFolder, QString workingFolder, ListerFactory listerFactory,
+                                 const tApplicationFiles& catalogue, QObject* parent)
+    : QObject(parent), parms(shell.data), names(shell.data, dialogs),
+      files(shell.data, shell.parmStrings, info, dialogs, recent, documentsFolder, workingFolder),
+      firmware(dialogs, shell.data, shell.parmStrings, std::move(catalogueRoot),
+               BoardPageHooks{[this](const QString& caption) { emit captionChanged(caption); },
+                              [this](const QString& file) { recent.add(file); },
+                              [documentsFolder] { return documentsFolder; },
+                              [workingFolder] { return workingFolder; }},
+               StickWriterHooks{[this] {
+                                    if (m_sticks)
+                                        m_sticks->setWriteEnabled(false);
+                                },
+                                [this](std::function<void()> write) {
+                                    if (view.showConfigDialog)
+                                        view.showConfigDialog(std::move(write));
+                                },
+                                [this](std::shared_ptr<StickWriteJob> job,
+                                       std::function<void(const StickWriteResult&)> done) {
+                                    if (view.runJob)
+                                        view.runJob(std::move(job), std::move(done));
+                                    else
+                                        done(job->run());
+                                }},
+               catalogue),
+      m_shell(shell), m_info(info), m_dialogs(dialogs), m_workingFolder(std::move(workingFolder)),
+      m_listerFactory(std::move(listerFactory))
+{
+    files.setHooks(SetupFileCommands::Hooks{
+        [this] { takeFirstStick(); },
+        [this] { redisplayLinks(); },
+        [this] {
+            parms.UpdateParmsSG();
+            names.refresh();
+        },
+        [this] { names.ClearAllChecks1Click(); },
+        [this](const QString& firmwareFile) {
+            // A firmware entry of a main-board list is shown on its own page, never read as setup text.
+            const tSystem board = recent.section() == QStringLiteral("Kelvor180_MRU") ? stKelvor180 : stKelvor140;
+            firmware.page(board).showBrowsedFile(firmwareFile);
+            if (view.boardPageListed)
+                view.boardPageListed();
+        },
+    });
+    connect(&files, &SetupFileCommands::captionChanged, this, &MainFrmCommands::captionChanged);
+    connect(&names, &IONamesModel::nameEdited, this, &MainFrmCommands::redisplayLinks);
+    wireShellHooks();
+}
+
+MainFrmCommands::~MainFrmCommands() = default;
+
+void MainFrmCommands::wireShellHooks()
+{
+    TMainFrmLogic::Hooks& h = m_shell.hooks;
+    h.createUsbDetector = [this] {
+        m_sticks = std::make_unique<StickState>(m_listerFactory());
+        emit sticksCreated(m_sticks.get());
+    };
+    h.clearCurrentBlockChecks = [this] { names.ClearAllChecks1Click(); };
+    h.buildIONamesGrid = [this] { names.refresh(); };
+    h.rebuildParmGrid = [this] { parms.SetupParmsSG(); };
+    h.setupBoardPages = [this] {
+        m_pcbVersions = firmware.SetupPCBVersion_Kelvor140();
+        firmware.activatePage(stKelvor140);
+        m_pcbVersions = firmware.SetupPCBVersion_Kelvor180();
+        firmware.activatePage(stKelvor180);
+        emit pcbVersionsChanged(m_pcbVersions);
+    };
+    h.listBoardFiles = [this](tSystem board) {
+        firmware.activatePage(board);
+        if (view.boardPageListed)
+            view.boardPageListed();
+    };
+    h.bindRecentList = [this] { recent.bind(m_info); };
+    h.storeRecentList = [this] { recent.store(); };
+    h.switchRecentList = [this](const QString& section) { recent.setSection(section); };
+    h.stickChosenAndAttached = [this] { return m_sticks && m_sticks->USBAttached() && !m_sticks->xUSBDrv().isEmpty(); };
+    h.chosenStickRoot = [this] { return m_sticks ? m_sticks->xUSBDrv() : QString(); };
+    h.save = [this](QString& savedFile) {
+        const SetupFileCommands::SaveOutcome outcome = files.SaveFileGBClick();
+        savedFile = outcome.fileName;
+        switch (outcome.result) {
+        case SetupFileCommands::SaveResult::Written:
+            return TMainFrmLogic::SaveOutcome::Saved;
+        case SetupFileCommands::SaveResult::Failed:
+            return TMainFrmLogic::SaveOutcome::Failed;
+        case SetupFileCommands::SaveResult::Cancelled:
+            break;
+        }
+        return TMainFrmLogic::SaveOutcome::Cancelled;
+    };
+    h.release = [this] {
+        m_sticks.reset();
+        recent.store();
+    };
+}
+
+void MainFrmCommands::takeFirstStick()
+{
+    if (!m_sticks)
+        return;
+    if (m_sticks->xUSBDrv().isEmpty())
+        m_sticks->USBGetFirstStick();
+    if (m_sticks->xUSBFat() != QStringLiteral("FAT32"))
+        m_sticks->USBReadFATType();
+}
+
+void MainFrmCommands::redisplayLinks()
+{
+    if (view.linkWindowShown && view.linkWindowShown() && view.displayLinks)
+        view.displayLinks();
+}
+
+StickTarget MainFrmCommands::stickTarget() const
+{
+    if (!m_sticks)
+        return {};
+    return StickTarget{static_cast<int>(m_sticks->ADriveList().size()), m_sticks->xUSBDrv(), m_sticks->xUSBFat()};
+}
+
+void MainFrmCommands::BrowseFileGBClick()
+{
+    switch (m_shell.activePage()) {
+    case pgSysSettings:
+        files.BrowseSetupFile();
+        break;
+    case pgKelvor140:
+    case pgKelvor180:
+    case pgKelvorIn:
+    case pgKelvorOut:
+        firmware.BrowseFilesonPC(static_cast<tSystem>(m_shell.activePage() - pgKelvor140));
+        if (view.boardPageListed)
+            view.boardPageListed();
+        break;
+    case pgEMail:
+        break; // the attachment browse belongs to the mail page
+    }
+}
+
+void MainFrmCommands::SaveFileGBClick() { files.SaveFileGBClick(); }
+
+void MainFrmCommands::USBWriteGBClick() { firmware.USBWriteGBClick(activePageOf(m_shell.activePage()), stickTarget()); }
+
+void MainFrmCommands::ExportLinkDataGBClick()
+{
+    const QString failure = kfm::ExportLinkDataGBClick(m_shell.data.LinkData, m_workingFolder);
+    if (!failure.isEmpty())
+        m_dialogs.error(failure);
+}
+
+void MainFrmCommands::WriteMenuCCodeGBClick()
+{
+    const QString failure = kfm::WriteMenuCCodeGBClick(m_workingFolder);
+    if (!failure.isEmpty())
+        m_dialogs.error(failure);
+}
+
+} // namespace kfm

@@ -1,0 +1,144 @@
+#include "MainFrmWiring.h"
+
+#include "TMainFrm.h"
+#include "app/MainFrmCommands.h"
+#include "gui/firmware/StickJobThread.h"
+#include "gui/firmware/TConfigSettingForm.h"
+#include "gui/firmware/TParameterFrame.h"
+#include "gui/links/TIOLinkFrm.h"
+#include "gui/setup/SysSettingsPage.h"
+#include "gui/setup/TSelReportDaysFrm.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableView>
+#include <QToolButton>
+
+namespace kfm {
+
+MainFrmWiring::MainFrmWiring(TMainFrm& frm, MainFrmCommands& commands, Dialogs& dialogs, bool developerWorkstation)
+    : QObject(&frm), m_frm(frm), m_commands(commands)
+{
+    m_reportDays = new TSelReportDaysFrm(&frm);
+    m_sysSettings = new SysSettingsPage(commands.parms, commands.names, m_reportDays);
+    m_sysSettings->writeMenuCCodeButton()->setObjectName(QStringLiteral("WriteMenuCCodeGB"));
+    frm.setPageContent(pgSysSettings, m_sysSettings);
+
+    for (int board = stKelvor140; board <= stKelvorOut; ++board) {
+        auto* frame = new TParameterFrame(commands.firmware.page(static_cast<tSystem>(board)));
+        m_boardFrames[static_cast<std::size_t>(board)] = frame;
+        frm.setPageContent(static_cast<tMainPage>(pgKelvor140 + board), frame);
+    }
+
+    m_ioLink = new TIOLinkFrm(commands.setupData(), dialogs, developerWorkstation, &frm);
+    connect(m_ioLink, &TIOLinkFrm::FormClose, this, [this] {
+        m_sysSettings->namesGrid()->setEditTriggers(QAbstractItemView::DoubleClicked |
+                                                    QAbstractItemView::EditKeyPressed |
+                                                    QAbstractItemView::AnyKeyPressed);
+    });
+    connect(m_sysSettings->interconnectEditorButton(), &QPushButton::clicked, this, [this] {
+        m_ioLink->show();
+        m_ioLink->raise();
+    });
+    connect(m_sysSettings->exportLinkDataButton(), &QPushButton::clicked, &commands,
+            &MainFrmCommands::ExportLinkDataGBClick);
+    connect(m_sysSettings->writeMenuCCodeButton(), &QPushButton::clicked, &commands,
+            &MainFrmCommands::WriteMenuCCodeGBClick);
+
+    m_configSetting = new TConfigSettingForm(
+        [this] {
+            if (m_pendingConfigWrite)
+                m_pendingConfigWrite();
+        },
+        &frm);
+
+    commands.view.linkWindowShown = [this] { return m_ioLink->isVisible(); };
+    commands.view.displayLinks = [this] { m_ioLink->DisplayLinks(); };
+    commands.view.boardPageListed = [this] { refreshBoardFrames(); };
+    commands.view.showConfigDialog = [this](std::function<void()> write) {
+        m_pendingConfigWrite = std::move(write);
+        m_configSetting->exec();
+        m_pendingConfigWrite = nullptr;
+    };
+    commands.view.runJob = [this](std::shared_ptr<StickWriteJob> job,
+                                  std::function<void(const StickWriteResult&)> done) {
+        m_writing = true;
+        applyWriteButton();
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+        RunStickJobOnThread(&m_frm, std::move(job), [this, done](const StickWriteResult& result) {
+            QApplication::restoreOverrideCursor();
+            m_writing = false;
+            applyWriteButton();
+            done(result);
+        });
+    };
+
+    connect(&commands, &MainFrmCommands::captionChanged, frm.RibbonCaption, &QLabel::setText);
+    connect(&commands, &MainFrmCommands::sticksCreated, this, &MainFrmWiring::wireSticks);
+    connect(&commands, &MainFrmCommands::pcbVersionsChanged, this,
+            [this](const QStringList& items) { TMainFrm::fillRadioGroup(m_frm.PCBVersionRG, items, 0); });
+    connect(&commands.recent, &RecentFiles::entriesChanged, this, &MainFrmWiring::rebuildReOpenMenu);
+    connect(&frm, &TMainFrm::radioClicked, this, [this](QGroupBox* group, int item) {
+        if (group == m_frm.USBStickRG && m_commands.sticks())
+            m_commands.sticks()->USBStickRGClick(item);
+    });
+    connect(frm.USBWriteGB, &QPushButton::clicked, &commands, &MainFrmCommands::USBWriteGBClick);
+    wireQuickAccessBar();
+}
+
+void MainFrmWiring::wireQuickAccessBar()
+{
+    MainFrmCommands& c = m_commands;
+    connect(m_frm.FileOpenGMB, &QToolButton::clicked, &c, &MainFrmCommands::BrowseFileGBClick);
+    connect(m_frm.FileOpenMNU, &QAction::triggered, &c, &MainFrmCommands::BrowseFileGBClick);
+    connect(m_frm.FileSaveGMB, &QToolButton::clicked, &c, &MainFrmCommands::SaveFileGBClick);
+    connect(m_frm.SaveMNU, &QAction::triggered, &c, &MainFrmCommands::SaveFileGBClick);
+    connect(m_frm.FileSaveAsMNU, &QAction::triggered, &c, [&c] { c.files.FileSaveAsMNUClick(); });
+    connect(m_frm.NewCraneFile1, &QAction::triggered, &c, [&c] { c.files.NewCraneFile1Click(); });
+}
+
+void MainFrmWiring::rebuildReOpenMenu()
+{
+    QMenu* menu = m_frm.mnuReOpenSystemFile;
+    menu->clear();
+    for (const QString& file : m_commands.recent.entries()) {
+        // An ampersand in a name is shown as itself, not as a shortcut mark.
+        QAction* entry = menu->addAction(QString(file).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        connect(entry, &QAction::triggered, &m_commands, [this, file] { m_commands.files.adpMRUFilesClick(file); });
+    }
+}
+
+void MainFrmWiring::wireSticks(StickState* state)
+{
+    const auto fillList = [this](const QStringList& items) {
+        TMainFrm::fillRadioGroup(m_frm.USBStickRG, items, m_commands.sticks()->selectedIndex());
+    };
+    connect(state, &StickState::listChanged, this, fillList);
+    connect(state, &StickState::writeButtonChanged, this, [this](const QString& caption, bool) {
+        m_frm.USBWriteGB->setText(caption);
+        applyWriteButton();
+    });
+    // The state filled itself before anyone listened: show what it holds now.
+    fillList(state->items());
+    if (!state->writeCaption().isEmpty())
+        m_frm.USBWriteGB->setText(state->writeCaption());
+    applyWriteButton();
+}
+
+void MainFrmWiring::applyWriteButton()
+{
+    const StickState* state = m_commands.sticks();
+    m_frm.USBWriteGB->setEnabled(!m_writing && state && state->writeEnabled());
+}
+
+void MainFrmWiring::refreshBoardFrames()
+{
+    for (TParameterFrame* frame : m_boardFrames)
+        frame->refresh();
+}
+
+} // namespace kfm

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QObject>
+
+#include <array>
+
+namespace kfm {
+
+class Dialogs;
+class MainFrmCommands;
+class StickState;
+class SysSettingsPage;
+class TConfigSettingForm;
+class TIOLinkFrm;
+class TMainFrm;
+class TParameterFrame;
+class TSelReportDaysFrm;
+
+// Puts the subsystems' widgets into the main window and connects its controls to the commands.
+// Created before window creation runs, so the stick state it creates is shown from the start.
+class MainFrmWiring final : public QObject
+{
+    Q_OBJECT
+
+public:
+    MainFrmWiring(TMainFrm& frm, MainFrmCommands& commands, Dialogs& dialogs, bool developerWorkstation);
+
+    TSelReportDaysFrm* reportDays() const { return m_reportDays; }
+    TConfigSettingForm* configSetting() const { return m_configSetting; }
+    TIOLinkFrm* ioLink() const { return m_ioLink; }
+    SysSettingsPage* sysSettings() const { return m_sysSettings; }
+    TParameterFrame* boardFrame(int board) const { return m_boardFrames.at(static_cast<std::size_t>(board)); }
+
+private:
+    void wireQuickAccessBar();
+    void wireSticks(StickState* state);
+    void rebuildReOpenMenu();
+    void applyWriteButton();
+    void refreshBoardFrames();
+
+    TMainFrm& m_frm;
+    MainFrmCommands& m_commands;
+    SysSettingsPage* m_sysSettings = nullptr;
+    TSelReportDaysFrm* m_reportDays = nullptr;
+    TConfigSettingForm* m_configSetting = nullptr;
+    TIOLinkFrm* m_ioLink = nullptr;
+    std::array<TParameterFrame*, 4> m_boardFrames{};
+    std::function<void()> m_pendingConfigWrite;
+    bool m_writing = false;
+};
+
+} // namespace kfm

@@ -1,0 +1,210 @@
+#include "app/MainFrmCommands.h"
+#include "app/TMainFrmLogic.h"
+#include "fakes/FakeClock.h"
+#include "fakes/FakeDialogs.h"
+#include "fakes/FakeStickLister.h"
+#include "fakes/TestSettings.h"
+#include "firmware/FirmwareTestFiles.h"
+#include "gui/firmware/TParameterFrame.h"
+#include "gui/links/TIOLinkFrm.h"
+#include "gui/setup/SysSettingsPage.h"
+#include "gui/shell/KfmApplication.h"
+#include "gui/shell/MainFrmWiring.h"
+#include "gui/shell/TMainFrm.h"
+#include "links/ControlLogic.h"
+#include "shell/tInfo.h"
+
+#include <QAction>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace kfm;
+using namespace kfm::test;
+
+namespace {
+
+// The whole window as the program builds it, on throwaway folders, settings and a fake stick lister.
+struct Program
+{
+    QTemporaryDir dir;
+    FakeDialogs dialogs;
+    TestSettings settings;
+    FakeClock clock;
+    tInfo info{dialogs, settings.opener()};
+    FakeStickLister* lister = nullptr;
+    MainFrmEnvironment env;
+    std::unique_ptr<TMainFrmLogic> logic;
+    std::unique_ptr<MainFrmCommands> commands;
+    std::unique_ptr<TMainFrm> frm;
+    MainFrmWiring* wiring = nullptr;
+
+    Program()
+    {
+        info.RegPath = "\\software\\Kelvor\\KelvorFirmwareManager";
+        QDir(dir.path()).mkpath("docs");
+        QDir(dir.path()).mkpath("work");
+        env = MainFrmEnvironment{dir.filePath("docs"), dir.filePath("work"), dir.filePath("program/"),
+                                 dir.filePath("catalogue/"), "pc", {}};
+        logic = std::make_unique<TMainFrmLogic>(info, dialogs, clock, env);
+        commands = std::make_unique<MainFrmCommands>(*logic, info, dialogs, env.catalogueRoot, env.documentsFolder,
+                                                     env.workingFolder, [this] {
+                                                         auto fake = std::make_unique<FakeStickLister>();
+                                                         lister = fake.get();
+                                                         return fake;
+                                                     });
+        frm = std::make_unique<TMainFrm>(*logic);
+        wiring = new MainFrmWiring(*frm, *commands, dialogs, false);
+        logic->FormCreate();
+    }
+
+    QString stickFolder(const QString& name)
+    {
+        QDir(dir.path()).mkpath(name);
+        return dir.filePath(name);
+    }
+};
+
+bool showsText(const QAbstractItemModel& model, const QString& text)
+{
+    for (int r = 0; r < model.rowCount(); ++r)
+        for (int c = 0; c < model.columnCount(); ++c)
+            if (model.index(r, c).data().toString() == text)
+                return true;
+    return false;
+}
+
+} // namespace
+
+class TestMainFrmWiring : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void pagesHoldTheSubsystemWidgets()
+    {
+        Program p;
+        QVERIFY(p.frm->page(pgSysSettings)->findChild<QTableView*>("ParmsSG"));
+        QVERIFY(p.frm->page(pgSysSettings)->findChild<QTableView*>("IO_NamesSG"));
+        QVERIFY(p.frm->page(pgKelvor140)->findChild<TParameterFrame*>());
+        QVERIFY(p.frm->page(pgKelvorOut)->findChild<TParameterFrame*>());
+        QPushButton* menuCode = p.frm->findChild<QPushButton*>("WriteMenuCCodeGB");
+        QVERIFY(menuCode && !menuCode->isVisibleTo(p.frm.get())); // not a developer workstation
+        QCOMPARE(p.frm->findChild<QGroupBox*>("PCBVersionRG")->findChildren<QRadioButton*>().size(), 1);
+    }
+
+    // A stick arrives, is chosen and read; the Kelvor-140 firmware chosen on its page is written with the
+    // links of the setup data patched in.
+    void firmwareReachesTheStick()
+    {
+        Program p;
+        const QByteArray image = FirmwareImage(120 * 1024);
+        QVERIFY(WriteFile(p.env.catalogueRoot + "Kelvor140_mf/Kelvor140_GPRS.kfwf", image));
+        p.logic->data.LinkData[4].Output = 4;
+        p.logic->data.LinkData[4].Input = {3, 17, 40};
+
+        const QString stick = p.stickFolder("stick");
+        p.lister->plugIn(StickInfo{stick, "KELVOR", "FAT32", 1 << 30});
+        // The stick is read two ticks after its arrival, and the list is rebuilt then; the user
+        // chooses it from that list.
+        p.commands->sticks()->USBDelayTimerTimer();
+        p.commands->sticks()->USBDelayTimerTimer();
+        QVERIFY(!p.frm->USBWriteGB->isEnabled());
+        const QList<QRadioButton*> items = p.frm->USBStickRG->findChildren<QRadioButton*>();
+        QCOMPARE(items.size(), 1);
+        QCOMPARE(items.first()->text(), stick + " - KELVOR");
+        items.first()->click();
+        // Nothing was chosen when the file system was due, so the caption names none.
+        QCOMPARE(p.frm->USBWriteGB->text(), QString("Write To USB_Stick"));
+        QVERIFY(p.frm->USBWriteGB->isEnabled());
+
+        p.frm->activatePage(pgKelvor140);
+        auto* frame = p.frm->page(pgKelvor140)->findChild<TParameterFrame*>();
+        QTest::mouseClick(frame->FilesonPCSG()->viewport(), Qt::LeftButton, {},
+                          frame->FilesonPCSG()->visualRect(frame->FilesonPCSG()->model()->index(2, 1)).center());
+        QCOMPARE(p.frm->RibbonCaption->text(), QString("Selected - Dravent Kelvor140 from PC"));
+
+        p.frm->USBWriteGB->click();
+        QTRY_VERIFY(QFileInfo::exists(stick + "/Klvr_bin/Kv140V1.bin"));
+        QByteArray expected = image;
+        WriteControlLogic(p.logic->data.LinkData, expected, 98304);
+        QTRY_COMPARE(ReadFile(stick + "/Klvr_bin/Kv140V1.bin"), expected);
+        QTRY_VERIFY(p.dialogs.texts().join('|').contains("File Copied to USB Stick in"));
+        QTRY_VERIFY(p.frm->USBWriteGB->isEnabled());
+    }
+
+    // A name dragged out of the names grid and dropped on the link grid links it, through real events.
+    void dragNameIntoLinkWindow()
+    {
+        Program p;
+        SysSettingsPage* page = p.wiring->sysSettings();
+        page->selectBlock(ioKvOut2);
+        QTableView* names = page->namesGrid();
+        std::unique_ptr<QMimeData> drag(names->model()->mimeData({names->model()->index(3, 2)}));
+        QVERIFY(drag);
+
+        TIOLinkFrm* linkFrm = p.wiring->ioLink();
+        page->interconnectEditorButton()->click();
+        QVERIFY(QTest::qWaitForWindowExposed(linkFrm));
+        QTableView* grid = linkFrm->findChild<QTableView*>("IOLinkSG");
+        QWidget* target = grid->viewport();
+        const QPoint at = grid->visualRect(grid->model()->index(grid->model()->rowCount() - 1, 2)).center();
+        QDragEnterEvent enter(at, Qt::CopyAction, drag.get(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &enter);
+        QDragMoveEvent move(at, Qt::CopyAction, drag.get(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &move);
+        QDropEvent drop(at, Qt::CopyAction, drag.get(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &drop);
+        QCOMPARE(p.logic->data.LinkData[8].Output, std::int8_t(8));
+
+        // Renaming that output in the names grid shows in the open link window at once.
+        names->model()->setData(names->model()->index(3, 2), "Slew brake");
+        QVERIFY(showsText(*grid->model(), "Slew brake"));
+        linkFrm->close();
+    }
+
+    void reOpenMenuFollowsRecentList()
+    {
+        Program p;
+        QTemporaryDir files;
+        const QString setup = files.filePath("Crane & Co.kvpf");
+        p.commands->files.SaveFileGBClick(); // nothing opened: asks, cancelled
+        p.dialogs.setNextFileName(setup);
+        p.commands->files.FileSaveAsMNUClick();
+        QVERIFY(QFileInfo::exists(setup));
+        p.dialogs.setNextFileName(setup);
+        p.commands->BrowseFileGBClick();
+        const QList<QAction*> entries = p.frm->mnuReOpenSystemFile->actions();
+        QCOMPARE(entries.size(), 1);
+        QCOMPARE(entries.first()->text(), QString(setup).replace("&", "&&"));
+        QVERIFY(p.frm->RibbonCaption->text().startsWith("Selected File - [Crane & Co.kvpf] from Path ["));
+    }
+
+    void screenshots()
+    {
+        Program p;
+        p.frm->show();
+        QVERIFY(QTest::qWaitForWindowExposed(p.frm.get()));
+        const QString folder = qEnvironmentVariable("KFM_SCREENSHOTS", QDir::tempPath());
+        for (const tMainPage page : {pgSysSettings, pgKelvor140, pgKelvorIn, pgEMail}) {
+            p.frm->activatePage(page);
+            QVERIFY(p.frm->grab().save(QStringLiteral("%1/kfm-page%2.png").arg(folder).arg(int(page))));
+        }
+    }
+};
+
+int main(int argc, char** argv)
+{
+    KfmApplication app(argc, argv);
+    TestMainFrmWiring test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "TestMainFrmWiring.moc"
