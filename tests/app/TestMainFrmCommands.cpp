@@ -1,0 +1,186 @@
+#include "app/MainFrmCommands.h"
+#include "app/TMainFrmLogic.h"
+#include "fakes/FakeClock.h"
+#include "fakes/FakeDialogs.h"
+#include "fakes/FakeStickLister.h"
+#include "fakes/TestSettings.h"
+#include "firmware/StickImage.h"
+#include "setup/SetupFile.h"
+#include "shell/tInfo.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace kfm;
+using namespace kfm::test;
+
+namespace {
+
+// The window's logic and subsystems without any widget, as the program composes them.
+struct Composition
+{
+    QTemporaryDir dir;
+    FakeDialogs dialogs;
+    TestSettings settings;
+    FakeClock clock;
+    tInfo info{dialogs, settings.opener()};
+    FakeStickLister* lister = nullptr;
+    MainFrmEnvironment env;
+    std::unique_ptr<TMainFrmLogic> logic;
+    std::unique_ptr<MainFrmCommands> commands;
+
+    Composition()
+    {
+        info.RegPath = "\\software\\Kelvor\\KelvorFirmwareManager";
+        QDir(dir.path()).mkpath("docs");
+        QDir(dir.path()).mkpath("work");
+        env = MainFrmEnvironment{dir.filePath("docs"), dir.filePath("work"), dir.filePath("program/"),
+                                 dir.filePath("catalogue/"), "pc", {}};
+        logic = std::make_unique<TMainFrmLogic>(info, dialogs, clock, env);
+        commands = std::make_unique<MainFrmCommands>(*logic, info, dialogs, env.catalogueRoot, env.documentsFolder,
+                                                     env.workingFolder, [this] {
+                                                         auto fake = std::make_unique<FakeStickLister>();
+                                                         lister = fake.get();
+                                                         return fake;
+                                                     });
+        logic->FormCreate();
+    }
+
+    QString writeFile(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = dir.filePath(name);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            return {};
+        return path;
+    }
+
+    static QByteArray read(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    // A stick that arrived, was read and chosen.
+    QString chooseStick()
+    {
+        const QString root = dir.filePath("stick");
+        QDir().mkpath(root);
+        lister->plugIn(StickInfo{root, "KELVOR", "FAT32", 1 << 30});
+        commands->sticks()->USBDelayTimerTimer();
+        commands->sticks()->USBDelayTimerTimer();
+        commands->sticks()->USBStickRGClick(0);
+        return root;
+    }
+};
+
+} // namespace
+
+class TestMainFrmCommands : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void fileOpenFollowsThePage_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("system settings") << int(pgSysSettings) << "Browse Kelvor Setup File";
+        QTest::newRow("kelvor-140") << int(pgKelvor140) << "Browse Kelvor-140 Firmware File";
+        QTest::newRow("kelvor-in browses its own") << int(pgKelvorIn) << "Browse Kelvor-In Firmware File";
+        QTest::newRow("kelvor-out browses its own") << int(pgKelvorOut) << "Browse Kelvor-Out Firmware File";
+        QTest::newRow("mail page") << int(pgEMail) << QString();
+    }
+    void fileOpenFollowsThePage()
+    {
+        QFETCH(int, page);
+        QFETCH(QString, title);
+        Composition c;
+        c.logic->AdvPagerChange(tMainPage(page));
+        c.commands->BrowseFileGBClick();
+        if (title.isEmpty()) {
+            QVERIFY(c.dialogs.fileDialogs.isEmpty());
+            return;
+        }
+        QCOMPARE(c.dialogs.fileDialogs.size(), 1);
+        QCOMPARE(c.dialogs.fileDialogs.first().title, title);
+    }
+
+    // A firmware file in a main board's recent list goes to that board's page; it never becomes the
+    // setup file, so a later save cannot write setup text over it.
+    void recentFirmwareEntryStaysFirmware()
+    {
+        Composition c;
+        const QByteArray image("firmware bytes, not setup text");
+        const QString firmware = c.writeFile("elsewhere/Custom140.kfwf", image);
+        c.logic->AdvPagerChange(pgKelvor140);
+        c.commands->recent.add(firmware);
+        c.commands->files.adpMRUFilesClick(firmware);
+        QVERIFY(c.commands->files.CurrentSetupFile.isEmpty());
+        QCOMPARE(c.commands->firmware.page(stKelvor140).SourceFile, firmware);
+
+        c.logic->AdvPagerChange(pgSysSettings);
+        c.commands->SaveFileGBClick(); // asks for a name: cancelled
+        QCOMPARE(Composition::read(firmware), image);
+    }
+
+    void parametersReachTheStickFromSystemSettings()
+    {
+        Composition c;
+        const QString stick = c.chooseStick();
+        c.logic->data.ParmSettings[tmdServerName] = {"smtp.kelvor.example", true};
+        c.logic->AdvPagerChange(pgSysSettings);
+        c.commands->USBWriteGBClick();
+        const QByteArray written = Composition::read(stick + "/KelvorDat/parms_Kv140V1.bin");
+        QCOMPARE(written, BuildParameterFile(ParameterLines(c.logic->data), c.logic->parmStrings.encoding));
+        QVERIFY(written.contains("smtp.kelvor.example"));
+    }
+
+    void writeOnMailPageIsRefused()
+    {
+        Composition c;
+        const QString stick = c.chooseStick();
+        c.logic->AdvPagerChange(pgEMail);
+        c.commands->USBWriteGBClick();
+        QVERIFY(QDir(stick).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+        QCOMPARE(c.dialogs.texts().size(), 1);
+    }
+
+    void exitKeepsWindowWhenTheFileCannotBeWritten()
+    {
+        Composition c;
+        ParmStrings strings;
+        CreateStringListData(c.logic->data, strings);
+        const QString setup = c.dir.filePath("crane.kvpf");
+        QVERIFY(WriteParmStrings(setup, strings).isEmpty());
+        c.dialogs.setNextFileName(setup);
+        QVERIFY(c.commands->files.BrowseSetupFile());
+        // A folder now stands where the file was: no file can replace it, even for root.
+        QVERIFY(QFile::remove(setup));
+        QVERIFY(QDir().mkpath(setup));
+        c.dialogs.setNextAnswer(Yes);
+        QVERIFY(!c.logic->FormClose());
+        QVERIFY(c.dialogs.texts().last().contains("crane.kvpf"));
+    }
+
+    void newDataFileRedisplaysOpenLinkWindow()
+    {
+        Composition c;
+        int redisplays = 0;
+        bool shown = false;
+        c.commands->view.linkWindowShown = [&] { return shown; };
+        c.commands->view.displayLinks = [&] { ++redisplays; };
+        c.commands->files.NewCraneFile1Click();
+        QCOMPARE(redisplays, 0);
+        shown = true;
+        c.commands->files.NewCraneFile1Click();
+        c.commands->names.IO_NamesSGEditCellDone(2, 1, "Hoist up");
+        QCOMPARE(redisplays, 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMainFrmCommands)
+#include "TestMainFrmCommands.moc"
