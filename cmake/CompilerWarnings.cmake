@@ -1,2 +1,2 @@
 # Every target of the project gets the same warnings; a warning is a finding to mend, not noise.
-add_compile_options(-Wall -Wextra -Wpedantic)
+add_compile_options(-Wall -Wextra -Wpedantic -Winvalid-pch)

@@ -11,7 +11,7 @@
 #include "platform/StickListerFactory.h"
 #include "setup/SetupFile.h"
 #include "setup/SetupTexts.h"
-#include "shell/Dialogs.h"
+#include "shell/NoDialogs.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -19,18 +19,6 @@
 namespace kfm::CliCommands {
 
 namespace {
-
-// The board pages ask nothing while they list a folder; a command line has no one to ask anyway.
-class NoDialogs final : public Dialogs
-{
-public:
-    MsgButton message(MsgKind, const QString&, MsgButtons, MsgButton defaultButton, const QString&) override
-    {
-        return defaultButton;
-    }
-    QString openFileName(const FileDialogSetup&) override { return {}; }
-    QString saveFileName(const FileDialogSetup&) override { return {}; }
-};
 
 QString shown(const QString& path)
 {
@@ -59,18 +47,14 @@ QString RequireFolder(const QString& folder)
     return QFileInfo(folder).isDir() ? QString() : CliTexts::NoSuchFolder(shown(folder));
 }
 
-// Runs a stick write through to the read-back. On failure the folder the job made is taken away
-// again when it is still empty, so that a failed write leaves the stick as it was.
-QString RunStickJob(StickWriteJob& job, const QString& folder, const QString& source, QTextStream& out)
+// Runs a stick write through to the read-back; a failed one leaves the stick as it was.
+QString RunStickJob(StickWriteJob& job, const QString& source, QTextStream& out)
 {
-    const bool folderExisted = QFileInfo::exists(folder);
     const StickWriteResult& result = job.run();
     if (result.outcome == StickWriteResult::Written) {
         out << shown(result.path) << Qt::endl;
         return {};
     }
-    if (!folderExisted)
-        QDir().rmdir(folder);
     if (result.outcome == StickWriteResult::SourceUnreadable)
         return CliTexts::CannotReadFile(shown(source));
     return CliTexts::CopyError(shown(result.path), result.detail);
@@ -143,7 +127,7 @@ QString writeFirmware(tSystem board, const QString& file, const QString& stick, 
     if (const QString why = LoadSetup(setup, data, strings); !why.isEmpty())
         return why;
     const auto job = StickWriteJob::firmware(board, file, stick, data.LinkData);
-    return RunStickJob(*job, StickFirmwareFolder(stick, board), file, out);
+    return RunStickJob(*job, file, out);
 }
 
 QString writeParams(const QString& setup, const QString& stick, const SlotMarks& marks, QTextStream& out)
@@ -158,7 +142,7 @@ QString writeParams(const QString& setup, const QString& stick, const SlotMarks&
     // The window's parameter write: the marked slots, in the encoding of the setup file read.
     strings.lines = ParameterLines(data);
     const auto job = StickWriteJob::parameters(stick, BuildParameterFile(strings.lines, strings.encoding));
-    return RunStickJob(*job, StickParameterFolder(stick), setup, out);
+    return RunStickJob(*job, setup, out);
 }
 
 QString exportLinks(const QString& setup, const QString& folder, QTextStream& out)

@@ -104,7 +104,7 @@ private:
 
 using Runner = std::function<QString(Command&, QTextStream&)>;
 
-struct CommandSpec
+struct Subcommand
 {
     QString name;
     QString summary;
@@ -117,7 +117,7 @@ const QString Stick = QStringLiteral("stick");
 const QString Setup = QStringLiteral("setup");
 const QString Out = QStringLiteral("out");
 
-QList<CommandSpec> Commands()
+QList<Subcommand> Commands()
 {
     return {
         {QStringLiteral("catalogue"), T::CatalogueSummary,
@@ -188,11 +188,11 @@ QList<CommandSpec> Commands()
     };
 }
 
-QString ProgramHelp(const QList<CommandSpec>& commands)
+QString ProgramHelp(const QList<Subcommand>& commands)
 {
     QString text =
         QStringLiteral("Usage: %1 <command> [options]\n%2\n\nCommands:\n").arg(T::ProgramName, T::ProgramSummary);
-    for (const CommandSpec& command : commands)
+    for (const Subcommand& command : commands)
         text += QStringLiteral("  %1\n      %2\n").arg(command.name, command.summary);
     text += QStringLiteral("\nSee %1 <command> --help for the options of a command.\n").arg(T::ProgramName);
     return text;
@@ -202,7 +202,7 @@ QString ProgramHelp(const QList<CommandSpec>& commands)
 
 int RunCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& err)
 {
-    const QList<CommandSpec> commands = Commands();
+    const QList<Subcommand> commands = Commands();
     auto fail = [&err](const QString& message, int status) {
         err << T::ProgramName << QStringLiteral(": ") << OneLine(message) << Qt::endl;
         return status;
@@ -214,15 +214,15 @@ int RunCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& 
         out << ProgramHelp(commands);
         return 0;
     }
-    for (const CommandSpec& spec : commands) {
-        if (spec.name != name)
+    for (const Subcommand& entry : commands) {
+        if (entry.name != name)
             continue;
         try {
-            Command command(arguments.mid(2), spec.name, spec.summary);
-            spec.declare(command);
+            Command command(arguments.mid(2), entry.name, entry.summary);
+            entry.declare(command);
             if (!command.parse(out))
                 return 0;
-            const QString why = spec.run(command, out);
+            const QString why = entry.run(command, out);
             return why.isEmpty() ? 0 : fail(why, T::Failed);
         } catch (const Stop& stop) {
             return fail(stop.message, stop.status);

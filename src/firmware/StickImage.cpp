@@ -81,33 +81,11 @@ QStringList ParameterLines(const SetupData& data)
     return lines;
 }
 
-namespace {
-
-// Windows writes the code page's default character '?' for what the code page lacks; the converter
-// would give the control character SUB instead, which a board shows as garbage.
-QString WithAnsiDefaultCharacter(const QString& text)
-{
-    QString out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const qsizetype length = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
-        const QString character = text.mid(i, length);
-        const QByteArray encoded = EncodeText(character, TextEncoding::Ansi1252);
-        out += encoded == "\x1A" && character != QStringLiteral("\x1A") ? QStringLiteral("?") : character;
-        i += length - 1;
-    }
-    return out;
-}
-
-} // namespace
-
 QByteArray BuildParameterFile(const QStringList& lines, TextEncoding encoding)
 {
     QString text;
     for (const QString& line : lines)
         text += line + QStringLiteral("\r\n");
-    if (encoding == TextEncoding::Ansi1252)
-        text = WithAnsiDefaultCharacter(text);
     return EncodeText(text, encoding);
 }
 

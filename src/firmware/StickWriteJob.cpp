@@ -45,27 +45,31 @@ void StickWriteJob::fail(StickWriteResult::Outcome outcome, const QString& detai
     m_result.detail = detail;
     m_file.reset();
     m_next = Done;
+    // A failed write leaves the stick as it was: the folder made for it goes again while empty.
+    if (m_madeFolder)
+        QDir().rmdir(m_folder);
 }
 
 bool StickWriteJob::step()
 {
     QString why;
     switch (m_next) {
-    case MakeFolder:
-        // Only this one folder level is made; a failure shows when the file is written.
-        QDir().mkdir(m_folder);
-        m_next = BuildBytes;
-        break;
     case BuildBytes: {
+        // The source is read before anything is made on the stick, so an unreadable one leaves no trace.
         std::optional<QByteArray> bytes = m_build();
         if (!bytes) {
             fail(StickWriteResult::SourceUnreadable, QStringLiteral("source can't be read"));
             break;
         }
         m_file = std::make_unique<StickFile>(m_result.path, std::move(*bytes), m_keepModified);
-        m_next = WriteTemporary;
+        m_next = MakeFolder;
         break;
     }
+    case MakeFolder:
+        // Only this one folder level is made; a failure shows when the file is written.
+        m_madeFolder = !QFileInfo::exists(m_folder) && QDir().mkdir(m_folder);
+        m_next = WriteTemporary;
+        break;
     case WriteTemporary:
         why = m_file->writeTemporary();
         m_next = Commit;

@@ -32,8 +32,8 @@ class StickWriteJob final
 public:
     enum Step
     {
-        MakeFolder,
         BuildBytes,
+        MakeFolder,
         WriteTemporary,
         Commit,
         Verify,
@@ -66,7 +66,8 @@ private:
     QDateTime m_keepModified;
     Progress m_progress;
     std::unique_ptr<StickFile> m_file;
-    Step m_next = MakeFolder;
+    Step m_next = BuildBytes;
+    bool m_madeFolder = false;
     StickWriteResult m_result;
 };
 

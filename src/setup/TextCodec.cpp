@@ -49,6 +49,8 @@ QStringEncoder encoderFor(TextEncoding encoding)
     return QStringEncoder("windows-1252", QStringConverter::Flag::Stateless);
 }
 
+constexpr char Substitute = '\x1A';
+
 } // namespace
 
 QString DecodeText(const QByteArray& bytes, TextEncoding& encoding)
@@ -73,7 +75,19 @@ QByteArray EncodeText(const QString& text, TextEncoding encoding)
         if (mark.encoding == encoding)
             out = mark.bytes;
     QStringEncoder encoder = encoderFor(encoding);
-    out += encoder.encode(text);
+    const QByteArray body = encoder.encode(text);
+    if (encoding != TextEncoding::Ansi1252 || !body.contains(Substitute))
+        return out + body;
+    // What the code page lacks becomes its default character '?', as Windows writes it; the converter
+    // would give the control character SUB, which a board shows as garbage.
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype length = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const QString character = text.mid(i, length);
+        const QByteArray encoded = encoder.encode(character);
+        const bool lacking = encoded == QByteArray(1, Substitute) && character != QChar(Substitute);
+        out += lacking ? QByteArray("?") : encoded;
+        i += length - 1;
+    }
     return out;
 }
 

@@ -1,16 +1,8 @@
-#include "app/MainFrmCommands.h"
-#include "app/TMainFrmLogic.h"
-#include "fakes/FakeClock.h"
-#include "fakes/FakeDialogs.h"
-#include "fakes/FakeStickLister.h"
-#include "fakes/TestSettings.h"
+#include "fakes/TestComposition.h"
 #include "firmware/StickImage.h"
 #include "setup/SetupFile.h"
-#include "shell/tInfo.h"
 
-#include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace kfm;
@@ -18,35 +10,9 @@ using namespace kfm::test;
 
 namespace {
 
-// The window's logic and subsystems without any widget, as the program composes them.
-struct Composition
+struct Composition : TestComposition
 {
-    QTemporaryDir dir;
-    FakeDialogs dialogs;
-    TestSettings settings;
-    FakeClock clock;
-    tInfo info{dialogs, settings.opener()};
-    FakeStickLister* lister = nullptr;
-    MainFrmEnvironment env;
-    std::unique_ptr<TMainFrmLogic> logic;
-    std::unique_ptr<MainFrmCommands> commands;
-
-    Composition()
-    {
-        info.RegPath = "\\software\\Kelvor\\KelvorFirmwareManager";
-        QDir(dir.path()).mkpath("docs");
-        QDir(dir.path()).mkpath("work");
-        env = MainFrmEnvironment{dir.filePath("docs"), dir.filePath("work"), dir.filePath("program/"),
-                                 dir.filePath("catalogue/"), "pc", {}};
-        logic = std::make_unique<TMainFrmLogic>(info, dialogs, clock, env);
-        commands = std::make_unique<MainFrmCommands>(*logic, info, dialogs, env.catalogueRoot, env.documentsFolder,
-                                                     env.workingFolder, [this] {
-                                                         auto fake = std::make_unique<FakeStickLister>();
-                                                         lister = fake.get();
-                                                         return fake;
-                                                     });
-        logic->FormCreate();
-    }
+    Composition() { logic->FormCreate(); }
 
     QString writeFile(const QString& name, const QByteArray& bytes)
     {
@@ -62,18 +28,6 @@ struct Composition
     {
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-
-    // A stick that arrived, was read and chosen.
-    QString chooseStick()
-    {
-        const QString root = dir.filePath("stick");
-        QDir().mkpath(root);
-        lister->plugIn(StickInfo{root, "KELVOR", "FAT32", 1 << 30});
-        commands->sticks()->USBDelayTimerTimer();
-        commands->sticks()->USBDelayTimerTimer();
-        commands->sticks()->USBStickRGClick(0);
-        return root;
     }
 };
 

@@ -1,9 +1,4 @@
-#include "app/MainFrmCommands.h"
-#include "app/TMainFrmLogic.h"
-#include "fakes/FakeClock.h"
-#include "fakes/FakeDialogs.h"
-#include "fakes/FakeStickLister.h"
-#include "fakes/TestSettings.h"
+#include "fakes/TestComposition.h"
 #include "firmware/FirmwareTestFiles.h"
 #include "gui/firmware/TParameterFrame.h"
 #include "gui/links/TIOLinkFrm.h"
@@ -12,7 +7,6 @@
 #include "gui/shell/MainFrmWiring.h"
 #include "gui/shell/TMainFrm.h"
 #include "links/ControlLogic.h"
-#include "shell/tInfo.h"
 
 #include <QAction>
 #include <QDir>
@@ -31,44 +25,17 @@ using namespace kfm::test;
 
 namespace {
 
-// The whole window as the program builds it, on throwaway folders, settings and a fake stick lister.
-struct Program
+// The whole window as the program builds it.
+struct Program : TestComposition
 {
-    QTemporaryDir dir;
-    FakeDialogs dialogs;
-    TestSettings settings;
-    FakeClock clock;
-    tInfo info{dialogs, settings.opener()};
-    FakeStickLister* lister = nullptr;
-    MainFrmEnvironment env;
-    std::unique_ptr<TMainFrmLogic> logic;
-    std::unique_ptr<MainFrmCommands> commands;
     std::unique_ptr<TMainFrm> frm;
     MainFrmWiring* wiring = nullptr;
 
     Program()
     {
-        info.RegPath = "\\software\\Kelvor\\KelvorFirmwareManager";
-        QDir(dir.path()).mkpath("docs");
-        QDir(dir.path()).mkpath("work");
-        env = MainFrmEnvironment{dir.filePath("docs"), dir.filePath("work"), dir.filePath("program/"),
-                                 dir.filePath("catalogue/"), "pc", {}};
-        logic = std::make_unique<TMainFrmLogic>(info, dialogs, clock, env);
-        commands = std::make_unique<MainFrmCommands>(*logic, info, dialogs, env.catalogueRoot, env.documentsFolder,
-                                                     env.workingFolder, [this] {
-                                                         auto fake = std::make_unique<FakeStickLister>();
-                                                         lister = fake.get();
-                                                         return fake;
-                                                     });
         frm = std::make_unique<TMainFrm>(*logic);
         wiring = new MainFrmWiring(*frm, *commands, dialogs, false);
         logic->FormCreate();
-    }
-
-    QString stickFolder(const QString& name)
-    {
-        QDir(dir.path()).mkpath(name);
-        return dir.filePath(name);
     }
 };
 
@@ -110,7 +77,8 @@ private slots:
         p.logic->data.LinkData[4].Output = 4;
         p.logic->data.LinkData[4].Input = {3, 17, 40};
 
-        const QString stick = p.stickFolder("stick");
+        const QString stick = p.dir.filePath("stick");
+        QDir().mkpath(stick);
         p.lister->plugIn(StickInfo{stick, "KELVOR", "FAT32", 1 << 30});
         // The stick is read two ticks after its arrival, and the list is rebuilt then; the user
         // chooses it from that list.

@@ -1,0 +1,90 @@
+// Measures what a technician waits for: a firmware write to the stick (against the shell's cp + sync
+// of the same bytes to the same place) and the catalogue listing of the four board pages.
+// Usage: kfm-bench [STICK_FOLDER]   (default: a temporary folder on the local disk)
+
+#include "firmware/BoardPage.h"
+#include "firmware/StickWriteJob.h"
+#include "shell/NoDialogs.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+
+using namespace kfm;
+
+namespace {
+
+template <typename F> double medianMs(int runs, F&& work)
+{
+    QList<double> times;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        times.append(timer.nsecsElapsed() / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return times.at(times.size() / 2);
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir work;
+    const QString stick = argc > 1 ? QString::fromLocal8Bit(argv[1]) : work.filePath("stick");
+    QDir().mkpath(stick);
+
+    QByteArray image(1024 * 1024, '\0');
+    for (qsizetype i = 0; i < image.size(); ++i)
+        image[i] = static_cast<char>((i * 31 + (i >> 10)) & 0xFF);
+    const QString source = work.filePath("KelvorIn_mf/Kelvor_InputBoard.kfwf");
+    if (!writeFile(source, image)) {
+        std::fprintf(stderr, "kfm-bench: cannot write %s\n", qPrintable(source));
+        return 1;
+    }
+
+    constexpr int Runs = 7;
+    const tLinkDat noLinks{};
+    bool allWritten = true;
+    const double verified = medianMs(Runs, [&] {
+        allWritten &= StickWriteJob::firmware(stKelvorIn, source, stick, noLinks)->run().outcome ==
+                      StickWriteResult::Written;
+    });
+    const QString copyTarget = QDir(stick).filePath(QStringLiteral("cp-copy.bin"));
+    const double copySync = medianMs(Runs, [&] {
+        QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("cp \"$0\" \"$1\" && sync"),
+                                                 source, copyTarget});
+    });
+    QFile::remove(copyTarget);
+
+    NoDialogs dialogs;
+    const QString root = work.path() + QLatin1Char('/');
+    const double listing = medianMs(200, [&] {
+        for (int board = stKelvor140; board <= stKelvorOut; ++board) {
+            BoardPage page(tSystem(board), ApplicationFiles[tSystem(board)], dialogs, BoardPageHooks{});
+            page.activate(root);
+        }
+    });
+
+    std::printf("stick folder: %s\n", qPrintable(stick));
+    std::printf("%-58s %10.2f ms%s\n", "1 MiB firmware write, verified (median of 7)", verified,
+                allWritten ? "" : "  (FAILED)");
+    std::printf("%-58s %10.2f ms\n", "cp + sync of the same 1 MiB to the same folder (median of 7)", copySync);
+    std::printf("%-58s %10.3f ms\n", "catalogue listing of the four board pages (median of 200)", listing);
+    return allWritten ? 0 : 1;
+}
