@@ -4,6 +4,7 @@
 #include "firmware/StickImage.h"
 #include "firmware/StickWriter.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -165,6 +166,15 @@ private slots:
         f.writer->USBWriteGBClick(ActivePage::Kelvor140, f.target());
         QCOMPARE(f.dialogs.texts(), QStringList{NotSelected});
         QVERIFY(!QFileInfo::exists(f.onStick(stKelvor140)));
+    }
+
+    // The source is read before anything is made on the stick: an unreadable one leaves no folder.
+    void unreadableSourceLeavesTheStickAsItWas()
+    {
+        Fixture f;
+        const auto job = StickWriteJob::firmware(stKelvorIn, f.pc.path(), f.stick.path(), f.setup.LinkData);
+        QCOMPARE(job->run().outcome, StickWriteResult::SourceUnreadable);
+        QVERIFY(QDir(f.stick.path()).isEmpty());
     }
 
     void failedWriteLeavesNoFileUnderTheRealName()
