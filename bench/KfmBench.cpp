@@ -66,14 +66,22 @@ int main(int argc, char** argv)
                       StickWriteResult::Written;
     });
     const QString copyTarget = QDir(stick).filePath(QStringLiteral("cp-copy.bin"));
+    // A fresh file each time, as the verified write makes one; some FUSE file systems cannot truncate.
+    bool allCopied = true;
     const double copySync = medianMs(Runs, [&] {
-        QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("cp \"$0\" \"$1\" && sync"),
-                                                 source, copyTarget});
+        allCopied &= QProcess::execute(QStringLiteral("sh"),
+                                       {QStringLiteral("-c"), QStringLiteral("rm -f \"$1\" && cp \"$0\" \"$1\" && sync"),
+                                        source, copyTarget}) == 0;
     });
     QFile::remove(copyTarget);
 
+    // Each board's known file in its catalogue folder, so the listing reads four versions and times.
     NoDialogs dialogs;
-    const QString root = work.path() + QLatin1Char('/');
+    const QString root = work.filePath(QStringLiteral("catalogue/"));
+    for (int board = stKelvor140; board <= stKelvorOut; ++board)
+        writeFile(root + QString::fromLatin1(CatalogueFolders[board]) + QLatin1Char('/') +
+                      ApplicationFiles[board].first().FileName,
+                  image);
     const double listing = medianMs(200, [&] {
         for (int board = stKelvor140; board <= stKelvorOut; ++board) {
             BoardPage page(tSystem(board), ApplicationFiles[tSystem(board)], dialogs, BoardPageHooks{});
@@ -84,7 +92,8 @@ int main(int argc, char** argv)
     std::printf("stick folder: %s\n", qPrintable(stick));
     std::printf("%-58s %10.2f ms%s\n", "1 MiB firmware write, verified (median of 7)", verified,
                 allWritten ? "" : "  (FAILED)");
-    std::printf("%-58s %10.2f ms\n", "cp + sync of the same 1 MiB to the same folder (median of 7)", copySync);
+    std::printf("%-58s %10.2f ms%s\n", "cp + sync of the same 1 MiB to the same folder (median of 7)", copySync,
+                allCopied ? "" : "  (FAILED)");
     std::printf("%-58s %10.3f ms\n", "catalogue listing of the four board pages (median of 200)", listing);
-    return allWritten ? 0 : 1;
+    return allWritten && allCopied ? 0 : 1;
 }
