@@ -62,16 +62,17 @@ int main(int argc, char** argv)
     const tLinkDat noLinks{};
     bool allWritten = true;
     const double verified = medianMs(Runs, [&] {
-        allWritten &= StickWriteJob::firmware(stKelvorIn, source, stick, noLinks)->run().outcome ==
-                      StickWriteResult::Written;
+        allWritten &=
+            StickWriteJob::firmware(stKelvorIn, source, stick, noLinks)->run().outcome == StickWriteResult::Written;
     });
     const QString copyTarget = QDir(stick).filePath(QStringLiteral("cp-copy.bin"));
     // A fresh file each time, as the verified write makes one; some FUSE file systems cannot truncate.
     bool allCopied = true;
     const double copySync = medianMs(Runs, [&] {
-        allCopied &= QProcess::execute(QStringLiteral("sh"),
-                                       {QStringLiteral("-c"), QStringLiteral("rm -f \"$1\" && cp \"$0\" \"$1\" && sync"),
-                                        source, copyTarget}) == 0;
+        allCopied &=
+            QProcess::execute(QStringLiteral("sh"),
+                              {QStringLiteral("-c"), QStringLiteral("rm -f \"$1\" && cp \"$0\" \"$1\" && sync"), source,
+                               copyTarget}) == 0;
     });
     QFile::remove(copyTarget);
 

@@ -59,9 +59,9 @@ int main(int argc, char** argv)
     info.RegPath = texts::SettingsKeyPath;
     SystemClock clock;
 
-    MainFrmEnvironment environment{Folders::documents(),     QDir::currentPath(),     Folders::programFolder(),
-                                   Folders::catalogueRoot(), Folders::computerName(),
-                                   DeploymentConfig::load(DeploymentConfig::defaultPath())};
+    MainFrmEnvironment environment{Folders::documents(),     QDir::currentPath(),
+                                   Folders::programFolder(), Folders::catalogueRoot(),
+                                   Folders::computerName(),  DeploymentConfig::load(DeploymentConfig::defaultPath())};
     TMainFrmLogic logic(info, dialogs, clock, environment);
     MainFrmCommands commands(logic, info, dialogs, environment.catalogueRoot, environment.documentsFolder,
                              environment.workingFolder, &CreatePlatformStickLister);

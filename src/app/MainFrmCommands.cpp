@@ -38,23 +38,22 @@ MainFrmCommands::MainFrmCommands(TMainFrmLogic& shell, tInfo& info, Dialogs& dia
       firmware(dialogs, shell.data, shell.parmStrings, std::move(catalogueRoot),
                BoardPageHooks{[this](const QString& caption) { emit captionChanged(caption); },
                               [this](const QString& file) { recent.add(file); },
-                              [documentsFolder] { return documentsFolder; },
-                              [workingFolder] { return workingFolder; }},
-               StickWriterHooks{[this] {
-                                    if (m_sticks)
-                                        m_sticks->setWriteEnabled(false);
-                                },
-                                [this](std::function<void()> write) {
-                                    if (view.showConfigDialog)
-                                        view.showConfigDialog(std::move(write));
-                                },
-                                [this](std::shared_ptr<StickWriteJob> job,
-                                       std::function<void(const StickWriteResult&)> done) {
-                                    if (view.runJob)
-                                        view.runJob(std::move(job), std::move(done));
-                                    else
-                                        done(job->run());
-                                }},
+                              [documentsFolder] { return documentsFolder; }, [workingFolder] { return workingFolder; }},
+               StickWriterHooks{
+                   [this] {
+                       if (m_sticks)
+                           m_sticks->setWriteEnabled(false);
+                   },
+                   [this](std::function<void()> write) {
+                       if (view.showConfigDialog)
+                           view.showConfigDialog(std::move(write));
+                   },
+                   [this](std::shared_ptr<StickWriteJob> job, std::function<void(const StickWriteResult&)> done) {
+                       if (view.runJob)
+                           view.runJob(std::move(job), std::move(done));
+                       else
+                           done(job->run());
+                   }},
                catalogue),
       m_shell(shell), m_info(info), m_dialogs(dialogs), m_workingFolder(std::move(workingFolder)),
       m_listerFactory(std::move(listerFactory))
@@ -170,9 +169,15 @@ void MainFrmCommands::BrowseFileGBClick()
     }
 }
 
-void MainFrmCommands::SaveFileGBClick() { files.SaveFileGBClick(); }
+void MainFrmCommands::SaveFileGBClick()
+{
+    files.SaveFileGBClick();
+}
 
-void MainFrmCommands::USBWriteGBClick() { firmware.USBWriteGBClick(activePageOf(m_shell.activePage()), stickTarget()); }
+void MainFrmCommands::USBWriteGBClick()
+{
+    firmware.USBWriteGBClick(activePageOf(m_shell.activePage()), stickTarget());
+}
 
 void MainFrmCommands::ExportLinkDataGBClick()
 {

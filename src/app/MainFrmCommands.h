@@ -35,8 +35,8 @@ public:
         std::function<void()> boardPageListed;
     };
 
-    MainFrmCommands(TMainFrmLogic& shell, tInfo& info, Dialogs& dialogs, QString catalogueRoot,
-                    QString documentsFolder, QString workingFolder, ListerFactory listerFactory,
+    MainFrmCommands(TMainFrmLogic& shell, tInfo& info, Dialogs& dialogs, QString catalogueRoot, QString documentsFolder,
+                    QString workingFolder, ListerFactory listerFactory,
                     const tApplicationFiles& catalogue = ApplicationFiles, QObject* parent = nullptr);
     ~MainFrmCommands() override;
 

@@ -17,8 +17,7 @@ namespace kfm {
 TMainFrmLogic::TMainFrmLogic(tInfo& info, Dialogs& dialogs, const Clock& clock, MainFrmEnvironment environment,
                              QObject* parent)
     : QObject(parent), m_info(info), m_dialogs(dialogs), m_clock(clock), m_env(std::move(environment))
-{
-}
+{}
 
 namespace {
 

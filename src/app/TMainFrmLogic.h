@@ -124,8 +124,7 @@ signals:
 private:
     void applyDeveloperWorkstation();
     void activateBoardPage(tSystem board, const char* folder);
-    template <typename... Args, typename F>
-    static void call(const F& hook, Args&&... args)
+    template <typename... Args, typename F> static void call(const F& hook, Args&&... args)
     {
         if (hook)
             hook(std::forward<Args>(args)...);

@@ -4,6 +4,7 @@
 #include "setup/SetupData.h"
 
 #include <QString>
+
 #include <bitset>
 #include <optional>
 

@@ -6,6 +6,7 @@
 
 #include <QCommandLineParser>
 #include <QDir>
+
 #include <functional>
 
 namespace kfm {

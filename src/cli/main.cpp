@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 
 #include <QCoreApplication>
+
 #include <cstdio>
 
 int main(int argc, char* argv[])

@@ -4,6 +4,7 @@
 #include "FilesOnPCModel.h"
 
 #include <QStringList>
+
 #include <cstdint>
 #include <functional>
 

@@ -4,35 +4,19 @@
 
 #include <QList>
 #include <QString>
+
 #include <array>
 #include <cstdint>
 
 namespace kfm {
 
-enum tLocation
-{
-    ltPC,
-    ltBoth,
-    ltWEB
-};
+enum tLocation { ltPC, ltBoth, ltWEB };
 
 // One PCB version per board type: version 1, the first member, is the only one.
-enum tKelvor140BrdVer : std::uint8_t
-{
-    kv140v1
-};
-enum tKelvor180BrdVer : std::uint8_t
-{
-    kv180v1
-};
-enum tKelvorInBrdVer : std::uint8_t
-{
-    kvInv1
-};
-enum tKelvorOutBrdVer : std::uint8_t
-{
-    kvOutv1
-};
+enum tKelvor140BrdVer : std::uint8_t { kv140v1 };
+enum tKelvor180BrdVer : std::uint8_t { kv180v1 };
+enum tKelvorInBrdVer : std::uint8_t { kvInv1 };
+enum tKelvorOutBrdVer : std::uint8_t { kvOutv1 };
 inline constexpr std::uint8_t PCBVersion1 = 0;
 
 struct tApplicationFile

@@ -10,12 +10,7 @@ namespace kfm {
 class ConfigSettingLogic final
 {
 public:
-    enum Page
-    {
-        RelayOnTempSettingSlider,
-        RelayOffTempSettingSlider,
-        MakeDFUSlider
-    };
+    enum Page { RelayOnTempSettingSlider, RelayOffTempSettingSlider, MakeDFUSlider };
     static constexpr int RelayOnPreset = 2;
     static constexpr int RelayOffPreset = -2;
     static constexpr int RelayOffMinimum = -10;

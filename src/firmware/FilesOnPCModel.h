@@ -3,6 +3,7 @@
 #include <QAbstractTableModel>
 #include <QList>
 #include <QStringList>
+
 #include <array>
 
 namespace kfm {

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -13,12 +14,7 @@ namespace kfm {
 
 struct StickWriteResult
 {
-    enum Outcome
-    {
-        Written,
-        SourceUnreadable,
-        WriteFailed
-    };
+    enum Outcome { Written, SourceUnreadable, WriteFailed };
     Outcome outcome = WriteFailed;
     QString path;   // the file on the stick
     QString detail; // why it failed, for logs; the user sees the fixed message
@@ -30,15 +26,7 @@ struct StickWriteResult
 class StickWriteJob final
 {
 public:
-    enum Step
-    {
-        BuildBytes,
-        MakeFolder,
-        WriteTemporary,
-        Commit,
-        Verify,
-        Done
-    };
+    enum Step { BuildBytes, MakeFolder, WriteTemporary, Commit, Verify, Done };
     static constexpr int StepCount = Done;
     using Build = std::function<std::optional<QByteArray>()>; // nullopt: the source can't be read
     using Progress = std::function<void(int done, int total, Step next)>;

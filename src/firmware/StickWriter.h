@@ -13,15 +13,7 @@ namespace kfm {
 
 class Dialogs;
 
-enum class ActivePage
-{
-    SystemSettings,
-    Kelvor140,
-    Kelvor180,
-    KelvorIn,
-    KelvorOut,
-    Other
-};
+enum class ActivePage { SystemSettings, Kelvor140, Kelvor180, KelvorIn, KelvorOut, Other };
 
 // The stick as the write commands see it: how many sticks are listed, and the chosen one's root
 // folder (empty: none chosen) and file-system name.

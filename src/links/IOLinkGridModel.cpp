@@ -5,6 +5,7 @@
 
 #include <QMimeData>
 #include <QSize>
+
 #include <array>
 
 namespace kfm {

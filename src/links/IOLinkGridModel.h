@@ -6,6 +6,7 @@
 
 #include <QAbstractTableModel>
 #include <QList>
+
 #include <optional>
 
 namespace kfm {
@@ -17,22 +18,10 @@ class IOLinkGridModel final : public QAbstractTableModel
     Q_OBJECT
 
 public:
-    enum Column
-    {
-        ColNo,
-        ColInputBoard,
-        ColInput,
-        ColLink,
-        ColOutput,
-        ColOutputBoard,
-        ColSMS,
-        ColReport,
-        ColOutputNo
-    };
+    enum Column { ColNo, ColInputBoard, ColInput, ColLink, ColOutput, ColOutputBoard, ColSMS, ColReport, ColOutputNo };
     static constexpr int ColumnCount = 9;
 
-    enum Role
-    {
+    enum Role {
         RowSpanRole = Qt::UserRole + 1, // on the top cell of a merged run: the number of rows it covers
         BackgroundRgbRole,              // 0xRRGGBB, or HighlightColour; none keeps the grid's default
         LinkChoicesRole,                // the texts the Link drop-down offers

@@ -17,8 +17,14 @@ SingleInstance::SingleInstance(const QString& name, const QString& folder)
     m_lock->setStaleLockTime(0); // only a dead owner makes a lock stale, never its age
 }
 
-bool SingleInstance::tryLock() { return m_lock->tryLock(0); }
+bool SingleInstance::tryLock()
+{
+    return m_lock->tryLock(0);
+}
 
-void SingleInstance::release() { m_lock->unlock(); }
+void SingleInstance::release()
+{
+    m_lock->unlock();
+}
 
 } // namespace kfm

@@ -4,6 +4,7 @@
 
 #include <QAbstractTableModel>
 #include <QList>
+
 #include <cstdint>
 #include <functional>
 
@@ -26,12 +27,7 @@ public:
     // The editor kind of a cell (EditorKind as int).
     static constexpr int EditorRole = Qt::UserRole + 2;
 
-    enum class EditorKind
-    {
-        None,
-        Text,
-        Time
-    };
+    enum class EditorKind { None, Text, Time };
     // Shows the weekday dialog for the bit set; the dialog changes it in place.
     using SelectDays = std::function<void(std::uint16_t& days)>;
 

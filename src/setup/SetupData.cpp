@@ -43,16 +43,16 @@ const std::array<tMenuDefInfo, ParameterCount> MenuDefInfo{{
     {2, "Days of the Week to send Report", "MD_M95_REPORT_WEEKDAYS"},
 }};
 
-const std::array<const char*, 5> MenuDefGroups{
-    "eMail Settings", "GSM/GPRS Settings", "Report Settings", "Technician #1 Details", "Technician #2 Details"};
+const std::array<const char*, 5> MenuDefGroups{"eMail Settings", "GSM/GPRS Settings", "Report Settings",
+                                               "Technician #1 Details", "Technician #2 Details"};
 
 std::span<tIOParmSettingsVar> SetupData::blockEntries(tIOBlock block)
 {
     if (block <= ioKvIn4)
         return std::span(InputDefs).subspan(static_cast<std::size_t>(block) * InputsPerBoard, InputsPerBoard);
     if (block <= ioKvOut4)
-        return std::span(OutputDefs).subspan(static_cast<std::size_t>(block - ioKvOut1) * OutputsPerBoard,
-                                             OutputsPerBoard);
+        return std::span(OutputDefs)
+            .subspan(static_cast<std::size_t>(block - ioKvOut1) * OutputsPerBoard, OutputsPerBoard);
     return std::span(Kelvor140IODefs);
 }
 

@@ -15,6 +15,7 @@ inline constexpr int SystemCount = 4;
 enum tBoardNo { tbn1, tbn2, tbn3, tbn4 };
 
 // Output b.n of the output expansion boards: board b (1..4), output n (1..6).
+// clang-format off
 enum tOutputs {
     to1_1, to1_2, to1_3, to1_4, to1_5, to1_6,
     to2_1, to2_2, to2_3, to2_4, to2_5, to2_6,
@@ -30,6 +31,7 @@ enum tMenuDefs {
     tmdReportAddress, tmdReportTime, tmdReportWeekday,
     tmdHeading, // marks a heading row of the parameter grid; no parameter
 };
+// clang-format on
 
 inline constexpr int InputCount = 48;
 inline constexpr int OutputCount = 24;

@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QString>
+
 #include <functional>
 
 namespace kfm {
@@ -30,12 +31,7 @@ public:
         std::function<void(const QString&)> firmwareEntryChosen; // a recent entry that is no setup file
     };
 
-    enum class SaveResult
-    {
-        Written,
-        Cancelled,
-        Failed
-    };
+    enum class SaveResult { Written, Cancelled, Failed };
     struct SaveOutcome
     {
         SaveResult result = SaveResult::Cancelled;

@@ -25,8 +25,8 @@ class Dialogs
 public:
     virtual ~Dialogs() = default;
 
-    virtual MsgButton message(MsgKind kind, const QString& text, MsgButtons buttons = Ok,
-                              MsgButton defaultButton = Ok, const QString& caption = {}) = 0;
+    virtual MsgButton message(MsgKind kind, const QString& text, MsgButtons buttons = Ok, MsgButton defaultButton = Ok,
+                              const QString& caption = {}) = 0;
     // Both return the chosen file's full name, or an empty text when the user cancelled.
     virtual QString openFileName(const FileDialogSetup& setup) = 0;
     virtual QString saveFileName(const FileDialogSetup& setup) = 0;

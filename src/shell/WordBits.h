@@ -16,10 +16,19 @@ inline constexpr std::array<std::uint16_t, 16> BitValues = [] {
     return values;
 }();
 
-inline void SetWordBits(std::uint16_t& w, std::uint16_t mask) { w = static_cast<std::uint16_t>(w | mask); }
-inline void ClearWordBits(std::uint16_t& w, std::uint16_t mask) { w = static_cast<std::uint16_t>(w & ~mask); }
+inline void SetWordBits(std::uint16_t& w, std::uint16_t mask)
+{
+    w = static_cast<std::uint16_t>(w | mask);
+}
+inline void ClearWordBits(std::uint16_t& w, std::uint16_t mask)
+{
+    w = static_cast<std::uint16_t>(w & ~mask);
+}
 // True when every bit of the mask is set, so an empty mask is always set.
-inline bool WordBitsSet(std::uint16_t w, std::uint16_t mask) { return (w & mask) == mask; }
+inline bool WordBitsSet(std::uint16_t w, std::uint16_t mask)
+{
+    return (w & mask) == mask;
+}
 
 // Cuts a colon-separated text into exactly four fields. Colons after the third one are kept as text
 // of the last field, so nothing after them is lost and nothing is written past the four fields.

@@ -90,7 +90,10 @@ std::unique_ptr<QSettings> tInfo::openNative(const QString& regPath)
     return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, organisation, application);
 }
 
-std::unique_ptr<QSettings> tInfo::open() const { return m_opener(RegPath); }
+std::unique_ptr<QSettings> tInfo::open() const
+{
+    return m_opener(RegPath);
+}
 
 bool tInfo::checkRegPath()
 {

@@ -5,17 +5,12 @@
 #include <QObject>
 #include <QStringList>
 #include <QTimer>
+
 #include <memory>
 
 namespace kfm {
 
-enum class tUSBDriveReadPhase
-{
-    ClrIdle,
-    WaitReadFAT,
-    ReadFAT,
-    ReadDrv
-};
+enum class tUSBDriveReadPhase { ClrIdle, WaitReadFAT, ReadFAT, ReadDrv };
 
 // The main window's stick state: the "USB Stick" list, the chosen stick, its file system, and the
 // delay sequence that reads the file system only once the system has had time to mount a new stick.

@@ -31,7 +31,7 @@ struct Fixture
         info.RegPath = QStringLiteral("\\software\\Kelvor\\KelvorFirmwareManager");
         QDir(dir.path()).mkpath("docs");
         QDir(dir.path()).mkpath("program");
-        MainFrmEnvironment env{dir.filePath("docs"),         dir.path(), dir.filePath("program") + "/",
+        MainFrmEnvironment env{dir.filePath("docs"),       dir.path(),   dir.filePath("program") + "/",
                                dir.filePath("catalogue/"), computerName, DeploymentConfig{developers}};
         logic = std::make_unique<TMainFrmLogic>(info, dialogs, clock, env);
         auto& h = logic->hooks;
@@ -197,9 +197,8 @@ private slots:
         f.dialogs.setNextAnswer(Yes);
         QVERIFY(f.logic->FormClose());
         QCOMPARE(saves, 1);
-        QCOMPARE(f.dialogs.shown.last().text,
-                 "Crane Data File \n\rcrane.kvpf  \n\rNow Saved Into Directory\n\r" +
-                     QDir::toNativeSeparators(f.dir.path() + "/"));
+        QCOMPARE(f.dialogs.shown.last().text, "Crane Data File \n\rcrane.kvpf  \n\rNow Saved Into Directory\n\r" +
+                                                  QDir::toNativeSeparators(f.dir.path() + "/"));
     }
 
     void closeKeepsWindowWhenSaveDoesNotHappen_data()

@@ -5,6 +5,7 @@
 
 #include <QTemporaryDir>
 #include <QTest>
+
 #include <unistd.h>
 
 using namespace kfm;
@@ -13,8 +14,7 @@ using namespace kfm::test;
 namespace {
 
 // What a row puts in the way before the run.
-enum Obstacle
-{
+enum Obstacle {
     NoObstacle,
     FileAsFirmwareFolder,  // "Klvr_bin" on the stick is a file, so the folder cannot be made
     FileAsParameterFolder, // the same for "KelvorDat"

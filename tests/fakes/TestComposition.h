@@ -34,7 +34,7 @@ struct TestComposition
         info.RegPath = QStringLiteral("\\software\\Kelvor\\KelvorFirmwareManager");
         QDir(dir.path()).mkpath(QStringLiteral("docs"));
         QDir(dir.path()).mkpath(QStringLiteral("work"));
-        env = MainFrmEnvironment{dir.filePath("docs"),         dir.filePath("work"), dir.filePath("program/"),
+        env = MainFrmEnvironment{dir.filePath("docs"),       dir.filePath("work"), dir.filePath("program/"),
                                  dir.filePath("catalogue/"), QStringLiteral("pc"), {}};
         logic = std::make_unique<TMainFrmLogic>(info, dialogs, clock, env);
         commands = std::make_unique<MainFrmCommands>(*logic, info, dialogs, env.catalogueRoot, env.documentsFolder,

@@ -8,6 +8,7 @@
 #include <QSize>
 #include <QTemporaryDir>
 #include <QTest>
+
 #include <memory>
 
 using namespace kfm;

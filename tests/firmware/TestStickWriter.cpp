@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
+
 #include <memory>
 #include <unistd.h>
 

@@ -14,8 +14,8 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<int>("encoding");
         QTest::addColumn<QString>("text");
-        QTest::newRow("no mark is Windows-1252") << QByteArray("Kran \x80 \xE4") << int(TextEncoding::Ansi1252)
-                                                 << QString::fromUtf8("Kran € ä");
+        QTest::newRow("no mark is Windows-1252")
+            << QByteArray("Kran \x80 \xE4") << int(TextEncoding::Ansi1252) << QString::fromUtf8("Kran € ä");
         QTest::newRow("UTF-8") << QByteArray("\xEF\xBB\xBFK\xC3\xA4") << int(TextEncoding::Utf8)
                                << QString::fromUtf8("Kä");
         QTest::newRow("UTF-16 LE") << QByteArray("\xFF\xFEK\0", 4) << int(TextEncoding::Utf16LE) << QString("K");
@@ -37,7 +37,11 @@ private slots:
     void ansiLacksCharacter()
     {
         QCOMPARE(EncodeText(QString::fromUtf8("Kran Ω 🏗 ä"), TextEncoding::Ansi1252), QByteArray("Kran ? ? \xE4"));
-        QCOMPARE(EncodeText(QString::fromUtf8("a\x1A" "b"), TextEncoding::Ansi1252), QByteArray("a\x1A" "b"));
+        QCOMPARE(EncodeText(QString::fromUtf8("a\x1A"
+                                              "b"),
+                            TextEncoding::Ansi1252),
+                 QByteArray("a\x1A"
+                            "b"));
         QCOMPARE(EncodeText(QString::fromUtf8("Ω\x1A"), TextEncoding::Ansi1252), QByteArray("?\x1A"));
     }
 };

@@ -3,6 +3,7 @@
 #include "firmware/StickWriteJob.h"
 
 #include <QObject>
+
 #include <functional>
 #include <memory>
 

@@ -36,9 +36,8 @@ MainFrmWiring::MainFrmWiring(TMainFrm& frm, MainFrmCommands& commands, Dialogs& 
 
     m_ioLink = new TIOLinkFrm(commands.setupData(), dialogs, developerWorkstation, &frm);
     connect(m_ioLink, &TIOLinkFrm::FormClose, this, [this] {
-        m_sysSettings->namesGrid()->setEditTriggers(QAbstractItemView::DoubleClicked |
-                                                    QAbstractItemView::EditKeyPressed |
-                                                    QAbstractItemView::AnyKeyPressed);
+        m_sysSettings->namesGrid()->setEditTriggers(
+            QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     });
     connect(m_sysSettings->interconnectEditorButton(), &QPushButton::clicked, this, [this] {
         m_ioLink->show();

@@ -48,7 +48,7 @@ QAction* namedAction(QMenu* menu, const char* name, const QString& text)
 QFont windowFont()
 {
     const QString family = QFontDatabase::families().contains(QStringLiteral("Tahoma")) ? QStringLiteral("Tahoma")
-                                                                                          : QStringLiteral("DejaVu Sans");
+                                                                                        : QStringLiteral("DejaVu Sans");
     return QFont(family, 8);
 }
 
@@ -58,8 +58,8 @@ TMainFrm::TMainFrm(TMainFrmLogic& logic, QWidget* parent) : QWidget(parent), m_l
 {
     setObjectName(QStringLiteral("TMainFrm"));
     setWindowTitle(QStringLiteral("KelvorFirmwareManager"));
-    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setFont(windowFont());
     setFixedSize(ClientWidth, ClientHeight);
 
@@ -239,8 +239,8 @@ QWidget* TMainFrm::buildMailPage()
     left->addWidget(named<QListWidget>("FileListLB"), 1);
     FileTypeCB = named<QComboBox>("FileTypeCB");
     FileTypeCB->setToolTip(QStringLiteral("File Type Selection"));
-    FileTypeCB->addItems({QStringLiteral("Kelvor Setup Data"), QStringLiteral("Kelvor Report File"),
-                          QStringLiteral("All Files")});
+    FileTypeCB->addItems(
+        {QStringLiteral("Kelvor Setup Data"), QStringLiteral("Kelvor Report File"), QStringLiteral("All Files")});
     left->addWidget(FileTypeCB);
     auto* right = new QVBoxLayout;
     MailRecipientListCG = named<QGroupBox>("MailRecipientListCG", QStringLiteral("Mail Recipient list"));
@@ -311,9 +311,15 @@ void TMainFrm::setPageContent(tMainPage page, QWidget* content)
     applyControls();
 }
 
-QWidget* TMainFrm::page(tMainPage page) const { return AdvPager->widget(page); }
+QWidget* TMainFrm::page(tMainPage page) const
+{
+    return AdvPager->widget(page);
+}
 
-void TMainFrm::activatePage(tMainPage page) { AdvPager->setCurrentIndex(page); }
+void TMainFrm::activatePage(tMainPage page)
+{
+    AdvPager->setCurrentIndex(page);
+}
 
 void TMainFrm::closeEvent(QCloseEvent* event)
 {

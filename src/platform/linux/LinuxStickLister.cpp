@@ -1,6 +1,7 @@
 #include "platform/linux/LinuxStickLister.h"
 
 #include <QFile>
+
 #include <fcntl.h>
 #include <libudev.h>
 #include <unistd.h>

@@ -5,6 +5,7 @@
 
 #include <QSet>
 #include <QSocketNotifier>
+
 #include <memory>
 
 struct udev;
@@ -21,11 +22,7 @@ class LinuxStickLister final : public StickLister
     Q_OBJECT
 
 public:
-    enum class Watch
-    {
-        None,
-        System
-    };
+    enum class Watch { None, System };
 
     explicit LinuxStickLister(LinuxStickPaths paths = {}, Watch watch = Watch::None, QObject* parent = nullptr);
     ~LinuxStickLister() override;

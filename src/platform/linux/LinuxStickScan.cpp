@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+
 #include <sys/statvfs.h>
 
 namespace kfm {

@@ -5,6 +5,7 @@
 #include "usb/StickInfo.h"
 
 #include <QByteArrayView>
+
 #include <optional>
 
 namespace kfm {

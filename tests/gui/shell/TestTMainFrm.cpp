@@ -32,8 +32,9 @@ class TestTMainFrm : public QObject
         TestSettings settings;
         FakeClock clock;
         tInfo info{dialogs, settings.opener()};
-        TMainFrmLogic logic{info, dialogs, clock,
-                            MainFrmEnvironment{dir.path(), dir.path(), dir.path() + "/", dir.filePath("cat/"), "pc", {}}};
+        TMainFrmLogic logic{
+            info, dialogs, clock,
+            MainFrmEnvironment{dir.path(), dir.path(), dir.path() + "/", dir.filePath("cat/"), "pc", {}}};
         TMainFrm frm{logic};
         Window()
         {
