@@ -36,25 +36,7 @@ MainFrmCommands::MainFrmCommands(TMainFrmLogic& shell, tInfo& info, Dialogs& dia
     : QObject(parent), parms(shell.data), names(shell.data, dialogs),
       files(shell.data, shell.parmStrings, info, dialogs, recent, documentsFolder, workingFolder),
       firmware(dialogs, shell.data, shell.parmStrings, std::move(catalogueRoot),
-               BoardPageHooks{[this](const QString& caption) { emit captionChanged(caption); },
-                              [this](const QString& file) { recent.add(file); },
-                              [documentsFolder] { return documentsFolder; }, [workingFolder] { return workingFolder; }},
-               StickWriterHooks{
-                   [this] {
-                       if (m_sticks)
-                           m_sticks->setWriteEnabled(false);
-                   },
-                   [this](std::function<void()> write) {
-                       if (view.showConfigDialog)
-                           view.showConfigDialog(std::move(write));
-                   },
-                   [this](std::shared_ptr<StickWriteJob> job, std::function<void(const StickWriteResult&)> done) {
-                       if (view.runJob)
-                           view.runJob(std::move(job), std::move(done));
-                       else
-                           done(job->run());
-                   }},
-               catalogue),
+               boardPageHooks(documentsFolder, workingFolder), stickWriterHooks(), catalogue),
       m_shell(shell), m_info(info), m_dialogs(dialogs), m_workingFolder(std::move(workingFolder)),
       m_listerFactory(std::move(listerFactory))
 {
@@ -70,8 +52,7 @@ MainFrmCommands::MainFrmCommands(TMainFrmLogic& shell, tInfo& info, Dialogs& dia
             // A firmware entry of a main-board list is shown on its own page, never read as setup text.
             const tSystem board = recent.section() == QStringLiteral("Kelvor180_MRU") ? stKelvor180 : stKelvor140;
             firmware.page(board).showBrowsedFile(firmwareFile);
-            if (view.boardPageListed)
-                view.boardPageListed();
+            boardPagesChanged();
         },
     });
     connect(&files, &SetupFileCommands::captionChanged, this, &MainFrmCommands::captionChanged);
@@ -80,6 +61,40 @@ MainFrmCommands::MainFrmCommands(TMainFrmLogic& shell, tInfo& info, Dialogs& dia
 }
 
 MainFrmCommands::~MainFrmCommands() = default;
+
+BoardPageHooks MainFrmCommands::boardPageHooks(const QString& documentsFolder, const QString& workingFolder)
+{
+    return BoardPageHooks{[this](const QString& caption) { emit captionChanged(caption); },
+                          [this](const QString& file) { recent.add(file); },
+                          [documentsFolder] { return documentsFolder; }, [workingFolder] { return workingFolder; }};
+}
+
+StickWriterHooks MainFrmCommands::stickWriterHooks()
+{
+    StickWriterHooks hooks;
+    hooks.disableWriteButton = [this] {
+        if (m_sticks)
+            m_sticks->setWriteEnabled(false);
+    };
+    hooks.showConfigDialog = [this](std::function<void()> write) {
+        if (view.showConfigDialog)
+            view.showConfigDialog(std::move(write));
+    };
+    // Without a window the write runs straight through.
+    hooks.runJob = [this](std::shared_ptr<StickWriteJob> job, std::function<void(const StickWriteResult&)> done) {
+        if (view.runJob)
+            view.runJob(std::move(job), std::move(done));
+        else
+            done(job->run());
+    };
+    return hooks;
+}
+
+void MainFrmCommands::boardPagesChanged()
+{
+    if (view.boardPageListed)
+        view.boardPageListed();
+}
 
 void MainFrmCommands::wireShellHooks()
 {
@@ -100,8 +115,7 @@ void MainFrmCommands::wireShellHooks()
     };
     h.listBoardFiles = [this](tSystem board) {
         firmware.activatePage(board);
-        if (view.boardPageListed)
-            view.boardPageListed();
+        boardPagesChanged();
     };
     h.bindRecentList = [this] { recent.bind(m_info); };
     h.storeRecentList = [this] { recent.store(); };
@@ -161,8 +175,7 @@ void MainFrmCommands::BrowseFileGBClick()
     case pgKelvorIn:
     case pgKelvorOut:
         firmware.BrowseFilesonPC(static_cast<tSystem>(m_shell.activePage() - pgKelvor140));
-        if (view.boardPageListed)
-            view.boardPageListed();
+        boardPagesChanged();
         break;
     case pgEMail:
         break; // the attachment browse belongs to the mail page

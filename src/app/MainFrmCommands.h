@@ -66,6 +66,9 @@ signals:
     void pcbVersionsChanged(const QStringList& items);
 
 private:
+    BoardPageHooks boardPageHooks(const QString& documentsFolder, const QString& workingFolder);
+    StickWriterHooks stickWriterHooks();
+    void boardPagesChanged();
     void wireShellHooks();
     void takeFirstStick();
     void redisplayLinks();
