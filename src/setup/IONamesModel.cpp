@@ -146,12 +146,7 @@ void IONamesModel::setBlockChecks(bool state)
 
 void IONamesModel::setAllBlocksChecks(bool state)
 {
-    for (auto& entry : m_data.InputDefs)
-        entry.IOUpdate = state;
-    for (auto& entry : m_data.OutputDefs)
-        entry.IOUpdate = state;
-    for (auto& entry : m_data.Kelvor140IODefs)
-        entry.IOUpdate = state;
+    SetAllIOUpdate(m_data, state);
     checksChanged();
 }
 

@@ -75,6 +75,15 @@ void DefaultAllnamesAllBlocks(SetupData& data)
         data.Kelvor140IODefs[k].IOName = IODefaultNames[MainBoardDefaultRow + k].Label;
 }
 
+void SetAllIOUpdate(SetupData& data, bool state)
+{
+    for (const std::span<tIOParmSettingsVar> entries :
+         {std::span<tIOParmSettingsVar>(data.InputDefs), std::span<tIOParmSettingsVar>(data.OutputDefs),
+          std::span<tIOParmSettingsVar>(data.Kelvor140IODefs)})
+        for (tIOParmSettingsVar& entry : entries)
+            entry.IOUpdate = state;
+}
+
 void ClearData(SetupData& data)
 {
     data.LinkData.fill(tLinkData{});

@@ -110,6 +110,8 @@ struct SetupData
 // Links cleared and every IO name set to its default. Clearing the check flags of the block on
 // display is the IO names editor's part of a new file.
 void ClearData(SetupData& data);
+// The check flag of all 76 inputs and outputs, every block and the main board's own.
+void SetAllIOUpdate(SetupData& data, bool state);
 void DefaultAllnamesAllBlocks(SetupData& data);
 
 } // namespace kfm

@@ -170,12 +170,7 @@ void clearAllChecks(SetupData& data)
 {
     for (auto& p : data.ParmSettings)
         p.IOUpdate = false;
-    for (auto& io : data.InputDefs)
-        io.IOUpdate = false;
-    for (auto& io : data.OutputDefs)
-        io.IOUpdate = false;
-    for (auto& io : data.Kelvor140IODefs)
-        io.IOUpdate = false;
+    SetAllIOUpdate(data, false);
 }
 
 } // namespace
