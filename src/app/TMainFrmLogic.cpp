@@ -57,7 +57,6 @@ void TMainFrmLogic::FormCreate()
     m_controls.kelvor180TabVisible = false;
     emit controlsChanged();
     AdvPagerChange(pgSysSettings);
-    AplBoardNo = tbn1;
 
     QDir().mkdir(m_env.catalogueRoot);
 

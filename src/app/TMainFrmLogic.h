@@ -105,7 +105,6 @@ public:
     SetupData data;
     ParmStrings parmStrings;
     UpdateClientSettings updateClient;
-    tBoardNo AplBoardNo = tbn1;
     QString ListPathFileName;
     QString DocsPathFileName;
     QString AppPathFileName;
