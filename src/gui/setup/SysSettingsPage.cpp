@@ -112,7 +112,10 @@ SysSettingsPage::SysSettingsPage(ParmGridModel& parms, IONamesModel& names, TSel
     buttons->addWidget(m_interconnectEditor);
     buttons->addWidget(m_exportLinkData);
     buttons->addStretch();
+    // Both grids keep their column widths; the margins are small so that they fit the fixed window.
     auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
     layout->addWidget(m_parmsSG, 0);
     layout->addLayout(buttons);
     layout->addWidget(m_namesSG, 0);

@@ -31,7 +31,8 @@ MainFrmWiring::MainFrmWiring(TMainFrm& frm, MainFrmCommands& commands, Dialogs& 
     for (int board = stKelvor140; board <= stKelvorOut; ++board) {
         auto* frame = new TParameterFrame(commands.firmware.page(static_cast<tSystem>(board)));
         m_boardFrames[static_cast<std::size_t>(board)] = frame;
-        frm.setPageContent(static_cast<tMainPage>(pgKelvor140 + board), frame);
+        // The frame has a fixed size and sits at the top left of its page.
+        frm.setPageContent(static_cast<tMainPage>(pgKelvor140 + board), frame, Qt::AlignTop | Qt::AlignLeft);
     }
 
     m_ioLink = new TIOLinkFrm(commands.setupData(), dialogs, developerWorkstation, &frm);

@@ -304,10 +304,10 @@ void TMainFrm::applyControls()
         menuButton->setVisible(c.writeMenuCCodeVisible);
 }
 
-void TMainFrm::setPageContent(tMainPage page, QWidget* content)
+void TMainFrm::setPageContent(tMainPage page, QWidget* content, Qt::Alignment alignment)
 {
     auto* layout = static_cast<QBoxLayout*>(this->page(page)->layout());
-    layout->addWidget(content, 0, Qt::AlignTop | Qt::AlignLeft);
+    layout->addWidget(content, 1, alignment);
     applyControls();
 }
 

@@ -30,8 +30,8 @@ class TMainFrm final : public QWidget
 public:
     explicit TMainFrm(TMainFrmLogic& logic, QWidget* parent = nullptr);
 
-    // Puts a subsystem's page content into a page of the main pager.
-    void setPageContent(tMainPage page, QWidget* content);
+    // Puts a subsystem's page content into a page of the main pager; without an alignment it fills it.
+    void setPageContent(tMainPage page, QWidget* content, Qt::Alignment alignment = {});
     QWidget* page(tMainPage page) const;
     void activatePage(tMainPage page);
 
