@@ -161,7 +161,8 @@ StickTarget MainFrmCommands::stickTarget() const
 {
     if (!m_sticks)
         return {};
-    return StickTarget{static_cast<int>(m_sticks->ADriveList().size()), m_sticks->xUSBDrv(), m_sticks->xUSBFat()};
+    return StickTarget{static_cast<int>(m_sticks->ADriveList().size()), m_sticks->xUSBDrv(), m_sticks->xUSBFat(),
+                       m_sticks->selectedIndex() >= 0};
 }
 
 void MainFrmCommands::BrowseFileGBClick()

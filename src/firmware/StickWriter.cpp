@@ -82,7 +82,7 @@ bool StickWriter::stickChosen(const StickTarget& stick)
             m_hooks.disableWriteButton();
         return false;
     }
-    if (stick.root.isEmpty()) {
+    if (!stick.selected || stick.root.isEmpty()) {
         m_dialogs.inform(QString::fromLatin1(FirmwareTexts::NoStickSelected));
         return false;
     }

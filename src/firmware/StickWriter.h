@@ -22,6 +22,9 @@ struct StickTarget
     int listed = 0;
     QString root;
     QString fsName;
+    // An item of the stick list is selected. The chosen root outlives a rebuild of the list, which
+    // clears the selection, so the root alone does not say that the user chose the stick on display.
+    bool selected = false;
 };
 
 struct StickWriterHooks

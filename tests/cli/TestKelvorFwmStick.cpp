@@ -122,7 +122,7 @@ private slots:
 
         Window window(setupFile);
         window.pages[system]->SourceFile = source;
-        window.writer->USBWriteToStick(BoardPages[system], {1, windowStick.path(), "FAT32"});
+        window.writer->USBWriteToStick(BoardPages[system], {1, windowStick.path(), "FAT32", true});
         QVERIFY(window.confirmed());
         const QByteArray expected = ReadFile(StickFirmwarePath(windowStick.path(), system));
         QCOMPARE(ReadFile(written), expected);
@@ -170,7 +170,7 @@ private slots:
         Window window(DataFile(setup));
         for (int slot : slotList)
             SlotFlag(window.setup, slot) = true;
-        window.writer->USBWriteToStickParms({1, windowStick.path(), "FAT32"});
+        window.writer->USBWriteToStickParms({1, windowStick.path(), "FAT32", true});
         QVERIFY(window.confirmed());
         const QByteArray expected = ReadFile(StickParameterPath(windowStick.path()));
         QCOMPARE(ReadFile(written), expected);

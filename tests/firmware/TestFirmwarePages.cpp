@@ -36,7 +36,7 @@ private slots:
         pages.activatePage(stKelvor140);
         QCOMPARE(pages.page(stKelvor140).ListPathFileName, root.path() + "/Kelvor140_mf");
         pages.page(stKelvor140).FrameFilesonPCSGClickCell(2, 0);
-        const StickTarget target{1, stick.path(), "FAT32"};
+        const StickTarget target{1, stick.path(), "FAT32", true};
         pages.USBWriteGBClick(ActivePage::Kelvor140, target);
         QVERIFY(dialog);
         QVERIFY(!QFileInfo::exists(StickFirmwarePath(stick.path(), stKelvor140)));

@@ -138,7 +138,7 @@ private slots:
         w.setup.ParmSettings[tmdReportWeekday] = {"65", true};
         w.setup.OutputDefs[2] = {"Lamp", true};
         w.setup.InputDefs[3] = {"Unmarked", false};
-        const StickTarget target{1, stick.root(), "FAT32"};
+        const StickTarget target{1, stick.root(), "FAT32", true};
 
         const QByteArray big = w.select(stKelvor140, FirmwareImage(120 * 1024, 1));
         w.writer->USBWriteGBClick(ActivePage::Kelvor140, target);
@@ -168,7 +168,7 @@ private slots:
         Writer w;
         w.setup.LinkData[0] = {{12, 40}, 0, 3, 1, 1};
         const QByteArray exact = w.select(stKelvor140, FirmwareImage(98304, 5));
-        w.writer->USBWriteGBClick(ActivePage::Kelvor140, {1, stick.root(), "FAT32"});
+        w.writer->USBWriteGBClick(ActivePage::Kelvor140, {1, stick.root(), "FAT32", true});
         QCOMPARE(ReadFile(StickFirmwarePath(stick.root(), stKelvor140)), exact);
         stick.unmount();
         QCOMPARE(stick.fromImage("Klvr_bin/Kv140V1.bin"), exact);
@@ -181,7 +181,7 @@ private slots:
         QVERIFY2(stick.mounted(), "fusefat did not mount the image");
         Writer w;
         w.select(stKelvorOut, FirmwareImage(1024 * 1024, 3));
-        w.writer->USBWriteGBClick(ActivePage::KelvorOut, {1, stick.root(), "FAT16"});
+        w.writer->USBWriteGBClick(ActivePage::KelvorOut, {1, stick.root(), "FAT16", true});
         QCOMPARE(w.dialogs.texts(), QStringList{"File Copy Error"});
         QVERIFY(!QFileInfo::exists(StickFirmwarePath(stick.root(), stKelvorOut)));
         QCOMPARE(QDir(StickFirmwareFolder(stick.root(), stKelvorOut)).entryList(QDir::Files | QDir::Hidden),
@@ -195,7 +195,7 @@ private slots:
         QVERIFY2(stick.mounted(), "fusefat did not mount the image");
         Writer w;
         w.select(stKelvorIn, FirmwareImage(5000, 4));
-        w.writer->USBWriteGBClick(ActivePage::KelvorIn, {1, stick.root(), "FAT32"});
+        w.writer->USBWriteGBClick(ActivePage::KelvorIn, {1, stick.root(), "FAT32", true});
         QCOMPARE(w.dialogs.texts(), QStringList{"File Copy Error"});
         QVERIFY(!QFileInfo::exists(StickFirmwarePath(stick.root(), stKelvorIn)));
     }

@@ -51,7 +51,7 @@ struct Fixture
         };
         writer = std::make_unique<StickWriter>(raw, setup, parmStrings, dialogs, hooks);
     }
-    StickTarget target() const { return {1, stick.path(), "FAT32"}; }
+    StickTarget target() const { return {1, stick.path(), "FAT32", true}; }
     // Puts a firmware into the board's catalogue folder and selects its row.
     QByteArray select(tSystem board, qsizetype size)
     {
@@ -142,6 +142,9 @@ private slots:
         f.writer->USBWriteGBClick(ActivePage::SystemSettings, {2, {}, "FAT32"});
         QCOMPARE(f.dialogs.texts().last(), QString("No USB Stick Selected"));
         QCOMPARE(f.disabled, 1); // the button stays enabled
+        // A stick chosen before the list was rebuilt is no choice of the list on display.
+        f.writer->USBWriteGBClick(ActivePage::Kelvor140, {2, f.stick.path(), "FAT32", false});
+        QCOMPARE(f.dialogs.texts().last(), QString("No USB Stick Selected"));
         QVERIFY(!QFileInfo::exists(f.stick.filePath("Klvr_bin")));
         QVERIFY(!QFileInfo::exists(f.stick.filePath("KelvorDat")));
     }
