@@ -141,10 +141,11 @@ private:
             throw ReadFailure{i + 1, T::NegativeCount};
         if (b.size() < 4)
             throw ReadFailure{i + 3, T::TooFewLinkFields};
+        // Checked before the number is cut to a byte, so that 257 is refused and not taken for 1.
         const int outputNumber = strictNumber(b[0], i + 3);
-        const auto o = static_cast<std::uint8_t>(outputNumber - 1);
-        if (o >= OutputCount)
+        if (outputNumber < 1 || outputNumber > OutputCount)
             throw ReadFailure{i + 3, T::BadOutputNumber(outputNumber)};
+        const auto o = static_cast<std::uint8_t>(outputNumber - 1);
         if (a.size() < c)
             throw ReadFailure{i + 2, T::TooFewInputs};
         tLinkData link;

@@ -212,6 +212,7 @@ private slots:
         QTest::newRow("no EndIOLinkDefs") << "SetupNoEndIOLinkDefs.kvpf" << 105;
         QTest::newRow("output 0") << "SetupOutputNumberZero.kvpf" << 104;
         QTest::newRow("output 25") << "SetupOutputNumber25.kvpf" << 104;
+        QTest::newRow("output 257, not output 1") << "SetupOutputNumber257.kvpf" << 104;
         QTest::newRow("input no number") << "SetupInputNotANumber.kvpf" << 103;
         QTest::newRow("input 48") << "SetupInput48.kvpf" << 103;
         QTest::newRow("fewer inputs") << "SetupFewerInputsThanCount.kvpf" << 103;

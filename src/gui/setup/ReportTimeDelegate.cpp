@@ -7,6 +7,10 @@
 
 namespace kfm {
 
+namespace {
+constexpr const char* UnreadableStart = "kfmUnreadableStart";
+}
+
 QWidget* ReportTimeDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                                           const QModelIndex& index) const
 {
@@ -28,6 +32,8 @@ void ReportTimeDelegate::setEditorData(QWidget* editor, const QModelIndex& index
     if (!time.isValid())
         time = QTime::fromString(text, QStringLiteral("H:mm"));
     timeEdit->setTime(time.isValid() ? time : QTime(0, 0));
+    // Remembered so that a value the editor cannot show is not replaced by its placeholder unasked.
+    timeEdit->setProperty(UnreadableStart, time.isValid() ? QVariant() : QVariant(timeEdit->time()));
 }
 
 void ReportTimeDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
@@ -35,6 +41,9 @@ void ReportTimeDelegate::setModelData(QWidget* editor, QAbstractItemModel* model
     auto* timeEdit = qobject_cast<QTimeEdit*>(editor);
     if (!timeEdit)
         return QStyledItemDelegate::setModelData(editor, model, index);
+    const QVariant unreadableStart = timeEdit->property(UnreadableStart);
+    if (unreadableStart.isValid() && unreadableStart.toTime() == timeEdit->time())
+        return;
     model->setData(index, timeEdit->time().toString(SetupTexts::ReportTimeFormat));
 }
 

@@ -102,6 +102,26 @@ private slots:
         QCOMPARE(p.data.ParmSettings[tmdReportTime].ParmValue, QString("07:45"));
     }
 
+    // A value the editor cannot show survives opening and leaving the editor without a change.
+    void unreadableTimeIsKeptUntilChanged()
+    {
+        Page p;
+        p.page.show();
+        p.data.ParmSettings[tmdReportTime] = {"7.30pm", false};
+        QTableView* parms = p.grid("ParmsSG");
+        const QModelIndex time = p.parms.index(p.parms.rowOf(tmdReportTime), 2);
+        parms->setCurrentIndex(time);
+        parms->edit(time);
+        auto* editor = parms->viewport()->findChild<QTimeEdit*>("ReportTimeEDT");
+        QVERIFY(editor);
+        emit parms->itemDelegateForColumn(2)->commitData(editor);
+        QCOMPARE(p.data.ParmSettings[tmdReportTime].ParmValue, QString("7.30pm"));
+        QVERIFY(!p.data.ParmSettings[tmdReportTime].IOUpdate);
+        editor->setTime(QTime(19, 30));
+        emit parms->itemDelegateForColumn(2)->commitData(editor);
+        QCOMPARE(p.data.ParmSettings[tmdReportTime].ParmValue, QString("19:30"));
+    }
+
     void enteringTheWeekdayRowOpensTheDialog()
     {
         Page p;
