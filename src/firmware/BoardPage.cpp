@@ -153,7 +153,9 @@ void BoardPage::BrowseFilesonPC()
     if (chosen.isEmpty())
         return;
     showBrowsedFile(chosen);
-    if (m_hooks.addRecent)
+    // Only the main-board pages keep a recent list; an expansion board's file must not land in
+    // another page's list, where re-opening it would offer it as that board's firmware.
+    if (m_hooks.addRecent && (m_board == stKelvor140 || m_board == stKelvor180))
         m_hooks.addRecent(chosen);
 }
 

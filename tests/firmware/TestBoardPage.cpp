@@ -153,7 +153,7 @@ private slots:
         QCOMPARE(f.page->ListPathFileName, elsewhere.path() + "/");
         QCOMPARE(f.caption,
                  "Selected File - [special.kfwf] from Path [" + QDir::toNativeSeparators(elsewhere.path() + "/") + "]");
-        QCOMPARE(f.recent, QStringList{chosen});
+        QVERIFY(f.recent.isEmpty()); // the expansion boards' pages keep no recent list
         QCOMPARE(f.page->model().cell(2, 1), QString("special.kfwf"));
         QCOMPARE(f.page->model().cell(2, 3), DosDateText(FileDosDateTime(chosen)));
         QCOMPARE(f.page->SourceFile, chosen);
@@ -170,6 +170,11 @@ private slots:
         QCOMPARE(f.dialogs.fileDialogs.last().folder, f.root.path() + "/Kelvor140_mf");
         QVERIFY(f.recent.isEmpty());
         QCOMPARE(f.page->BrowsedFile, QString());
+        const QString chosen = f.root.filePath("Kelvor140_mf/other.kfwf");
+        QVERIFY(WriteFile(chosen, FirmwareImage(100)));
+        f.dialogs.setNextFileName(chosen);
+        f.page->BrowseFilesonPC();
+        QCOMPARE(f.recent, QStringList{chosen});
     }
 
     void catalogueFileWinsOverBrowsedFile()
