@@ -47,6 +47,14 @@ bool writeAll(int fd, const QByteArray& bytes)
 
 } // namespace
 
+std::optional<quint64> DeviceOf(const QString& folder)
+{
+    struct stat info{};
+    if (::stat(QFile::encodeName(folder).constData(), &info) != 0)
+        return std::nullopt;
+    return static_cast<quint64>(info.st_dev);
+}
+
 StickFile::StickFile(QString path, QByteArray bytes, QDateTime modified)
     : m_path(std::move(path)), m_bytes(std::move(bytes)), m_modified(std::move(modified))
 {}

@@ -4,6 +4,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <optional>
+
 namespace kfm {
 
 // One file put onto the stick so that success means the bytes are there: written whole under a
@@ -35,6 +37,10 @@ private:
     QString m_temporary;
     bool m_committed = false;
 };
+
+// The device a folder lies on, to notice that a stick went away and its mount point is now a plain
+// folder of another disk; nothing when the folder is gone.
+std::optional<quint64> DeviceOf(const QString& folder);
 
 // All steps in one go, for callers without progress display.
 QString WriteStickFileVerified(const QString& path, const QByteArray& bytes, const QDateTime& modified = {});

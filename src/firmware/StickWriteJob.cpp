@@ -9,9 +9,15 @@
 namespace kfm {
 
 StickWriteJob::StickWriteJob(QString folder, QString fileName, Build build, QDateTime keepModified)
-    : m_folder(std::move(folder)), m_build(std::move(build)), m_keepModified(std::move(keepModified))
+    : m_folder(std::move(folder)), m_build(std::move(build)), m_keepModified(std::move(keepModified)),
+      m_stickDevice(DeviceOf(QFileInfo(m_folder).absolutePath()))
 {
     m_result.path = m_folder + QLatin1Char('/') + fileName;
+}
+
+bool StickWriteJob::stickStillThere() const
+{
+    return m_stickDevice && DeviceOf(QFileInfo(m_folder).absolutePath()) == m_stickDevice;
 }
 
 std::shared_ptr<StickWriteJob> StickWriteJob::firmware(tSystem board, const QString& sourceFile,
@@ -66,6 +72,12 @@ bool StickWriteJob::step()
         break;
     }
     case MakeFolder:
+        // A stick pulled since the click leaves its mount point as a folder of another disk: the
+        // firmware must not land there and be reported as written.
+        if (!stickStillThere()) {
+            fail(StickWriteResult::WriteFailed, QStringLiteral("the stick is no longer at %1").arg(m_folder));
+            break;
+        }
         // Only this one folder level is made; a failure shows when the file is written.
         m_madeFolder = !QFileInfo::exists(m_folder) && QDir().mkdir(m_folder);
         m_next = WriteTemporary;
@@ -79,7 +91,7 @@ bool StickWriteJob::step()
         m_next = Verify;
         break;
     case Verify:
-        why = m_file->verify();
+        why = stickStillThere() ? m_file->verify() : QStringLiteral("the stick is no longer at %1").arg(m_folder);
         if (why.isEmpty()) {
             m_result.outcome = StickWriteResult::Written;
             m_file.reset();

@@ -47,6 +47,7 @@ public:
     bool finished() const { return m_next == Done; }
 
 private:
+    bool stickStillThere() const;
     void fail(StickWriteResult::Outcome outcome, const QString& detail);
 
     QString m_folder;
@@ -56,6 +57,7 @@ private:
     std::unique_ptr<StickFile> m_file;
     Step m_next = BuildBytes;
     bool m_madeFolder = false;
+    std::optional<quint64> m_stickDevice; // of the stick's root when the write was asked for
     StickWriteResult m_result;
 };
 

@@ -220,6 +220,22 @@ private slots:
         QVERIFY(!QFileInfo::exists(StickFirmwarePath(stick.root(), stKelvorIn)));
     }
 
+    // Pulled after the click, before anything was written: the mount point is now a plain folder of
+    // the PC's disk, and the firmware must not land there as if it were on the stick.
+    void stickPulledBeforeTheWrite()
+    {
+        RequireTools(true);
+        FatStick stick(40000, true, true);
+        QVERIFY2(stick.mounted(), "fusefat did not mount the image");
+        QTemporaryDir pc;
+        QVERIFY(WriteFile(pc.filePath("fw.kfwf"), FirmwareImage(5000, 3)));
+        auto job = StickWriteJob::firmware(stKelvorIn, pc.filePath("fw.kfwf"), stick.root(), {});
+        stick.pull();
+        QVERIFY(QFileInfo(stick.root()).isDir());
+        QCOMPARE(job->run().outcome, StickWriteResult::WriteFailed);
+        QVERIFY(QDir(stick.root()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    }
+
     void bytesBuiltApartReachTheImageWithMtools()
     {
         // Without FUSE: the same bytes built for the stick, written into a folder, copied into a
@@ -230,9 +246,9 @@ private slots:
         Writer w;
         w.setup.LinkData[3] = {{1}, 3, 0, 1, 1};
         const QByteArray source = w.select(stKelvor140, FirmwareImage(110000, 6));
+        QVERIFY(QDir().mkpath(dir.filePath("stick")));
         auto job = StickWriteJob::firmware(stKelvor140, w.pages[stKelvor140]->SourceFile, dir.filePath("stick"),
                                            w.setup.LinkData);
-        QVERIFY(QDir().mkpath(dir.filePath("stick")));
         QCOMPARE(job->run().outcome, StickWriteResult::Written);
         QVERIFY(Run("mmd", {"-i", dir.filePath("img"), "::Klvr_bin"}));
         QVERIFY(Run("mcopy", {"-i", dir.filePath("img"), job->result().path, "::Klvr_bin/Kv140V1.bin"}));
