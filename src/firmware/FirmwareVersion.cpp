@@ -36,6 +36,9 @@ std::int32_t PackDosDateTime(const QDateTime& local)
 {
     const QDate d = local.date();
     const QTime t = local.time();
+    // The packed year holds 1980 to 2107 only; another would show as a wrong date.
+    if (!local.isValid() || d.year() < 1980 || d.year() > 2107)
+        return NoDosDateTime;
     const std::uint32_t date =
         std::uint32_t(d.year() - 1980) << 9 | std::uint32_t(d.month()) << 5 | std::uint32_t(d.day());
     const std::uint32_t time =

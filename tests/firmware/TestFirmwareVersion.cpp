@@ -83,6 +83,10 @@ private slots:
         QVERIFY(!UnpackDosDateTime(NoDosDateTime).isValid());
         QCOMPARE(DosDateText(NoDosDateTime), QString());
         QCOMPARE(DosTimeText(NoDosDateTime), QString());
+        // Outside the years the packed form holds there is no date to show, rather than a wrong one.
+        QCOMPARE(PackDosDateTime(QDateTime(QDate(1970, 1, 1), QTime(0, 0))), NoDosDateTime);
+        QCOMPARE(PackDosDateTime(QDateTime(QDate(2108, 1, 1), QTime(0, 0))), NoDosDateTime);
+        QVERIFY(PackDosDateTime(QDateTime(QDate(2107, 12, 31), QTime(23, 59))) != NoDosDateTime);
         QCOMPARE(FileDosDateTime("/nonexistent/file"), NoDosDateTime);
     }
 };
