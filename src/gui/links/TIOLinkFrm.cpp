@@ -3,9 +3,11 @@
 #include "IOLinkDelegate.h"
 #include "links/LinkTexts.h"
 
+#include <QDropEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QTableView>
@@ -69,6 +71,8 @@ void TIOLinkFrm::FormCreate(bool developerWorkstation)
     m_grid->setDragDropOverwriteMode(true);
     m_grid->setDefaultDropAction(Qt::CopyAction);
     m_grid->setDropIndicatorShown(true);
+    // A merged cell reports its top row; the drop belongs to the row under the pointer.
+    m_grid->viewport()->installEventFilter(this);
     connect(&m_model, &QAbstractItemModel::modelReset, this, &TIOLinkFrm::applySpans);
 
     m_popup = new QMenu(this);
@@ -124,6 +128,23 @@ int TIOLinkFrm::currentRow() const
 {
     const QModelIndex current = m_grid->currentIndex();
     return current.isValid() ? current.row() : -1;
+}
+
+bool TIOLinkFrm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != m_grid->viewport() || event->type() != QEvent::Drop)
+        return QWidget::eventFilter(watched, event);
+    auto* drop = static_cast<QDropEvent*>(event);
+    const QByteArray payload = drop->mimeData()->data(QString::fromLatin1(IONameMimeType));
+    const std::optional<IONameDrag> drag = DecodeIONameDrag(payload);
+    const int row = m_grid->rowAt(drop->position().toPoint().y());
+    if (drag && m_model.IOLinkSGOleDrop(*drag, row < 0 ? m_model.rowCount() - 1 : row)) {
+        drop->setDropAction(Qt::CopyAction);
+        drop->accept();
+    } else {
+        drop->ignore();
+    }
+    return true;
 }
 
 void TIOLinkFrm::showEvent(QShowEvent* event)

@@ -117,6 +117,21 @@ private slots:
         QCOMPARE(m_grid->model()->rowCount(), 3);
     }
 
+    // "Output Board" is merged over the outputs of one block; a drop acts on the row under the pointer.
+    void dropOnMergedCellGoesToTheRowUnderThePointer()
+    {
+        m_data.LinkData[0] = {{1}, 0, 0, 0, 0};
+        m_data.LinkData[1] = {{2}, 1, 0, 0, 0};
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+        QCOMPARE(m_grid->rowSpan(0, Model::ColOutputBoard), 2);
+        const QPoint onSecondRow(m_grid->columnViewportPosition(Model::ColOutputBoard) + 10,
+                                 m_grid->rowViewportPosition(1) + m_grid->rowHeight(1) / 2);
+        QVERIFY(dropName(m_grid, onSecondRow, {ioKvIn1, 5}));
+        QCOMPARE(m_data.LinkData[1].Input, (QList<std::uint8_t>{2, 4}));
+        QCOMPARE(m_data.LinkData[0].Input, QList<std::uint8_t>{1});
+    }
+
     void linkListAndCheckBoxes()
     {
         m_data.LinkData[5] = {{1, 2}, 5, 2, 0, 0};
