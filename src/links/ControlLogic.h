@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QList>
 
+#include <cstdint>
+
 namespace kfm {
 
 // The record of one output: count, then (only with inputs) combination flag, state flag, SMS/Report

@@ -109,8 +109,10 @@ std::optional<quint32> IOLinkGridModel::IOLinkSGGetCellColor(int row, int column
 
 bool IOLinkGridModel::IOLinkSGCanEditCell(int row, int column) const
 {
-    // The Link list and the boxes only where a row shows both an input and its output.
-    return (column == ColLink || column == ColSMS || column == ColReport) && hasInput(row);
+    // The Link list and the boxes only where a row shows both an input and its output; an input number
+    // from a file beyond the input boards shows no name.
+    return (column == ColLink || column == ColSMS || column == ColReport) && hasInput(row) &&
+           m_tempInputArray[row] < InputCount;
 }
 
 QStringList IOLinkGridModel::IOLinkSGGetEditorProp(int row) const
@@ -195,8 +197,7 @@ QString IOLinkGridModel::cellText(int row, int column) const
         return i >= 0 ? QString::number(m_rowNumbers[row]) : QString();
     case ColInputBoard:
         // An input number past the last board can only come from a file; it has no name to show.
-        return i >= 0 && i < InputCount ? QString::fromLatin1(LinkTexts::InputBoardNames[i / InputsPerBoard])
-                                        : QString();
+        return i >= 0 && i < InputCount ? QString::fromLatin1(IOBlockNames[ioKvIn1 + i / InputsPerBoard]) : QString();
     case ColInput:
         return i >= 0 && i < InputCount ? m_data.InputDefs[i].IOName : QString();
     case ColLink:
@@ -204,7 +205,7 @@ QString IOLinkGridModel::cellText(int row, int column) const
     case ColOutput:
         return m_data.OutputDefs[o].IOName;
     case ColOutputBoard:
-        return QString::fromLatin1(LinkTexts::OutputBoardNames[o / OutputsPerBoard]);
+        return QString::fromLatin1(IOBlockNames[ioKvOut1 + o / OutputsPerBoard]);
     case ColOutputNo:
         return QString::number(o + 1);
     default:

@@ -27,10 +27,6 @@ inline constexpr std::array<IOLinkColumn, 9> IOLinkColumns{{
     {"#", 20},
 }};
 
-// The block names as the IO names block list shows them.
-inline constexpr std::array<const char*, 4> InputBoardNames{"KvIn #1", "KvIn #2", "KvIn #3", "KvIn #4"};
-inline constexpr std::array<const char*, 4> OutputBoardNames{"KvOut #1", "KvOut #2", "KvOut #3", "KvOut #4"};
-
 inline constexpr const char* FormCaption = "IO Link Form";
 inline constexpr const char* DisplayRefresh = "Display Refresh";
 inline constexpr const char* RandomDemoData = "Write Random Demo Data";

@@ -24,9 +24,10 @@ IONamesModel::IONamesModel(SetupData& data, Dialogs& dialogs, QObject* parent)
 
 QStringList IONamesModel::IONameRGItems()
 {
-    return {QStringLiteral("KvIn #1"),  QStringLiteral("KvIn #2"),  QStringLiteral("KvIn #3"),
-            QStringLiteral("KvIn #4"),  QStringLiteral("KvOut #1"), QStringLiteral("KvOut #2"),
-            QStringLiteral("KvOut #3"), QStringLiteral("KvOut #4"), QStringLiteral("Kelvor140")};
+    QStringList items;
+    for (const char* name : IOBlockNames)
+        items.append(QString::fromLatin1(name));
+    return items;
 }
 
 void IONamesModel::IONameRGClick(int item)

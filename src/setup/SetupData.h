@@ -91,6 +91,9 @@ inline constexpr int MainBoardDefaultRow = InputCount + OutputCount;
 // The items of the IO names block list: KvIn #1..4, KvOut #1..4, Kelvor140.
 enum tIOBlock { ioKvIn1, ioKvIn2, ioKvIn3, ioKvIn4, ioKvOut1, ioKvOut2, ioKvOut3, ioKvOut4, ioKelvor140 };
 inline constexpr int IOBlockCount = 9;
+// Their captions, as the block list shows them and the link editor names the boards.
+inline constexpr std::array<const char*, IOBlockCount> IOBlockNames{
+    "KvIn #1", "KvIn #2", "KvIn #3", "KvIn #4", "KvOut #1", "KvOut #2", "KvOut #3", "KvOut #4", "Kelvor140"};
 
 // The one set of setup data of the program: what a setup file holds, what the grids edit and what
 // goes to the stick.

@@ -327,6 +327,9 @@ private slots:
         QCOMPARE(text(*m_model, 0, Model::ColInputBoard), QString());
         QCOMPARE(text(*m_model, 0, Model::ColLink), QString());
         QVERIFY(colour(*m_model, 0, Model::ColInput).isValid());
+        // No link list for an input without a name; the row with a real input keeps its list.
+        QVERIFY(!(m_model->index(0, Model::ColLink).flags() & Qt::ItemIsEditable));
+        QVERIFY(m_model->index(1, Model::ColLink).flags() & Qt::ItemIsEditable);
     }
 
 private:
