@@ -47,7 +47,10 @@ MainFrmCommands::MainFrmCommands(TMainFrmLogic& shell, tInfo& info, Dialogs& dia
             parms.UpdateParmsSG();
             names.refresh();
         },
-        [this] { names.ClearAllChecks1Click(); },
+        [this] {
+            names.refresh(); // the names were defaulted: show them before their checks are cleared
+            names.ClearAllChecks1Click();
+        },
         [this](const QString& firmwareFile) {
             // A firmware entry of a main-board list is shown on its own page, never read as setup text.
             const tSystem board = recent.section() == QStringLiteral("Kelvor180_MRU") ? stKelvor180 : stKelvor140;

@@ -94,9 +94,8 @@ void TMainFrmLogic::FormCreate()
         m_info.SetVariable(ivLASTVERSIONCHECK, QLocale().toString(m_clock.now(), QLocale::ShortFormat));
 }
 
-void TMainFrmLogic::activateBoardPage(tSystem board, const char* folder)
+void TMainFrmLogic::activateBoardPage(tSystem board)
 {
-    ListPathFileName = m_env.catalogueRoot + QString::fromLatin1(folder);
     m_controls.pcbVersionVisible = false;
     m_controls.serialNumberVisible = false;
     m_controls.sendMailVisible = false;
@@ -117,20 +116,20 @@ void TMainFrmLogic::AdvPagerChange(tMainPage page)
         call(hooks.switchRecentList, QStringLiteral("Sys_MRU"));
         break;
     case pgKelvor140:
-        activateBoardPage(stKelvor140, "Kelvor140_mf");
+        activateBoardPage(stKelvor140);
         call(hooks.storeRecentList);
         call(hooks.switchRecentList, QStringLiteral("Kelvor140_MRU"));
         break;
     case pgKelvor180:
-        activateBoardPage(stKelvor180, "Kelvor180_mf");
+        activateBoardPage(stKelvor180);
         call(hooks.storeRecentList);
         call(hooks.switchRecentList, QStringLiteral("Kelvor180_MRU"));
         break;
     case pgKelvorIn:
-        activateBoardPage(stKelvorIn, "KelvorIn_mf");
+        activateBoardPage(stKelvorIn);
         break;
     case pgKelvorOut:
-        activateBoardPage(stKelvorOut, "KelvorOut_mf");
+        activateBoardPage(stKelvorOut);
         call(hooks.storeRecentList);
         break;
     case pgEMail: {

@@ -105,7 +105,6 @@ public:
     SetupData data;
     ParmStrings parmStrings;
     UpdateClientSettings updateClient;
-    QString ListPathFileName;
     QString DocsPathFileName;
     QString AppPathFileName;
     QString AppPath;
@@ -122,7 +121,8 @@ signals:
 
 private:
     void applyDeveloperWorkstation();
-    void activateBoardPage(tSystem board, const char* folder);
+    // The board page itself lists its catalogue folder (listBoardFiles).
+    void activateBoardPage(tSystem board);
     template <typename... Args, typename F> static void call(const F& hook, Args&&... args)
     {
         if (hook)

@@ -3,6 +3,8 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <stdexcept>
+
 namespace kfm {
 
 namespace {
@@ -19,6 +21,14 @@ const Mark Marks[] = {
     {TextEncoding::Utf16BE, QByteArray("\xFE\xFF", 2)},
 };
 
+// Without the code page (a Qt built without ICU) a file would be read or written as nothing at all;
+// the command stops instead, before any file is replaced.
+void requireValid(bool valid)
+{
+    if (!valid)
+        throw std::runtime_error("the Windows-1252 code page is not available");
+}
+
 QStringDecoder decoderFor(TextEncoding encoding)
 {
     switch (encoding) {
@@ -31,7 +41,9 @@ QStringDecoder decoderFor(TextEncoding encoding)
     case TextEncoding::Ansi1252:
         break;
     }
-    return QStringDecoder("windows-1252", QStringConverter::Flag::Stateless);
+    QStringDecoder decoder("windows-1252", QStringConverter::Flag::Stateless);
+    requireValid(decoder.isValid());
+    return decoder;
 }
 
 QStringEncoder encoderFor(TextEncoding encoding)
@@ -46,7 +58,9 @@ QStringEncoder encoderFor(TextEncoding encoding)
     case TextEncoding::Ansi1252:
         break;
     }
-    return QStringEncoder("windows-1252", QStringConverter::Flag::Stateless);
+    QStringEncoder encoder("windows-1252", QStringConverter::Flag::Stateless);
+    requireValid(encoder.isValid());
+    return encoder;
 }
 
 constexpr char Substitute = '\x1A';

@@ -134,7 +134,6 @@ private slots:
         f.logic->AdvPagerChange(pgKelvorIn);
         QCOMPARE(f.section, QString("Kelvor140_MRU"));
         QCOMPARE(f.calls, QStringList({"board2"}));
-        QVERIFY(f.logic->ListPathFileName.endsWith("KelvorIn_mf"));
 
         f.logic->AdvPagerChange(pgSysSettings);
         f.calls.clear();

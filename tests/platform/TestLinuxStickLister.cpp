@@ -166,8 +166,8 @@ private slots:
     {
         const QString fusefat = QStandardPaths::findExecutable("fusefat");
         const QString fusermount = QStandardPaths::findExecutable("fusermount");
-        if (fusefat.isEmpty() || fusermount.isEmpty() || !QFileInfo::exists("/dev/fuse"))
-            QSKIP("needs fusefat, fusermount and /dev/fuse");
+        if (fusefat.isEmpty() || fusermount.isEmpty() || !QFileInfo("/dev/fuse").isReadable())
+            QSKIP("needs fusefat, fusermount and a /dev/fuse this user may open");
         Machine m;
         QVERIFY(!m.fat32.isEmpty());
         const QString point = m.dir.filePath("media/KELVOR STICK");

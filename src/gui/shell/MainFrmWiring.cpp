@@ -77,6 +77,7 @@ MainFrmWiring::MainFrmWiring(TMainFrm& frm, MainFrmCommands& commands, Dialogs& 
         });
     };
 
+    frm.busy = [this] { return m_writing; };
     connect(&commands, &MainFrmCommands::captionChanged, frm.RibbonCaption, &QLabel::setText);
     connect(&commands, &MainFrmCommands::sticksCreated, this, &MainFrmWiring::wireSticks);
     connect(&commands, &MainFrmCommands::pcbVersionsChanged, this,

@@ -323,6 +323,11 @@ void TMainFrm::activatePage(tMainPage page)
 
 void TMainFrm::closeEvent(QCloseEvent* event)
 {
+    // A write in progress finishes first, so the stick never keeps a half-made temporary file.
+    if (busy && busy()) {
+        event->ignore();
+        return;
+    }
     if (m_logic.FormClose())
         event->accept();
     else

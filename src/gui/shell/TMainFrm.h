@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class QAction;
 class QButtonGroup;
 class QGroupBox;
@@ -71,6 +73,9 @@ public:
     QGroupBox* MailRecipientListCG = nullptr;
     QPlainTextEdit* StatusMemo = nullptr;
     QLabel* MailFolderLBL = nullptr;
+
+    // True while work runs that must finish before the window may close (a stick write).
+    std::function<bool()> busy;
 
     // Replaces the entries of a radio group (the stick list, the PCB versions).
     static void fillRadioGroup(QGroupBox* group, const QStringList& items, int checked);

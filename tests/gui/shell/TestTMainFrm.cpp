@@ -89,6 +89,20 @@ private slots:
         QVERIFY(w.frm.close());
     }
 
+    void closeWaitsForARunningWrite()
+    {
+        Window w;
+        w.frm.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w.frm));
+        bool writing = true;
+        w.frm.busy = [&] { return writing; };
+        w.dialogs.setNextAnswer(No);
+        QVERIFY(!w.frm.close());
+        QVERIFY(w.dialogs.shown.isEmpty()); // not even asked while the stick is being written
+        writing = false;
+        QVERIFY(w.frm.close());
+    }
+
     void debugLoggingEntryToggles()
     {
         Window w;
