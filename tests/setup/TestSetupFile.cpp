@@ -187,6 +187,55 @@ private slots:
         QCOMPARE(strings.lines.first(), QString("Parameters"));
     }
 
+    // How the link section reads lines the writer never makes; older files rely on each of these.
+    void linkSectionTolerance_data()
+    {
+        QTest::addColumn<QStringList>("group");
+        QTest::addColumn<int>("output");
+        QTest::addColumn<tLinkData>("link");
+        QTest::newRow("IO_LD number ignored, fourth line places the link")
+            << QStringList{"IO_LD9", "1", "5,", "3,1,0,1"} << 2 << tLinkData{{5}, 2, 1, 0, 1};
+        QTest::newRow("markers in any case")
+            << QStringList{"io_ld2", "1", "6,", "3,0,1,0"} << 2 << tLinkData{{6}, 2, 0, 1, 0};
+        QTest::newRow("stray lines stepped over")
+            << QStringList{"a note", "", "IO_LD2", "1", "7,", "3,2,0,0", "another"} << 2 << tLinkData{{7}, 2, 2, 0, 0};
+        QTest::newRow("later group for the same output wins")
+            << QStringList{"IO_LD2", "1", "8,", "3,0,0,0", "IO_LD2", "2", "9,10,", "3,4,1,1"} << 2
+            << tLinkData{{9, 10}, 2, 4, 1, 1};
+    }
+    void linkSectionTolerance()
+    {
+        QFETCH(QStringList, group);
+        QFETCH(int, output);
+        QFETCH(tLinkData, link);
+        SetupData data;
+        ClearData(data);
+        ParmStrings strings;
+        CreateStringListData(data, strings);
+        QStringList lines = strings.lines;
+        lines.removeLast(); // "EndIOLinkDefs"
+        lines << group << "endiolinkdefs";
+        QVERIFY(!ReadSetupLines(lines, data));
+        QCOMPARE(data.LinkData[output], link);
+    }
+
+    // The reader reads a 16th parameter line as the heading entry, so a file that has one misses every
+    // later section keyword and reads no names; it is no error.
+    void sixteenParameterLinesMisreadTheRest()
+    {
+        SetupData data;
+        ClearData(data);
+        ParmStrings strings;
+        CreateStringListData(data, strings);
+        QStringList lines = strings.lines;
+        lines.insert(16, "extra value");
+        for (int k = 0; k < InputCount; ++k)
+            lines[18 + 1 + k] = QStringLiteral("renamed %1").arg(k);
+        QVERIFY(!ReadSetupLines(lines, data));
+        QCOMPARE(data.ParmSettings[tmdHeading].ParmValue, QString("extra value"));
+        QCOMPARE(data.InputDefs[0].IOName, QString("Input #1.1"));
+    }
+
     void lowerCaseParametersReadsNoSection()
     {
         SetupData data = sampleData();
