@@ -41,22 +41,25 @@ MainFrmCommands::MainFrmCommands(TMainFrmLogic& shell, tInfo& info, Dialogs& dia
       m_listerFactory(std::move(listerFactory))
 {
     files.setHooks(SetupFileCommands::Hooks{
-        [this] { takeFirstStick(); },
-        [this] { redisplayLinks(); },
-        [this] {
-            parms.UpdateParmsSG();
-            names.refresh();
-        },
-        [this] {
-            names.refresh(); // the names were defaulted: show them before their checks are cleared
-            names.ClearAllChecks1Click();
-        },
-        [this](const QString& firmwareFile) {
-            // A firmware entry of a main-board list is shown on its own page, never read as setup text.
-            const tSystem board = recent.section() == QStringLiteral("Kelvor180_MRU") ? stKelvor180 : stKelvor140;
-            firmware.page(board).showBrowsedFile(firmwareFile);
-            boardPagesChanged();
-        },
+        .takeFirstStick = [this] { takeFirstStick(); },
+        .redisplayLinks = [this] { redisplayLinks(); },
+        .dataRead =
+            [this] {
+                parms.UpdateParmsSG();
+                names.refresh();
+            },
+        .clearCurrentBlockChecks =
+            [this] {
+                names.refresh(); // the names were defaulted: show them before their checks are cleared
+                names.ClearAllChecks1Click();
+            },
+        .firmwareEntryChosen =
+            [this](const QString& firmwareFile) {
+                // A firmware entry of a main-board list is shown on its own page, never read as setup text.
+                const tSystem board = recent.section() == QStringLiteral("Kelvor180_MRU") ? stKelvor180 : stKelvor140;
+                firmware.page(board).showBrowsedFile(firmwareFile);
+                boardPagesChanged();
+            },
     });
     connect(&files, &SetupFileCommands::captionChanged, this, &MainFrmCommands::captionChanged);
     connect(&names, &IONamesModel::nameEdited, this, &MainFrmCommands::redisplayLinks);
@@ -67,9 +70,10 @@ MainFrmCommands::~MainFrmCommands() = default;
 
 BoardPageHooks MainFrmCommands::boardPageHooks(const QString& documentsFolder, const QString& workingFolder)
 {
-    return BoardPageHooks{[this](const QString& caption) { emit captionChanged(caption); },
-                          [this](const QString& file) { recent.add(file); },
-                          [documentsFolder] { return documentsFolder; }, [workingFolder] { return workingFolder; }};
+    return BoardPageHooks{.setCaption = [this](const QString& caption) { emit captionChanged(caption); },
+                          .addRecent = [this](const QString& file) { recent.add(file); },
+                          .documentsFolder = [documentsFolder] { return documentsFolder; },
+                          .workingFolder = [workingFolder] { return workingFolder; }};
 }
 
 StickWriterHooks MainFrmCommands::stickWriterHooks()
