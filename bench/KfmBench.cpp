@@ -4,6 +4,7 @@
 
 #include "firmware/BoardPage.h"
 #include "firmware/StickWriteJob.h"
+#include "setup/SetupFile.h"
 #include "shell/NoDialogs.h"
 
 #include <QCoreApplication>
@@ -90,11 +91,36 @@ int main(int argc, char** argv)
         }
     });
 
+    // A full setup file: every name given and all 24 outputs linked to three inputs each.
+    SetupData setup;
+    ClearData(setup);
+    for (int o = 0; o < OutputCount; ++o)
+        setup.LinkData[o] = {{std::uint8_t(o), std::uint8_t(o + 12), std::uint8_t(o + 24)}, std::int8_t(o), 2, 1, 0};
+    ParmStrings strings;
+    const QString setupFile = work.filePath(QStringLiteral("crane.kvpf"));
+    QByteArray encoded;
+    const double build = medianMs(200, [&] {
+        CreateStringListData(setup, strings);
+        encoded = EncodeSetupLines(strings);
+    });
+    bool allSaved = WriteParmStrings(setupFile, strings).isEmpty();
+    const double save = medianMs(Runs, [&] { allSaved &= WriteParmStrings(setupFile, strings).isEmpty(); });
+    bool allRead = true;
+    const double read = medianMs(200, [&] {
+        SetupData into;
+        ParmStrings lines;
+        allRead &= !LoadSysFile(setupFile, into, lines).has_value();
+    });
+
     std::printf("stick folder: %s\n", qPrintable(stick));
     std::printf("%-58s %10.2f ms%s\n", "1 MiB firmware write, verified (median of 7)", verified,
                 allWritten ? "" : "  (FAILED)");
     std::printf("%-58s %10.2f ms%s\n", "cp + sync of the same 1 MiB to the same folder (median of 7)", copySync,
                 allCopied ? "" : "  (FAILED)");
     std::printf("%-58s %10.3f ms\n", "catalogue listing of the four board pages (median of 200)", listing);
-    return allWritten && allCopied ? 0 : 1;
+    std::printf("%-58s %10.3f ms\n", "setup file of 197 lines built and encoded (median of 200)", build);
+    std::printf("%-58s %10.3f ms%s\n", "setup file read from disk (median of 200)", read, allRead ? "" : "  (FAILED)");
+    std::printf("%-58s %10.2f ms%s\n", "setup file saved whole, flushed (median of 7)", save,
+                allSaved ? "" : "  (FAILED)");
+    return allWritten && allCopied && allRead && allSaved ? 0 : 1;
 }
