@@ -31,6 +31,18 @@ struct Page
 
     Page() { ClearData(data); }
     QTableView* grid(const char* name) { return page.findChild<QTableView*>(name); }
+
+    // Opens the editor of "Time to send Report" as a double click does.
+    QTimeEdit* openTimeEditor()
+    {
+        page.show();
+        QTableView* parmsGrid = grid("ParmsSG");
+        const QModelIndex time = parms.index(parms.rowOf(tmdReportTime), 2);
+        parmsGrid->setCurrentIndex(time);
+        parmsGrid->edit(time);
+        return parmsGrid->viewport()->findChild<QTimeEdit*>("ReportTimeEDT");
+    }
+    void commitTime(QTimeEdit* editor) { emit grid("ParmsSG")->itemDelegateForColumn(2)->commitData(editor); }
 };
 
 } // namespace
@@ -90,15 +102,10 @@ private slots:
     void reportTimeUsesTheTimeEditor()
     {
         Page p;
-        p.page.show();
-        QTableView* parms = p.grid("ParmsSG");
-        const QModelIndex time = p.parms.index(p.parms.rowOf(tmdReportTime), 2);
-        parms->setCurrentIndex(time);
-        parms->edit(time);
-        auto* editor = parms->viewport()->findChild<QTimeEdit*>("ReportTimeEDT");
+        QTimeEdit* editor = p.openTimeEditor();
         QVERIFY(editor);
         editor->setTime(QTime(7, 45));
-        emit parms->itemDelegateForColumn(2)->commitData(editor);
+        p.commitTime(editor);
         QCOMPARE(p.data.ParmSettings[tmdReportTime].ParmValue, QString("07:45"));
     }
 
@@ -106,19 +113,14 @@ private slots:
     void unreadableTimeIsKeptUntilChanged()
     {
         Page p;
-        p.page.show();
         p.data.ParmSettings[tmdReportTime] = {"7.30pm", false};
-        QTableView* parms = p.grid("ParmsSG");
-        const QModelIndex time = p.parms.index(p.parms.rowOf(tmdReportTime), 2);
-        parms->setCurrentIndex(time);
-        parms->edit(time);
-        auto* editor = parms->viewport()->findChild<QTimeEdit*>("ReportTimeEDT");
+        QTimeEdit* editor = p.openTimeEditor();
         QVERIFY(editor);
-        emit parms->itemDelegateForColumn(2)->commitData(editor);
+        p.commitTime(editor);
         QCOMPARE(p.data.ParmSettings[tmdReportTime].ParmValue, QString("7.30pm"));
         QVERIFY(!p.data.ParmSettings[tmdReportTime].IOUpdate);
         editor->setTime(QTime(19, 30));
-        emit parms->itemDelegateForColumn(2)->commitData(editor);
+        p.commitTime(editor);
         QCOMPARE(p.data.ParmSettings[tmdReportTime].ParmValue, QString("19:30"));
     }
 
