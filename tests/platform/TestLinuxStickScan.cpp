@@ -231,6 +231,25 @@ private slots:
         QCOMPARE(mountPoints(sticks), QStringList{"/media/tech/KELVOR"}); // one mount per volume
     }
 
+    // Booted from a USB disk whose root is behind LVM or encryption: "/" names no real disk, but /boot
+    // lies on the USB disk, which must stay off the list.
+    void systemBehindDeviceMapperNeverListed()
+    {
+        QTemporaryDir dir;
+        test::FakeSysfs sys(dir.path());
+        const QString bootDisk = "pci0000:00/0000:00:14.0/usb1/1-4/1-4:1.0/host2/target2:0:0/2:0:0:0/block/sda";
+        sys.addDisk(bootDisk, 8, 0, true, 60000000);
+        sys.addPartition(bootDisk, "sda1", 8, 1, 1000000);
+        sys.addPartition(bootDisk, "sda2", 8, 2, 58000000);
+        sys.addDisk(UsbStick, 8, 16, true, 30031872);
+        sys.addPartition(UsbStick, "sdb1", 8, 17, 30029824);
+        const QByteArray table = "28 1 254:0 / / rw - ext4 /dev/mapper/vg-root rw\n"
+                                 "29 28 8:1 / /boot rw - ext2 /dev/sda1 rw\n"
+                                 "60 28 8:17 / /media/tech/KELVOR rw - vfat /dev/sdb1 rw\n";
+        const QList<StickMount> sticks = SelectStickMounts(ParseMountInfo(table), sys.root());
+        QCOMPARE(mountPoints(sticks), QStringList{"/media/tech/KELVOR"});
+    }
+
     void udevLabels_data()
     {
         QTest::addColumn<QString>("link");

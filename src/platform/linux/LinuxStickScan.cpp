@@ -68,11 +68,14 @@ QString labelFromLinks(const QString& byLabel, const QString& node)
 
 QList<StickMount> SelectStickMounts(const QList<MountEntry>& mounts, const QString& sysRoot)
 {
-    QString systemDisk;
+    // The disks the system runs from. "/" alone misses a root behind LVM or encryption, whose
+    // /boot still lies on the real disk.
+    static const QStringList SystemMountPoints{"/", "/boot", "/boot/efi", "/efi", "/usr", "/var", "/home"};
+    QSet<QString> systemDisks;
     for (const MountEntry& mount : mounts) {
-        if (mount.mountPoint == QLatin1String("/")) {
+        if (SystemMountPoints.contains(mount.mountPoint)) {
             if (const auto facts = factsOf(mount, sysRoot))
-                systemDisk = facts->disk;
+                systemDisks.insert(facts->disk);
         }
     }
 
@@ -83,7 +86,7 @@ QList<StickMount> SelectStickMounts(const QList<MountEntry>& mounts, const QStri
         if (mount.root != QLatin1String("/") || mount.mountPoint == QLatin1String("/"))
             continue;
         const auto facts = factsOf(mount, sysRoot);
-        if (!facts || !(facts->removable || facts->usb) || facts->disk == systemDisk)
+        if (!facts || !(facts->removable || facts->usb) || systemDisks.contains(facts->disk))
             continue;
         if (volumes.contains(facts->name))
             continue;
