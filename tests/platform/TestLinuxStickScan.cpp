@@ -46,6 +46,21 @@ QStringList mountPoints(const QList<StickMount>& sticks)
 
 } // namespace
 
+namespace {
+
+// A system disk on USB (sda: sda1 boot, sda2 system) beside a real stick (sdb1).
+void addUsbBootDiskAndStick(test::FakeSysfs& sys)
+{
+    const QString bootDisk = "pci0000:00/0000:00:14.0/usb1/1-4/1-4:1.0/host2/target2:0:0/2:0:0:0/block/sda";
+    sys.addDisk(bootDisk, 8, 0, true, 60000000);
+    sys.addPartition(bootDisk, "sda1", 8, 1, 1000000);
+    sys.addPartition(bootDisk, "sda2", 8, 2, 58000000);
+    sys.addDisk(UsbStick, 8, 16, true, 30031872);
+    sys.addPartition(UsbStick, "sdb1", 8, 17, 30029824);
+}
+
+} // namespace
+
 class TestLinuxStickScan : public QObject
 {
     Q_OBJECT
@@ -217,12 +232,7 @@ private slots:
         QTemporaryDir dir;
         test::FakeSysfs sys(dir.path());
         // A machine booted from a USB disk: its partitions are USB-attached but must stay off the list.
-        const QString bootDisk = "pci0000:00/0000:00:14.0/usb1/1-4/1-4:1.0/host2/target2:0:0/2:0:0:0/block/sda";
-        sys.addDisk(bootDisk, 8, 0, true, 60000000);
-        sys.addPartition(bootDisk, "sda1", 8, 1, 1000000);
-        sys.addPartition(bootDisk, "sda2", 8, 2, 58000000);
-        sys.addDisk(UsbStick, 8, 16, true, 30031872);
-        sys.addPartition(UsbStick, "sdb1", 8, 17, 30029824);
+        addUsbBootDiskAndStick(sys);
         const QByteArray table = "28 1 8:2 / / rw - ext4 /dev/sda2 rw\n"
                                  "30 28 8:1 / /boot/efi rw - vfat /dev/sda1 rw\n"
                                  "60 28 8:17 / /media/tech/KELVOR rw - vfat /dev/sdb1 rw\n"
@@ -237,12 +247,7 @@ private slots:
     {
         QTemporaryDir dir;
         test::FakeSysfs sys(dir.path());
-        const QString bootDisk = "pci0000:00/0000:00:14.0/usb1/1-4/1-4:1.0/host2/target2:0:0/2:0:0:0/block/sda";
-        sys.addDisk(bootDisk, 8, 0, true, 60000000);
-        sys.addPartition(bootDisk, "sda1", 8, 1, 1000000);
-        sys.addPartition(bootDisk, "sda2", 8, 2, 58000000);
-        sys.addDisk(UsbStick, 8, 16, true, 30031872);
-        sys.addPartition(UsbStick, "sdb1", 8, 17, 30029824);
+        addUsbBootDiskAndStick(sys);
         const QByteArray table = "28 1 254:0 / / rw - ext4 /dev/mapper/vg-root rw\n"
                                  "29 28 8:1 / /boot rw - ext2 /dev/sda1 rw\n"
                                  "60 28 8:17 / /media/tech/KELVOR rw - vfat /dev/sdb1 rw\n";
