@@ -5,9 +5,6 @@
 #include <QRegularExpression>
 #include <QStringList>
 
-#include <functional>
-#include <vector>
-
 namespace kfm {
 
 std::optional<tSystem> BoardFromArgument(const QString& argument)
@@ -58,33 +55,12 @@ SlotMarksResult ParseSlotMarks(const QString& list)
 
 void ApplySlotMarks(SetupData& data, const SlotMarks& marks)
 {
-    // The slot numbering lives in StickImage, which offers it read-only: each flag is probed for the
-    // slot it serves, so that the numbering is never written down twice.
-    std::vector<std::reference_wrapper<bool>> flags;
     for (auto& p : data.ParmSettings)
-        flags.emplace_back(p.IOUpdate);
-    for (auto& io : data.InputDefs)
-        flags.emplace_back(io.IOUpdate);
-    for (auto& io : data.OutputDefs)
-        flags.emplace_back(io.IOUpdate);
-    for (auto& io : data.Kelvor140IODefs)
-        flags.emplace_back(io.IOUpdate);
-
-    for (bool& flag : flags)
-        flag = false;
-    std::vector<bool*> marked;
-    for (bool& flag : flags) {
-        flag = true;
-        for (int slot = 0; slot < ParameterSlotCount; ++slot) {
-            if (marks.test(std::size_t(slot)) && ParameterSlotEntry(data, slot).marked) {
-                marked.push_back(&flag);
-                break;
-            }
-        }
-        flag = false;
-    }
-    for (bool* flag : marked)
-        *flag = true;
+        p.IOUpdate = false;
+    SetAllIOUpdate(data, false);
+    for (int slot = 0; slot < ParameterSlotCount; ++slot)
+        if (marks.test(std::size_t(slot)))
+            *ParameterSlotFlag(data, slot) = true;
 }
 
 QString OneLine(const QString& message)

@@ -2,6 +2,7 @@
 
 #include "FirmwareTexts.h"
 #include "FirmwareVersion.h"
+#include "setup/SetupTexts.h"
 #include "shell/Dialogs.h"
 #include "shell/HandlerAbort.h"
 
@@ -165,10 +166,8 @@ void BoardPage::showBrowsedFile(const QString& chosen)
     const QFileInfo info(chosen);
     ListPathFileName = info.absolutePath() + QLatin1Char('/');
     if (m_hooks.setCaption)
-        m_hooks.setCaption(QString::fromLatin1(FirmwareTexts::SelectedFilePrefix) + info.fileName() +
-                           QString::fromLatin1(FirmwareTexts::SelectedFileMiddle) +
-                           QDir::toNativeSeparators(ListPathFileName) +
-                           QString::fromLatin1(FirmwareTexts::SelectedFileSuffix));
+        m_hooks.setCaption(
+            SetupTexts::SelectedFileCaption(info.fileName(), QDir::toNativeSeparators(ListPathFileName)));
     ApplicationFilesonPC(PCBVersion1);
 }
 

@@ -21,9 +21,6 @@ inline constexpr std::array<const char*, 4> FileInfoHeadings = {"----[ Features:
 // Ribbon caption
 inline constexpr char SelectedPrefix[] = "Selected - ";
 inline constexpr char SelectedSuffix[] = " from PC";
-inline constexpr char SelectedFilePrefix[] = "Selected File - [";
-inline constexpr char SelectedFileMiddle[] = "] from Path [";
-inline constexpr char SelectedFileSuffix[] = "]";
 
 // Firmware browse dialog, per board type
 struct BrowseTexts

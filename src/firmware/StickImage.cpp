@@ -4,6 +4,8 @@
 #include "links/ControlLogic.h"
 #include "setup/TextCodec.h"
 
+#include <type_traits>
+
 namespace kfm {
 
 namespace {
@@ -52,14 +54,24 @@ QByteArray BuildFirmwareImage(tSystem board, QByteArray source, const tLinkDat& 
     return source;
 }
 
-ParameterSlot ParameterSlotEntry(const SetupData& data, int slot)
+namespace {
+
+// The one place that knows which value and which check flag a slot carries; null outside 0..90.
+template <typename Data> auto SlotOf(Data& data, int slot)
 {
-    auto io = [](const tIOParmSettingsVar& v) { return ParameterSlot{v.IOName, v.IOUpdate}; };
+    using Text = std::conditional_t<std::is_const_v<Data>, const QString, QString>;
+    using Flag = std::conditional_t<std::is_const_v<Data>, const bool, bool>;
+    struct Slot
+    {
+        Text* text = nullptr;
+        Flag* flag = nullptr;
+    };
+    const auto io = [](auto& v) { return Slot{&v.IOName, &v.IOUpdate}; };
     if (slot < 0 || slot >= ParameterSlotCount)
-        return {};
+        return Slot{};
     if (slot < FirstInputSlot) {
-        const tParmSettingsVar& p = data.ParmSettings[std::size_t(slot)];
-        return {p.ParmValue, p.IOUpdate};
+        auto& p = data.ParmSettings[std::size_t(slot)];
+        return Slot{&p.ParmValue, &p.IOUpdate};
     }
     if (slot < MainInputSlot)
         return io(data.InputDefs[std::size_t(slot - FirstInputSlot)]);
@@ -68,6 +80,19 @@ ParameterSlot ParameterSlotEntry(const SetupData& data, int slot)
     if (slot < MainOutputSlot)
         return io(data.OutputDefs[std::size_t(slot - FirstOutputSlot)]);
     return io(data.Kelvor140IODefs[std::size_t(2 + slot - MainOutputSlot)]);
+}
+
+} // namespace
+
+ParameterSlot ParameterSlotEntry(const SetupData& data, int slot)
+{
+    const auto entry = SlotOf(data, slot);
+    return entry.text ? ParameterSlot{*entry.text, *entry.flag} : ParameterSlot{};
+}
+
+bool* ParameterSlotFlag(SetupData& data, int slot)
+{
+    return SlotOf(data, slot).flag;
 }
 
 QStringList ParameterLines(const SetupData& data)

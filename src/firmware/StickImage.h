@@ -30,6 +30,8 @@ struct ParameterSlot
     bool marked = false;
 };
 ParameterSlot ParameterSlotEntry(const SetupData& data, int slot);
+// The check flag a slot carries, to mark it; null outside 0..90.
+bool* ParameterSlotFlag(SetupData& data, int slot);
 // "MD:<slot>:<text>" for every marked slot, in slot order.
 QStringList ParameterLines(const SetupData& data);
 // Every line ended by CR LF, in the encoding with its byte-order mark.
