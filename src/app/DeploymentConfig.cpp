@@ -17,6 +17,7 @@ DeploymentConfig DeploymentConfig::load(const QString& path)
     QSettings ini(path, QSettings::IniFormat);
     for (int i = 1; i <= 4; ++i)
         config.developerComputerNames.append(ini.value(QStringLiteral("Developer/ComputerName%1").arg(i)).toString());
+    config.mail = tMailProfile::load(ini);
     return config;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "mail/MailProfile.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -10,6 +12,7 @@ namespace kfm {
 struct DeploymentConfig
 {
     QStringList developerComputerNames; // four entries; missing ones never match
+    tMailProfile mail;
 
     static QString defaultPath();
     static DeploymentConfig load(const QString& path);

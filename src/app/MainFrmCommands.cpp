@@ -2,6 +2,7 @@
 
 #include "links/LinkDataExport.h"
 #include "links/MenuDescriptors.h"
+#include "shell/BuildInfo.h"
 #include "shell/Dialogs.h"
 #include "shell/tInfo.h"
 
@@ -37,6 +38,8 @@ MainFrmCommands::MainFrmCommands(TMainFrmLogic& shell, tInfo& info, Dialogs& dia
       files(shell.data, shell.parmStrings, info, dialogs, recent, documentsFolder, workingFolder),
       firmware(dialogs, shell.data, shell.parmStrings, std::move(catalogueRoot),
                boardPageHooks(documentsFolder, workingFolder), stickWriterHooks(), catalogue),
+      mail(dialogs, shell.environment().deployment.mail,
+           {shell.environment().computerName, QString::fromLatin1(FileVersion), documentsFolder, workingFolder}),
       m_shell(shell), m_info(info), m_dialogs(dialogs), m_workingFolder(std::move(workingFolder)),
       m_listerFactory(std::move(listerFactory))
 {
@@ -111,6 +114,9 @@ void MainFrmCommands::wireShellHooks()
         emit sticksCreated(m_sticks.get());
     };
     h.clearCurrentBlockChecks = [this] { names.ClearAllChecks1Click(); };
+    h.activateMailPage = [this](const QString& folder) { mail.activate(folder); };
+    h.clearMailStatus = [this] { mail.clearStatus(); };
+    connect(&mail, &MailPage::statusPanelText, &m_shell, &TMainFrmLogic::setStatusPanel3);
     h.buildIONamesGrid = [this] { names.refresh(); };
     h.rebuildParmGrid = [this] { parms.SetupParmsSG(); };
     h.setupBoardPages = [this] {
@@ -186,7 +192,8 @@ void MainFrmCommands::BrowseFileGBClick()
         boardPagesChanged();
         break;
     case pgEMail:
-        break; // the attachment browse belongs to the mail page
+        mail.BrowseAttachment();
+        break;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "TMainFrmLogic.h"
 #include "firmware/FirmwarePages.h"
+#include "mail/MailPage.h"
 #include "setup/IONamesModel.h"
 #include "setup/ParmGridModel.h"
 #include "setup/RecentFiles.h"
@@ -47,6 +48,7 @@ public:
     IONamesModel names;
     SetupFileCommands files;
     FirmwarePages firmware;
+    MailPage mail;
     // Created by window creation, as the detector is; null before.
     StickState* sticks() const { return m_sticks.get(); }
 

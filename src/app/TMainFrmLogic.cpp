@@ -78,6 +78,7 @@ void TMainFrmLogic::FormCreate()
 
     m_controls.debugLogChecked = false;
     DebugLog = false;
+    call(hooks.clearMailStatus);
 
     AppPath = m_env.programFolder;
     m_controls.downloadAllVisible = false;
@@ -138,8 +139,8 @@ void TMainFrmLogic::AdvPagerChange(tMainPage page)
         m_controls.mailFolder =
             MailPageFolder(stick, stick && hooks.chosenStickRoot ? hooks.chosenStickRoot() : QString(),
                            DocsPathFileName.isEmpty() ? m_env.documentsFolder : DocsPathFileName, m_env.programFolder);
+        call(hooks.activateMailPage, m_controls.mailFolder);
         m_controls.sendMailVisible = true;
-        m_controls.sendMailEnabled = false;
         break;
     }
     }
@@ -187,6 +188,12 @@ void TMainFrmLogic::DebugLoggingClick()
     if (DebugLog)
         updateClient.logFileName = texts::UpdateLogFileName;
     updateClient.logging = DebugLog;
+    emit controlsChanged();
+}
+
+void TMainFrmLogic::setStatusPanel3(const QString& text)
+{
+    m_controls.statusPanel3 = text;
     emit controlsChanged();
 }
 

@@ -29,8 +29,7 @@ struct MainFrmControls
     bool writeMenuCCodeVisible = true;
     bool pcbVersionVisible = false;
     bool serialNumberVisible = false;
-    bool sendMailVisible = false;
-    bool sendMailEnabled = false;
+    bool sendMailVisible = false; // enabling it is the mail page's
     bool kelvor180TabVisible = true;
     bool webUpdateVisible = true;
     bool downloadAllVisible = true;
@@ -82,6 +81,8 @@ public:
         std::function<void()> bindRecentList;
         std::function<bool()> stickChosenAndAttached;
         std::function<QString()> chosenStickRoot;
+        std::function<void(const QString& folder)> activateMailPage;
+        std::function<void()> clearMailStatus;
         // Save for the exit question; on success `savedFile` is the full name written.
         std::function<SaveOutcome(QString& savedFile)> save;
         std::function<void()> release;
@@ -97,9 +98,11 @@ public:
     // True when the window may close.
     bool FormClose();
     void DebugLoggingClick();
+    void setStatusPanel3(const QString& text);
 
     tMainPage activePage() const { return m_activePage; }
     const MainFrmControls& controls() const { return m_controls; }
+    const MainFrmEnvironment& environment() const { return m_env; }
     bool leakReportOn() const { return m_leakReport; }
 
     SetupData data;

@@ -46,7 +46,7 @@ private slots:
         QTest::newRow("kelvor-140") << int(pgKelvor140) << "Browse Kelvor-140 Firmware File";
         QTest::newRow("kelvor-in browses its own") << int(pgKelvorIn) << "Browse Kelvor-In Firmware File";
         QTest::newRow("kelvor-out browses its own") << int(pgKelvorOut) << "Browse Kelvor-Out Firmware File";
-        QTest::newRow("mail page") << int(pgEMail) << QString();
+        QTest::newRow("mail page") << int(pgEMail) << "Browse eMail Attachement";
     }
     void fileOpenFollowsThePage()
     {
@@ -55,10 +55,6 @@ private slots:
         Composition c;
         c.logic->AdvPagerChange(tMainPage(page));
         c.commands->BrowseFileGBClick();
-        if (title.isEmpty()) {
-            QVERIFY(c.dialogs.fileDialogs.isEmpty());
-            return;
-        }
         QCOMPARE(c.dialogs.fileDialogs.size(), 1);
         QCOMPARE(c.dialogs.fileDialogs.first().title, title);
     }
