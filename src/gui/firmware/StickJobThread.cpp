@@ -1,7 +1,8 @@
 #include "StickJobThread.h"
 
+#include "gui/WorkerThread.h"
+
 #include <QPointer>
-#include <QThread>
 
 namespace kfm {
 
@@ -15,12 +16,8 @@ void RunStickJobOnThread(QObject* context, std::shared_ptr<StickWriteJob> job,
             if (guard)
                 QMetaObject::invokeMethod(guard, [progress, doneSteps, total] { progress(doneSteps, total); });
         });
-    QThread* thread = QThread::create([job] { job->run(); });
-    QObject::connect(thread, &QThread::finished, context, [job, done, thread] {
-        thread->deleteLater();
-        done(job->result());
-    });
-    thread->start();
+    RunOnWorker(
+        context, [job] { job->run(); }, [job, done] { done(job->result()); });
 }
 
 } // namespace kfm

@@ -2,10 +2,12 @@
 
 #include "TMainFrm.h"
 #include "app/MainFrmCommands.h"
+#include "gui/WorkerThread.h"
 #include "gui/firmware/StickJobThread.h"
 #include "gui/firmware/TConfigSettingForm.h"
 #include "gui/firmware/TParameterFrame.h"
 #include "gui/links/TIOLinkFrm.h"
+#include "gui/mail/TMailPage.h"
 #include "gui/setup/SysSettingsPage.h"
 #include "gui/setup/TSelReportDaysFrm.h"
 
@@ -77,7 +79,8 @@ MainFrmWiring::MainFrmWiring(TMainFrm& frm, MainFrmCommands& commands, Dialogs& 
         });
     };
 
-    frm.busy = [this] { return m_writing; };
+    wireMailPage();
+    frm.busy = [this] { return m_writing || m_commands.mail.sending(); };
     connect(&commands, &MainFrmCommands::captionChanged, frm.RibbonCaption, &QLabel::setText);
     connect(&commands, &MainFrmCommands::sticksCreated, this, &MainFrmWiring::wireSticks);
     connect(&commands, &MainFrmCommands::pcbVersionsChanged, this,
@@ -102,6 +105,19 @@ void MainFrmWiring::wireQuickAccessBar()
     connect(m_frm.NewCraneFile1, &QAction::triggered, &c, [&c] { c.files.NewCraneFile1Click(); });
 }
 
+void MainFrmWiring::wireMailPage()
+{
+    MailPage& mail = m_commands.mail;
+    m_mailPage = new TMailPage(mail);
+    m_frm.setPageContent(pgEMail, m_mailPage);
+    connect(m_frm.SendMailGB, &QPushButton::clicked, &mail, &MailPage::SendMailGBClick);
+    connect(&mail, &MailPage::changed, this, [this] { m_frm.SendMailGB->setEnabled(m_commands.mail.sendEnabled()); });
+    mail.runJob = [this](std::shared_ptr<MailSendJob> job, std::function<void()> done) {
+        RunOnWorker(
+            &m_frm, [job] { job->run(); }, std::move(done));
+    };
+}
+
 void MainFrmWiring::rebuildReOpenMenu()
 {
     QMenu* menu = m_frm.mnuReOpenSystemFile;
@@ -119,6 +135,10 @@ void MainFrmWiring::wireSticks(StickState* state)
         TMainFrm::fillRadioGroup(m_frm.USBStickRG, items, m_commands.sticks()->selectedIndex());
     };
     connect(state, &StickState::listChanged, this, fillList);
+    connect(state, &StickState::listChanged, m_mailPage,
+            [this, state] { m_mailPage->setStickRoots(state->ADriveList()); });
+    connect(state, &StickState::driveSelectorChanged, m_mailPage, &TMailPage::pointAtDrive);
+    m_mailPage->setStickRoots(state->ADriveList());
     connect(state, &StickState::writeButtonChanged, this, [this](const QString& caption, bool) {
         m_frm.USBWriteGB->setText(caption);
         applyWriteButton();

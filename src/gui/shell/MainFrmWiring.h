@@ -12,6 +12,7 @@ class StickState;
 class SysSettingsPage;
 class TConfigSettingForm;
 class TIOLinkFrm;
+class TMailPage;
 class TMainFrm;
 class TParameterFrame;
 class TSelReportDaysFrm;
@@ -29,6 +30,7 @@ public:
     TConfigSettingForm* configSetting() const { return m_configSetting; }
     TIOLinkFrm* ioLink() const { return m_ioLink; }
     SysSettingsPage* sysSettings() const { return m_sysSettings; }
+    TMailPage* mailPage() const { return m_mailPage; }
     TParameterFrame* boardFrame(int board) const { return m_boardFrames.at(static_cast<std::size_t>(board)); }
 
 private:
@@ -37,6 +39,7 @@ private:
     void rebuildReOpenMenu();
     void applyWriteButton();
     void refreshBoardFrames();
+    void wireMailPage();
 
     TMainFrm& m_frm;
     MainFrmCommands& m_commands;
@@ -44,6 +47,7 @@ private:
     TSelReportDaysFrm* m_reportDays = nullptr;
     TConfigSettingForm* m_configSetting = nullptr;
     TIOLinkFrm* m_ioLink = nullptr;
+    TMailPage* m_mailPage = nullptr;
     std::array<TParameterFrame*, 4> m_boardFrames{};
     std::function<void()> m_pendingConfigWrite;
     bool m_writing = false;

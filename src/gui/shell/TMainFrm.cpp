@@ -3,16 +3,13 @@
 #include <QAction>
 #include <QButtonGroup>
 #include <QCloseEvent>
-#include <QComboBox>
 #include <QFontDatabase>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -189,6 +186,7 @@ QWidget* TMainFrm::buildToolsPage()
     USBStickRG = radioGroup("USBStickRG", QStringLiteral("USB Stick"));
     USBStickRG->setMinimumWidth(220);
     SendMailGB = named<QPushButton>("SendMailGB", QStringLiteral("Send Mail"));
+    SendMailGB->setEnabled(false);
 
     row->addWidget(PCBVersionRG);
     row->addWidget(USBWriteGB);
@@ -231,28 +229,10 @@ QWidget* TMainFrm::buildDevToolsPage()
 
 QWidget* TMainFrm::buildMailPage()
 {
+    // The page's controls are the mail subsystem's widget, put in by the composition.
     auto* page = named<QWidget>("eMailPage");
-    auto* grid = new QHBoxLayout(page);
-    auto* left = new QVBoxLayout;
-    MailFolderLBL = named<QLabel>("MailFolderLBL");
-    left->addWidget(MailFolderLBL);
-    left->addWidget(named<QListWidget>("FileListLB"), 1);
-    FileTypeCB = named<QComboBox>("FileTypeCB");
-    FileTypeCB->setToolTip(QStringLiteral("File Type Selection"));
-    FileTypeCB->addItems(
-        {QStringLiteral("Kelvor Setup Data"), QStringLiteral("Kelvor Report File"), QStringLiteral("All Files")});
-    left->addWidget(FileTypeCB);
-    auto* right = new QVBoxLayout;
-    MailRecipientListCG = named<QGroupBox>("MailRecipientListCG", QStringLiteral("Mail Recipient list"));
-    new QVBoxLayout(MailRecipientListCG);
-    right->addWidget(MailRecipientListCG);
-    right->addWidget(named<QPlainTextEdit>("NoteMemo"), 1);
-    StatusMemo = named<QPlainTextEdit>("StatusMemo");
-    StatusMemo->setReadOnly(true);
-    right->addWidget(StatusMemo, 1);
-    right->addWidget(named<QLabel>("AttachedFileLBL"));
-    grid->addLayout(left, 1);
-    grid->addLayout(right, 1);
+    new QVBoxLayout(page);
+    page->layout()->setContentsMargins(4, 4, 4, 4);
     return page;
 }
 
@@ -264,8 +244,12 @@ void TMainFrm::buildStatusBar()
     for (int i = 0; i < 4; ++i) {
         StatusPanels[i] = named<QLabel>("StatusPanel");
         StatusPanels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
-        StatusPanels[i]->setFixedWidth(PanelWidths[i]);
-        StatusBar->addWidget(StatusPanels[i]);
+        // The last panel reaches to the window's edge, so the longer texts of panel 3 stay readable.
+        if (i < 3)
+            StatusPanels[i]->setFixedWidth(PanelWidths[i]);
+        else
+            StatusPanels[i]->setMinimumWidth(PanelWidths[i]);
+        StatusBar->addWidget(StatusPanels[i], i < 3 ? 0 : 1);
     }
     CheckUpdatesPUM = new QMenu(this);
     CheckUpdatesPUM->setObjectName(QStringLiteral("CheckUpdatesPUM"));
@@ -291,7 +275,6 @@ void TMainFrm::applyControls()
     PCBVersionRG->setVisible(c.pcbVersionVisible);
     SerialNumberEDT->setVisible(c.serialNumberVisible);
     SendMailGB->setVisible(c.sendMailVisible);
-    SendMailGB->setEnabled(c.sendMailEnabled);
     AdvPager->setTabVisible(pgKelvor180, c.kelvor180TabVisible);
     WebUpdateGB->setVisible(c.webUpdateVisible);
     DownloadAllGB->setVisible(c.downloadAllVisible);
@@ -299,7 +282,6 @@ void TMainFrm::applyControls()
     DownloadAllGB->setText(c.downloadAllCaption);
     DebugLoggingMNU->setChecked(c.debugLogChecked);
     AlwaysCheckOnStartupMNU->setChecked(c.alwaysCheckChecked);
-    MailFolderLBL->setText(c.mailFolder);
     if (auto* menuButton = findChild<QWidget*>(QStringLiteral("WriteMenuCCodeGB")))
         menuButton->setVisible(c.writeMenuCCodeVisible);
 }

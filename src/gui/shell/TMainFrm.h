@@ -16,9 +16,6 @@ class QPushButton;
 class QStatusBar;
 class QTabWidget;
 class QToolButton;
-class QComboBox;
-class QPlainTextEdit;
-class QListWidget;
 
 namespace kfm {
 
@@ -69,10 +66,6 @@ public:
     QAction* CheckForUpdatesMNU = nullptr;
     QAction* AlwaysCheckOnStartupMNU = nullptr;
     QAction* DebugLoggingMNU = nullptr;
-    QComboBox* FileTypeCB = nullptr;
-    QGroupBox* MailRecipientListCG = nullptr;
-    QPlainTextEdit* StatusMemo = nullptr;
-    QLabel* MailFolderLBL = nullptr;
 
     // True while work runs that must finish before the window may close (a stick write).
     std::function<bool()> busy;

@@ -1,0 +1,220 @@
+#include "TMailPage.h"
+
+#include "mail/MailDrives.h"
+#include "mail/MailPage.h"
+#include "mail/MailTexts.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileIconProvider>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QFileSystemWatcher>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QIdentityProxyModel>
+#include <QLabel>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QStackedWidget>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace kfm {
+
+namespace {
+
+template <typename W, typename... Args> W* named(const char* name, Args&&... args)
+{
+    auto* w = new W(std::forward<Args>(args)...);
+    w->setObjectName(QString::fromLatin1(name));
+    return w;
+}
+
+// Adds the system's file icons to the page's file list, which knows only names and paths.
+class FileIconProxy final : public QIdentityProxyModel
+{
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role == Qt::DecorationRole)
+            return m_icons.icon(
+                QFileInfo(QIdentityProxyModel::data(index, MailFileListModel::FilePathRole).toString()));
+        return QIdentityProxyModel::data(index, role);
+    }
+
+private:
+    QFileIconProvider m_icons;
+};
+
+} // namespace
+
+TMailPage::TMailPage(MailPage& page, QWidget* parent) : QWidget(parent), m_page(page)
+{
+    setObjectName(QStringLiteral("eMailPageContent"));
+    auto* grid = new QGridLayout(this);
+
+    AttachedFileLBL = named<QLabel>("AttachedFileLBL");
+    AttachedFileLBL->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    grid->addWidget(AttachedFileLBL, 0, 0, 1, 3);
+
+    auto* folders = new QVBoxLayout;
+    DriveComboBox = named<QComboBox>("DriveComboBox");
+    DriveComboBox->setAccessibleName(QStringLiteral("Drive"));
+    folders->addWidget(DriveComboBox);
+    m_folders = new QFileSystemModel(this);
+    m_folders->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
+    DirectoryListBox = named<QTreeView>("DirectoryListBox");
+    DirectoryListBox->setModel(m_folders);
+    DirectoryListBox->setHeaderHidden(true);
+    for (int column = 1; column < m_folders->columnCount(); ++column)
+        DirectoryListBox->hideColumn(column);
+    DirectoryListBox->setAccessibleName(QStringLiteral("Folder"));
+    folders->addWidget(DirectoryListBox, 1);
+    grid->addLayout(folders, 1, 0, 4, 1);
+
+    CheckFileListBox = named<QListView>("CheckFileListBox");
+    auto* icons = new FileIconProxy(this);
+    icons->setSourceModel(&m_page.files);
+    CheckFileListBox->setModel(icons);
+    CheckFileListBox->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    CheckFileListBox->setAccessibleName(QStringLiteral("Files"));
+    grid->addWidget(CheckFileListBox, 1, 1, 4, 1);
+
+    grid->addWidget(buildFileTypeGroup(), 1, 2);
+    grid->addWidget(buildRecipientGroup(), 2, 2);
+    auto* noteLabel = named<QLabel>("Label1", texts::AddNoteToEMail);
+    grid->addWidget(noteLabel, 3, 2);
+    eMailNoteMemo = named<QPlainTextEdit>("eMailNoteMemo");
+    noteLabel->setBuddy(eMailNoteMemo);
+    StatusMemo = named<QPlainTextEdit>("StatusMemo");
+    StatusMemo->setReadOnly(true);
+    // The status memo lies exactly over the note and is shown instead of it while a mail goes out.
+    m_noteStack = named<QStackedWidget>("NoteStack");
+    m_noteStack->addWidget(eMailNoteMemo);
+    m_noteStack->addWidget(StatusMemo);
+    grid->addWidget(m_noteStack, 4, 2);
+    grid->setColumnStretch(0, 2);
+    grid->setColumnStretch(1, 3);
+    grid->setColumnStretch(2, 3);
+    grid->setRowStretch(4, 1);
+
+    connect(DriveComboBox, &QComboBox::activated, this, [this](int index) {
+        if (index >= 0 && index < m_drives.size())
+            showFolder(m_drives.at(index).root);
+    });
+    connect(DirectoryListBox->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) {
+                if (!m_applying && current.isValid())
+                    m_page.setFolder(m_folders->filePath(current));
+            });
+    connect(eMailNoteMemo, &QPlainTextEdit::textChanged, this,
+            [this] { m_page.setNote(eMailNoteMemo->toPlainText()); });
+    connect(&m_page, &MailPage::changed, this, &TMailPage::applyPage);
+    connect(&m_page, &MailPage::statusLineAdded, StatusMemo, &QPlainTextEdit::appendPlainText);
+    connect(&m_page.files, &QAbstractItemModel::modelReset, this, [this] {
+        if (m_page.files.folder() != m_folders->filePath(DirectoryListBox->currentIndex()))
+            showFolder(m_page.files.folder());
+    });
+
+    // Files that appear or go while the page is shown (a stick's report written, a file deleted).
+    auto* watcher = new QFileSystemWatcher(this);
+    connect(&m_page.files, &QAbstractItemModel::modelReset, watcher, [this, watcher] {
+        if (!watcher->directories().isEmpty())
+            watcher->removePaths(watcher->directories());
+        if (!m_page.files.folder().isEmpty())
+            watcher->addPath(m_page.files.folder());
+    });
+    connect(watcher, &QFileSystemWatcher::directoryChanged, &m_page.files, &MailFileListModel::refresh);
+
+    rebuildDrives();
+    applyPage();
+}
+
+QWidget* TMailPage::buildFileTypeGroup()
+{
+    auto* group = named<QGroupBox>("FileTypeCB", texts::FileTypeSelection);
+    auto* column = new QVBoxLayout(group);
+    for (int i = 0; i < 3; ++i) {
+        FileTypeItems[i] = new QCheckBox(texts::FileTypeItems.at(i), group);
+        FileTypeItems[i]->setObjectName(QStringLiteral("FileTypeCB%1").arg(i));
+        column->addWidget(FileTypeItems[i]);
+        connect(FileTypeItems[i], &QCheckBox::toggled, this, [this, i](bool on) {
+            if (!m_applying)
+                m_page.FileTypeCBCheckBoxClick(i, on);
+        });
+    }
+    return group;
+}
+
+QWidget* TMailPage::buildRecipientGroup()
+{
+    auto* group = named<QGroupBox>("MailRecipientListCG", texts::MailRecipientList);
+    auto* column = new QVBoxLayout(group);
+    const QStringList items = m_page.recipientItems();
+    for (int i = 0; i < 2; ++i) {
+        MailRecipientItems[i] = new QCheckBox(items.at(i), group);
+        MailRecipientItems[i]->setObjectName(QStringLiteral("MailRecipientListCG%1").arg(i));
+        column->addWidget(MailRecipientItems[i]);
+        connect(MailRecipientItems[i], &QCheckBox::toggled, this, [this, i](bool on) {
+            if (!m_applying)
+                m_page.MailRecipientListCGCheckBoxClick(i, on);
+        });
+    }
+    return group;
+}
+
+void TMailPage::setStickRoots(const QStringList& stickRoots)
+{
+    m_stickRoots = stickRoots;
+    rebuildDrives();
+}
+
+void TMailPage::rebuildDrives()
+{
+    m_drives = MailDriveList(m_stickRoots, QStorageInfo::mountedVolumes());
+    DriveComboBox->clear();
+    for (const MailDrive& drive : m_drives)
+        DriveComboBox->addItem(drive.caption);
+    DriveComboBox->setCurrentIndex(MailDriveOf(m_drives, m_page.files.folder()));
+}
+
+void TMailPage::pointAtDrive(const QString& root)
+{
+    rebuildDrives();
+    showFolder(root);
+}
+
+void TMailPage::showFolder(const QString& folder)
+{
+    if (folder.isEmpty())
+        return;
+    if (m_page.files.folder() != folder)
+        m_page.setFolder(folder); // comes back here through the model's reset
+    const int drive = MailDriveOf(m_drives, folder);
+    DriveComboBox->setCurrentIndex(drive);
+    const QString root = drive >= 0 ? m_drives.at(drive).root : folder;
+    m_applying = true;
+    DirectoryListBox->setRootIndex(m_folders->setRootPath(root));
+    const QModelIndex shown = m_folders->index(folder);
+    DirectoryListBox->setCurrentIndex(shown);
+    DirectoryListBox->scrollTo(shown);
+    m_applying = false;
+}
+
+void TMailPage::applyPage()
+{
+    m_applying = true;
+    AttachedFileLBL->setText(texts::AttachedFileCaption + QStringLiteral(": ") + m_page.attachedFileData());
+    for (int i = 0; i < 3; ++i)
+        FileTypeItems[i]->setChecked(m_page.fileTypeTicked(i));
+    for (int i = 0; i < 2; ++i)
+        MailRecipientItems[i]->setChecked(m_page.recipientTicked(i));
+    if (m_page.statusLines().isEmpty())
+        StatusMemo->clear();
+    m_noteStack->setCurrentWidget(m_page.statusMemoShown() ? StatusMemo : eMailNoteMemo);
+    m_applying = false;
+}
+
+} // namespace kfm

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "mail/MailDrives.h"
+
+#include <QWidget>
+
+class QCheckBox;
+class QComboBox;
+class QFileSystemModel;
+class QLabel;
+class QListView;
+class QPlainTextEdit;
+class QStackedWidget;
+class QTreeView;
+
+namespace kfm {
+
+class MailPage;
+
+// The eMail Files page: drive list, folder tree, the file list with its check boxes, the file-type
+// and recipient groups, and the note with the status memo lying over it. It shows the page logic's
+// state and forwards every event to it.
+class TMailPage final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TMailPage(MailPage& page, QWidget* parent = nullptr);
+
+    // Points the drive list at the volume of `root` and shows that folder, as the stick detection asks.
+    void pointAtDrive(const QString& root);
+    // Re-reads the mounted volumes; `stickRoots` come first.
+    void setStickRoots(const QStringList& stickRoots);
+
+    QLabel* AttachedFileLBL = nullptr;
+    QComboBox* DriveComboBox = nullptr;
+    QTreeView* DirectoryListBox = nullptr;
+    QListView* CheckFileListBox = nullptr;
+    QCheckBox* FileTypeItems[3] = {};
+    QCheckBox* MailRecipientItems[2] = {};
+    QPlainTextEdit* eMailNoteMemo = nullptr;
+    QPlainTextEdit* StatusMemo = nullptr;
+
+private:
+    QWidget* buildFileTypeGroup();
+    QWidget* buildRecipientGroup();
+    void rebuildDrives();
+    void showFolder(const QString& folder);
+    void applyPage();
+
+    MailPage& m_page;
+    QFileSystemModel* m_folders = nullptr;
+    QStackedWidget* m_noteStack = nullptr;
+    QStringList m_stickRoots;
+    QList<MailDrive> m_drives;
+    bool m_applying = false;
+};
+
+} // namespace kfm

@@ -1,0 +1,135 @@
+#include "fakes/FakeDialogs.h"
+#include "gui/mail/TMailPage.h"
+#include "mail/MailPage.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace kfm;
+using namespace kfm::test;
+
+namespace {
+
+class CallbackTransport final : public MailTransport
+{
+public:
+    std::function<void()> whileSending;
+    QString send(const MailServer&, const MailMessage&, const Events& events) override
+    {
+        events.status(QStringLiteral("220 ready"));
+        if (whileSending)
+            whileSending();
+        return {};
+    }
+};
+
+struct Shown
+{
+    QTemporaryDir dir;
+    FakeDialogs dialogs;
+    std::shared_ptr<CallbackTransport> transport = std::make_shared<CallbackTransport>();
+    std::unique_ptr<MailPage> page;
+    std::unique_ptr<TMailPage> widget;
+
+    Shown()
+    {
+        tMailProfile profile;
+        profile.server.host = QStringLiteral("127.0.0.1");
+        profile.SenderAddress = QStringLiteral("pc@example.com");
+        profile.MailRecipients[0] = {QStringLiteral("Software Desk"), QStringLiteral("sw@example.com")};
+        profile.MailRecipients[1] = {QStringLiteral("Technical Desk"), QStringLiteral("tech@example.com")};
+        for (const char* name : {"log1.txt", "log2.txt", "crane.kvpf"}) {
+            QFile f(dir.filePath(name));
+            f.open(QIODevice::WriteOnly);
+        }
+        page = std::make_unique<MailPage>(dialogs, profile, MailPage::Environment{"PC", "1.0.0.0", {}, {}});
+        page->setTransport(transport);
+        widget = std::make_unique<TMailPage>(*page);
+        widget->resize(800, 400);
+        widget->show();
+        page->activate(dir.path());
+    }
+};
+
+} // namespace
+
+class TestTMailPage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void showsThePageAsTheUserMeetsIt()
+    {
+        Shown s;
+        QCOMPARE(s.widget->AttachedFileLBL->text(), QStringLiteral("Attached File: No File Selected"));
+        QCOMPARE(s.widget->MailRecipientItems[0]->text(), QStringLiteral("Software Desk (Software)"));
+        QCOMPARE(s.widget->MailRecipientItems[1]->text(), QStringLiteral("Technical Desk (Technical)"));
+        QCOMPARE(s.widget->FileTypeItems[2]->text(), QStringLiteral("All Files"));
+        QCOMPARE(s.widget->CheckFileListBox->model()->rowCount(), 2);
+        QVERIFY(s.widget->eMailNoteMemo->isVisible());
+        QVERIFY(!s.widget->StatusMemo->isVisible());
+        QVERIFY(s.widget->DriveComboBox->count() > 0);
+    }
+
+    void tickingAFileInTheListUpdatesTheLabel()
+    {
+        Shown s;
+        QListView* list = s.widget->CheckFileListBox;
+        const QModelIndex first = list->model()->index(0, 0);
+        QVERIFY(list->model()->setData(first, Qt::Checked, Qt::CheckStateRole));
+        QCOMPARE(s.widget->AttachedFileLBL->text(), QStringLiteral("Attached File: 1 Files Selected"));
+        // The keyboard ticks too: space on the current file.
+        list->setFocus();
+        list->setCurrentIndex(list->model()->index(1, 0));
+        QTest::keyClick(list, Qt::Key_Space);
+        QCOMPARE(s.widget->AttachedFileLBL->text(), QStringLiteral("Attached File: 2 Files Selected"));
+    }
+
+    void fileTypeBoxesChangeTheList()
+    {
+        Shown s;
+        s.widget->FileTypeItems[0]->click();
+        QCOMPARE(s.widget->CheckFileListBox->model()->rowCount(), 1);
+        QCOMPARE(s.widget->CheckFileListBox->model()->index(0, 0).data().toString(), QStringLiteral("crane.kvpf"));
+        s.widget->FileTypeItems[2]->click();
+        QCOMPARE(s.widget->CheckFileListBox->model()->rowCount(), 3);
+    }
+
+    void recipientsAreClearedOnActivation()
+    {
+        Shown s;
+        s.widget->MailRecipientItems[1]->click();
+        QVERIFY(s.page->sendEnabled());
+        s.page->activate(s.dir.path());
+        QVERIFY(!s.widget->MailRecipientItems[1]->isChecked());
+        QVERIFY(!s.page->sendEnabled());
+    }
+
+    void theStatusMemoCoversTheNoteWhileSending()
+    {
+        Shown s;
+        s.widget->eMailNoteMemo->setPlainText(QStringLiteral("pump 2 trips"));
+        s.widget->MailRecipientItems[0]->click();
+        bool memoOverNote = false;
+        s.transport->whileSending = [&] {
+            memoOverNote = s.widget->StatusMemo->isVisible() && !s.widget->eMailNoteMemo->isVisible() &&
+                           s.widget->StatusMemo->geometry() == s.widget->eMailNoteMemo->geometry() &&
+                           s.widget->StatusMemo->toPlainText() == QStringLiteral("Status: 220 ready");
+        };
+        s.page->SendMailGBClick();
+        QVERIFY(memoOverNote);
+        QVERIFY(s.widget->eMailNoteMemo->isVisible());
+        QCOMPARE(s.widget->eMailNoteMemo->toPlainText(), QStringLiteral("pump 2 trips"));
+        QCOMPARE(s.page->note(), QStringLiteral("pump 2 trips"));
+    }
+};
+
+QTEST_MAIN(TestTMailPage)
+#include "TestTMailPage.moc"
