@@ -7,6 +7,7 @@
 #include "gui/shell/QtDialogs.h"
 #include "gui/shell/TAboutBox.h"
 #include "gui/shell/TMainFrm.h"
+#include "net/SmtpTransport.h"
 #include "platform/Folders.h"
 #include "platform/SingleInstance.h"
 #include "platform/StickListerFactory.h"
@@ -65,6 +66,7 @@ int main(int argc, char** argv)
     TMainFrmLogic logic(info, dialogs, clock, environment);
     MainFrmCommands commands(logic, info, dialogs, environment.catalogueRoot, environment.documentsFolder,
                              environment.workingFolder, &CreatePlatformStickLister);
+    commands.mail.setTransport(std::make_shared<CurlSmtpTransport>());
     TMainFrm mainFrm(logic);
     dialogs.setParent(&mainFrm);
     MainFrmWiring wiring(mainFrm, commands, dialogs, TMainFrmLogic::isDeveloperWorkstation(environment));

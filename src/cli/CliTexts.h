@@ -50,6 +50,19 @@ inline const QString OutFolderOption = QStringLiteral("Folder to write into (def
 inline const QString OutFileOption = QStringLiteral("Setup file to write.");
 inline const QString InFileOption = QStringLiteral("Setup file to read.");
 inline const QString FirmwareArgument = QStringLiteral("Firmware file.");
+inline const QString SendMailSummary =
+    QStringLiteral("Mails the ticked files of a folder with a note to the service desk, as the eMail Files page "
+                   "does; prints each status line of the server and ends 0 only when the server accepted the mail.");
+inline const QString MailFolderOption = QStringLiteral("Folder whose files the list shows.");
+inline const QString MailTypesOption =
+    QStringLiteral("File types to list: setup, report, all, comma-separated (default: the page's first \"*.txt\").");
+inline const QString MailTickOption = QStringLiteral("A listed file to attach; give it once per file.");
+inline const QString MailToOption = QStringLiteral("Recipients: software, technical or both.");
+inline const QString MailNoteOption = QStringLiteral("Note to add to the mail.");
+inline const QString MailNoteFileOption = QStringLiteral("File (UTF-8) whose text is the note.");
+inline const QString ConfigOption =
+    QStringLiteral("Deployment file with the server settings (default: the program's usual one).");
+inline const QString NoteTwice = QStringLiteral("give either --note or --note-file, not both");
 
 // Errors; each is printed as one line.
 inline QString NoCommand()
@@ -92,6 +105,14 @@ inline QString NoSuchFolder(const QString& f)
 inline QString CopyError(const QString& f, const QString& why)
 {
     return QStringLiteral("File Copy Error: \"%1\": %2").arg(f, why);
+}
+inline QString BadFileTypes(const QString& t)
+{
+    return QStringLiteral("bad --types \"%1\": use setup, report, all, comma-separated").arg(t);
+}
+inline QString BadRecipients(const QString& t)
+{
+    return QStringLiteral("bad --to \"%1\": use software, technical or both").arg(t);
 }
 inline QString BadMarkList(const QString& list, const QString& why)
 {

@@ -1,7 +1,10 @@
 #include "CommandLine.h"
 
 #include "CliCommands.h"
+#include "CliMail.h"
 #include "CliTexts.h"
+#include "app/DeploymentConfig.h"
+#include "net/SmtpTransport.h"
 #include "platform/Folders.h"
 
 #include <QCommandLineParser>
@@ -65,6 +68,8 @@ public:
 
     QString positionalValue(int index) const { return m_parser.positionalArguments().value(index); }
     QString value(const QString& name) const { return m_parser.value(name); }
+    QStringList values(const QString& name) const { return m_parser.values(name); }
+    bool isSet(const QString& name) const { return m_parser.isSet(name); }
     QString required(const QString& name) const
     {
         if (!m_parser.isSet(name) || m_parser.value(name).isEmpty())
@@ -117,6 +122,32 @@ const QString Board = QStringLiteral("board");
 const QString Stick = QStringLiteral("stick");
 const QString Setup = QStringLiteral("setup");
 const QString Out = QStringLiteral("out");
+const QString Config = QStringLiteral("config");
+
+// Every network command reads the deployment file that --config names, else the usual one.
+QString ConfigPath(const Command& c)
+{
+    if (!c.isSet(Config))
+        return DeploymentConfig::defaultPath();
+    const QString path = c.value(Config);
+    if (!QFileInfo(path).isFile())
+        throw Stop{T::NoSuchFile(QDir::toNativeSeparators(path)), T::Failed};
+    return path;
+}
+
+QString ReadNote(const Command& c)
+{
+    const bool text = c.isSet(QStringLiteral("note"));
+    const bool file = c.isSet(QStringLiteral("note-file"));
+    if (text && file)
+        throw Stop{T::NoteTwice, T::Usage};
+    if (!file)
+        return c.value(QStringLiteral("note"));
+    QFile note(c.value(QStringLiteral("note-file")));
+    if (!QFileInfo(note.fileName()).isFile() || !note.open(QIODevice::ReadOnly))
+        throw Stop{T::CannotReadFile(QDir::toNativeSeparators(note.fileName())), T::Failed};
+    return QString::fromUtf8(note.readAll());
+}
 
 QList<Subcommand> Commands()
 {
@@ -185,6 +216,33 @@ QList<Subcommand> Commands()
          [](Command& c, QTextStream& out) {
              const QString in = c.required(Setup);
              return CliCommands::normalize(in, c.required(Out), out);
+         }},
+        {QStringLiteral("send-mail"), T::SendMailSummary,
+         [](Command& c) {
+             c.option(QStringLiteral("folder"), T::MailFolderOption, QStringLiteral("DIR"));
+             c.option(QStringLiteral("types"), T::MailTypesOption, QStringLiteral("TYPES"));
+             c.option(QStringLiteral("tick"), T::MailTickOption, QStringLiteral("NAME"));
+             c.option(QStringLiteral("to"), T::MailToOption, QStringLiteral("WHO"));
+             c.option(QStringLiteral("note"), T::MailNoteOption, QStringLiteral("TEXT"));
+             c.option(QStringLiteral("note-file"), T::MailNoteFileOption, QStringLiteral("FILE"));
+             c.option(Config, T::ConfigOption, QStringLiteral("FILE"));
+         },
+         [](Command& c, QTextStream& out) {
+             CliMail::Request request;
+             request.folder = c.required(QStringLiteral("folder"));
+             if (c.isSet(QStringLiteral("types"))) {
+                 request.fileTypes = CliMail::ParseFileTypes(c.value(QStringLiteral("types")));
+                 if (!request.fileTypes)
+                     throw Stop{T::BadFileTypes(c.value(QStringLiteral("types"))), T::Usage};
+             }
+             const auto recipients = CliMail::ParseRecipients(c.required(QStringLiteral("to")));
+             if (!recipients)
+                 throw Stop{T::BadRecipients(c.value(QStringLiteral("to"))), T::Usage};
+             request.recipients = *recipients;
+             request.ticks = c.values(QStringLiteral("tick"));
+             request.note = ReadNote(c);
+             const tMailProfile profile = tMailProfile::load(ConfigPath(c));
+             return CliMail::sendMail(request, profile, std::make_shared<CurlSmtpTransport>(), out);
          }},
     };
 }

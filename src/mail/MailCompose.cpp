@@ -110,6 +110,14 @@ MailMessage Compose(const MailPageState& page, const tMailProfile& profile, cons
     return message;
 }
 
+QString SentText(const MailMessage& message)
+{
+    QStringList names;
+    for (const MailAddress& to : message.to)
+        names.append(to.displayName.isEmpty() ? to.address : to.displayName);
+    return texts::MailSent + QStringLiteral(" to ") + names.join(QStringLiteral(", "));
+}
+
 QString MissingSetting(const tMailProfile& profile, const MailMessage& message)
 {
     if (!profile.problem.isEmpty())

@@ -41,6 +41,9 @@ QStringList RecipientItems(const tMailProfile& profile);
 MailMessage Compose(const MailPageState& page, const tMailProfile& profile, const QString& computerName,
                     const QString& fileVersion);
 
+// The status bar's word after a send the server accepted: "Mail sent to " and the recipients' names.
+QString SentText(const MailMessage& message);
+
 // What keeps the message from being sent with this profile; empty when nothing does.
 QString MissingSetting(const tMailProfile& profile, const MailMessage& message);
 

@@ -144,14 +144,10 @@ void MailPage::finishSend(const MailSendResult& result, const MailMessage& messa
     m_statusMemoShown = false;
     m_sending = false;
     emit changed();
-    if (result.sent) {
-        QStringList names;
-        for (const MailAddress& to : message.to)
-            names.append(to.displayName.isEmpty() ? to.address : to.displayName);
-        emit statusPanelText(texts::MailSent + QStringLiteral(" to ") + names.join(QStringLiteral(", ")));
-    } else {
+    if (result.sent)
+        emit statusPanelText(MailCompose::SentText(message));
+    else
         m_dialogs.message(MsgKind::Error, texts::MailNotSent + QStringLiteral(":\n") + result.error);
-    }
 }
 
 } // namespace kfm
