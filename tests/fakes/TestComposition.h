@@ -29,13 +29,13 @@ struct TestComposition
     std::unique_ptr<TMainFrmLogic> logic;
     std::unique_ptr<MainFrmCommands> commands;
 
-    TestComposition()
+    explicit TestComposition(DeploymentConfig deployment = {})
     {
         info.RegPath = QStringLiteral("\\software\\Kelvor\\KelvorFirmwareManager");
         QDir(dir.path()).mkpath(QStringLiteral("docs"));
         QDir(dir.path()).mkpath(QStringLiteral("work"));
         env = MainFrmEnvironment{dir.filePath("docs"),       dir.filePath("work"), dir.filePath("program/"),
-                                 dir.filePath("catalogue/"), QStringLiteral("pc"), {}};
+                                 dir.filePath("catalogue/"), QStringLiteral("pc"), std::move(deployment)};
         logic = std::make_unique<TMainFrmLogic>(info, dialogs, clock, env);
         commands = std::make_unique<MainFrmCommands>(*logic, info, dialogs, env.catalogueRoot, env.documentsFolder,
                                                      env.workingFolder, [this] {
