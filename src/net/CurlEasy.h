@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <curl/curl.h>
+#include <functional>
+
+namespace kfm {
+
+// One libcurl easy handle with what every transfer of this program shares: TLS verification of peer
+// and host, no signals (it runs on worker threads), timeouts, a cancel hook and curl's error text.
+// The SMTP, FTP and HTTPS clients each set their protocol's options on top and call perform().
+class CurlEasy final
+{
+public:
+    CurlEasy();
+    ~CurlEasy();
+    CurlEasy(const CurlEasy&) = delete;
+    CurlEasy& operator=(const CurlEasy&) = delete;
+
+    CURL* handle() const { return m_handle; }
+    bool valid() const { return m_handle != nullptr; }
+
+    template <typename T> CURLcode set(CURLoption option, T value) { return curl_easy_setopt(m_handle, option, value); }
+
+    // Seconds allowed for the connection to be made, and for a server that sends or takes nothing.
+    void setTimeouts(int connectSeconds, int stallSeconds);
+    // Trusts the certificates in `path` too, beside the system's store. Empty text when done, else why
+    // not as a plain sentence.
+    QString addCaFile(const QString& path);
+    // Polled about once a second while the transfer runs; true ends it as cancelled.
+    void setCancelled(std::function<bool()> cancelled) { m_cancelled = std::move(cancelled); }
+
+    CURLcode perform();
+    // What went wrong, as a plain sentence built from the code and curl's own detail; empty for CURLE_OK.
+    QString errorText(CURLcode code) const;
+
+    static const char* const CancelledText;
+
+private:
+    // curl's detail of the last failure, without the trailing full stop and line end.
+    QString errorDetail(CURLcode code) const;
+    static int onProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
+    QByteArray systemCaBundle() const;
+
+    CURL* m_handle = nullptr;
+    std::function<bool()> m_cancelled;
+    std::array<char, CURL_ERROR_SIZE> m_error{};
+};
+
+// `text` with every non-empty secret (an account, a password) blanked out, whatever its case. Whatever
+// leaves the network layer for a status line, a log or an error passes through here first.
+QString WithoutSecrets(QString text, QStringList secrets);
+
+} // namespace kfm
