@@ -1,0 +1,288 @@
+#include "SmtpTransport.h"
+
+#include "CurlEasy.h"
+#include "MailHeaders.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+
+#include <memory>
+
+namespace kfm {
+
+namespace {
+
+const char* const AttachmentUnreadable = "The attachment %1 cannot be read (%2).";
+const char* const NoRecipient = "The message has no recipient.";
+const char* const NoCurl = "The mail could not be prepared (libcurl did not start).";
+const char* const MimeFailed = "The mail could not be prepared (%1).";
+
+// What a 4xx/5xx reply refuses, by the command it answers.
+const char* RefusalFor(const QByteArray& command)
+{
+    if (command == "AUTH")
+        return "The server refused the account or the password";
+    if (command == "MAIL")
+        return "The server refused the sender";
+    if (command == "RCPT")
+        return "The server refused a recipient";
+    if (command == "DATA")
+        return "The server refused the message";
+    if (command == "STARTTLS")
+        return "The server refused to encrypt the connection";
+    return nullptr;
+}
+
+struct SlistFree
+{
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+using Slist = std::unique_ptr<curl_slist, SlistFree>;
+
+struct MimeFree
+{
+    void operator()(curl_mime* mime) const { curl_mime_free(mime); }
+};
+using Mime = std::unique_ptr<curl_mime, MimeFree>;
+
+void Append(Slist& list, const QByteArray& line)
+{
+    if (curl_slist* grown = curl_slist_append(list.get(), line.constData())) {
+        (void)list.release();
+        list.reset(grown);
+    }
+}
+
+QByteArray Envelope(const QString& address)
+{
+    return '<' + WithoutLineBreaks(address).trimmed().toUtf8() + '>';
+}
+
+QByteArray MessageId(const QString& sender)
+{
+    QByteArray domain;
+    for (const char c : sender.section('@', -1).toLatin1())
+        if (QChar::isLetterOrNumber(uchar(c)) || c == '.' || c == '-')
+            domain += c;
+    if (!sender.contains('@') || domain.isEmpty())
+        domain = "localhost";
+    return '<' + QUuid::createUuid().toByteArray(QUuid::WithoutBraces) + '@' + domain + '>';
+}
+
+// One send: the curl handle, what it points to, and what the server's replies have shown so far.
+class SmtpSession final
+{
+public:
+    SmtpSession(const MailServer& server, const MailTransport::Events& events)
+        : m_server(server), m_events(events), m_secrets{server.userName, server.password}
+    {}
+
+    QString send(const MailMessage& message)
+    {
+        if (m_events.cancelled && m_events.cancelled())
+            return CurlEasy::CancelledText;
+        for (const MailAttachment& attachment : message.attachments) {
+            QFile file(attachment.path);
+            if (!QFileInfo(attachment.path).isFile() || !file.open(QIODevice::ReadOnly))
+                return clean(
+                    QString(AttachmentUnreadable).arg(attachment.name, QDir::toNativeSeparators(attachment.path)));
+        }
+        if (message.to.isEmpty())
+            return NoRecipient;
+        if (!m_curl.valid())
+            return NoCurl;
+        if (const QString error = m_curl.addCaFile(m_server.caFile); !error.isEmpty())
+            return clean(error);
+        if (const QString error = buildMessage(message); !error.isEmpty())
+            return clean(error);
+        setOptions(message);
+        const CURLcode code = m_curl.perform();
+        return clean(code == CURLE_OK ? QString() : failure(code));
+    }
+
+private:
+    QString clean(const QString& text) const { return WithoutSecrets(text, m_secrets); }
+
+    void setOptions(const MailMessage& message)
+    {
+        QString host = m_server.host.trimmed();
+        if (host.contains(':') && !host.startsWith('['))
+            host = '[' + host + ']'; // an IPv6 address
+        // curl copies every text option, so temporaries do.
+        m_curl.set(CURLOPT_URL, QString("smtp://%1:%2").arg(host).arg(m_server.port).toUtf8().constData());
+        m_curl.set(CURLOPT_PROTOCOLS_STR, "smtp");
+        // The login goes through its own options: a URL may end up in a log, these never do.
+        if (!m_server.userName.isEmpty()) {
+            m_curl.set(CURLOPT_USERNAME, m_server.userName.toUtf8().constData());
+            m_curl.set(CURLOPT_PASSWORD, m_server.password.toUtf8().constData());
+        }
+        long useSsl = CURLUSESSL_ALL;
+        if (m_server.encryption == MailEncryption::StartTlsIfOffered)
+            useSsl = CURLUSESSL_TRY;
+        else if (m_server.encryption == MailEncryption::None)
+            useSsl = CURLUSESSL_NONE;
+        m_curl.set(CURLOPT_USE_SSL, useSsl);
+        m_curl.setTimeouts(m_server.connectTimeoutSeconds, m_server.stallTimeoutSeconds);
+        m_curl.setCancelled(m_events.cancelled);
+
+        m_curl.set(CURLOPT_MAIL_FROM, Envelope(message.from.address).constData());
+        for (const MailAddress& to : message.to)
+            Append(m_recipients, Envelope(to.address));
+        m_curl.set(CURLOPT_MAIL_RCPT, m_recipients.get());
+        m_curl.set(CURLOPT_HTTPHEADER, m_headers.get());
+        m_curl.set(CURLOPT_MIMEPOST, m_mime.get());
+        // One connection per send: the QUIT goes out within perform(), while the callbacks still live.
+        m_curl.set(CURLOPT_FORBID_REUSE, 1L);
+        m_curl.set(CURLOPT_DEBUGFUNCTION, &SmtpSession::onDebug);
+        m_curl.set(CURLOPT_DEBUGDATA, this);
+        m_curl.set(CURLOPT_VERBOSE, 1L); // curl calls the debug function only when verbose
+    }
+
+    QString buildMessage(const MailMessage& message)
+    {
+        Append(m_headers, "Date: " + QDateTime::currentDateTime().toString(Qt::RFC2822Date).toLatin1());
+        Append(m_headers, "From: " + Mailbox(message.from));
+        Append(m_headers, "To: " + MailboxList(message.to));
+        Append(m_headers, "Subject: " + HeaderText(message.subject));
+        Append(m_headers, "Message-ID: " + MessageId(message.from.address));
+
+        m_mime.reset(curl_mime_init(m_curl.handle()));
+        curl_mimepart* text = curl_mime_addpart(m_mime.get());
+        if (!text)
+            return QString(MimeFailed).arg("no memory");
+        // Base64 keeps every byte of the body, its CR LF pairs and lone dots included.
+        const QByteArray body = message.body.toUtf8();
+        CURLcode code = curl_mime_data(text, body.constData(), size_t(body.size()));
+        if (code == CURLE_OK)
+            code = curl_mime_type(text, "text/plain; charset=UTF-8");
+        if (code == CURLE_OK)
+            code = curl_mime_encoder(text, "base64");
+        for (const MailAttachment& attachment : message.attachments) {
+            if (code != CURLE_OK)
+                break;
+            code = addAttachment(attachment);
+        }
+        return code == CURLE_OK ? QString() : QString(MimeFailed).arg(curl_easy_strerror(code));
+    }
+
+    CURLcode addAttachment(const MailAttachment& attachment)
+    {
+        curl_mimepart* part = curl_mime_addpart(m_mime.get());
+        if (!part)
+            return CURLE_OUT_OF_MEMORY;
+        CURLcode code = curl_mime_filedata(part, QFile::encodeName(attachment.path).constData());
+        // curl_mime_filedata names the part after the file on disk; the name the message gives
+        // comes in our own Content-Disposition instead, which curl then leaves alone.
+        if (code == CURLE_OK)
+            code = curl_mime_filename(part, nullptr);
+        if (code == CURLE_OK)
+            code = curl_mime_type(part, "application/octet-stream");
+        if (code == CURLE_OK)
+            code = curl_mime_encoder(part, "base64");
+        const QString name = attachment.name.isEmpty() ? QFileInfo(attachment.path).fileName() : attachment.name;
+        Slist headers;
+        Append(headers, AttachmentDisposition(name));
+        if (code == CURLE_OK)
+            code = curl_mime_headers(part, headers.get(), 1);
+        if (code == CURLE_OK)
+            (void)headers.release();
+        return code;
+    }
+
+    static int onDebug(CURL*, curl_infotype type, char* data, size_t size, void* self)
+    {
+        auto* session = static_cast<SmtpSession*>(self);
+        if (type == CURLINFO_HEADER_IN) {
+            session->m_partial.append(data, qsizetype(size));
+            qsizetype end;
+            while ((end = session->m_partial.indexOf('\n')) >= 0) {
+                session->serverReply(session->m_partial.left(end));
+                session->m_partial.remove(0, end + 1);
+            }
+        } else if (type == CURLINFO_HEADER_OUT) {
+            session->commandSent(QByteArray(data, qsizetype(size)));
+        }
+        return 0;
+    }
+
+    void serverReply(QByteArray line)
+    {
+        while (line.endsWith('\r'))
+            line.chop(1);
+        const QString reply = clean(QString::fromUtf8(line));
+        if (m_lastCommand == "STARTTLS" && line.startsWith("220"))
+            m_encrypted = true;
+        // The first refusal is what ended the send; the QUIT that follows must not hide it.
+        const bool final = line.size() < 4 || line[3] == ' ';
+        if (final && m_refusedCommand.isEmpty() && (line.startsWith('4') || line.startsWith('5'))) {
+            m_refusedCommand = m_lastCommand;
+            m_refusal = reply;
+        }
+        status(reply);
+    }
+
+    // Only the command's verb is looked at and kept: the rest of the line, and the lines of a
+    // login dialogue, carry the account and the password.
+    void commandSent(const QByteArray& line)
+    {
+        static const QByteArrayList Verbs{"EHLO", "HELO", "STARTTLS", "AUTH", "MAIL", "RCPT",
+                                          "DATA", "QUIT", "RSET",     "NOOP", "VRFY"};
+        qsizetype end = 0;
+        while (end < line.size() && line[end] != ' ' && line[end] != '\r' && line[end] != '\n')
+            ++end;
+        const QByteArray verb = line.left(end).toUpper();
+        if (!Verbs.contains(verb))
+            return;
+        m_lastCommand = verb;
+        if ((verb == "AUTH" || verb == "MAIL") && !m_noticeGiven && m_server.encryption != MailEncryption::Required) {
+            m_noticeGiven = true;
+            if (m_server.encryption == MailEncryption::None)
+                status(CurlSmtpTransport::EncryptionOffNotice);
+            else if (!m_encrypted)
+                status(CurlSmtpTransport::NotEncryptedNotice);
+        }
+    }
+
+    void status(const QString& line) const
+    {
+        if (m_events.status)
+            m_events.status(line);
+    }
+
+    QString failure(CURLcode code) const
+    {
+        const bool byReply = code == CURLE_SEND_ERROR || code == CURLE_WEIRD_SERVER_REPLY ||
+                             code == CURLE_LOGIN_DENIED || code == CURLE_REMOTE_ACCESS_DENIED ||
+                             code == CURLE_USE_SSL_FAILED;
+        if (byReply)
+            if (const char* what = RefusalFor(m_refusedCommand))
+                return QString("%1 (%2).").arg(what, m_refusal);
+        return m_curl.errorText(code);
+    }
+
+    const MailServer& m_server;
+    const MailTransport::Events& m_events;
+    const QStringList m_secrets;
+    Slist m_recipients;
+    Slist m_headers;
+    Mime m_mime;
+    CurlEasy m_curl; // declared last: cleaned up first, before the lists and the mime it points to
+    QByteArray m_partial;
+    QByteArray m_lastCommand;
+    QByteArray m_refusedCommand; // the command the first 4xx or 5xx reply answered
+    QString m_refusal;
+    bool m_encrypted = false;
+    bool m_noticeGiven = false;
+};
+
+} // namespace
+
+QString CurlSmtpTransport::send(const MailServer& server, const MailMessage& message, const Events& events)
+{
+    return SmtpSession(server, events).send(message);
+}
+
+} // namespace kfm
