@@ -1,0 +1,173 @@
+#pragma once
+
+#include <QDeadlineTimer>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QList>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#ifndef KFM_SMTP_PEER
+#error "KFM_SMTP_PEER must name tests/peers/smtp_peer.py: call kfm_use_smtp_peer() from tests/peers/SmtpPeer.cmake"
+#endif
+#ifndef KFM_PEER_PYTHON
+#define KFM_PEER_PYTHON "/usr/bin/python3" // Debian's, which has python3-aiosmtpd
+#endif
+
+namespace kfm::test {
+
+// A real SMTP server (tests/peers/smtp_peer.py on aiosmtpd) on 127.0.0.1, on a port the system
+// picks, for one test. It is killed when this object goes, and ends by itself when the test process
+// dies or after two minutes.
+//
+//     SmtpPeer peer({.user = "account", .password = "secret"});
+//     QVERIFY2(peer.started(), qPrintable(peer.error()));
+//     ... send to 127.0.0.1:peer.port(), trusting peer.caFile() ...
+//     const QList<QJsonObject> mails = peer.waitForMessages(1);
+//
+// Each message is a JSON object: mail_from, rcpt_tos, from/to ({name, address}), subject, date,
+// message_id, body_b64 (the text part's bytes), attachments [{filename, filename_fallback,
+// data_b64}], auth_user.
+class SmtpPeer final
+{
+public:
+    struct Options
+    {
+        bool tls = true; // STARTTLS offered on a throwaway certificate; AUTH only after it
+        QString user{};  // with a user, AUTH (LOGIN or PLAIN) is required and checked
+        QString password{};
+        QString rejectRecipient{}; // answered with 550
+        int stallSeconds = 0;      // every EHLO reply held back this long
+    };
+
+    // Why no peer can run on this machine; empty when one can.
+    static QString unavailable()
+    {
+        static const QString reason = [] {
+            if (!QFileInfo(KFM_PEER_PYTHON).isExecutable())
+                return QString("%1 is missing").arg(KFM_PEER_PYTHON);
+            if (QStandardPaths::findExecutable("openssl").isEmpty())
+                return QString("openssl is missing");
+            QProcess probe;
+            probe.start(KFM_PEER_PYTHON, {"-c", "import aiosmtpd"});
+            if (!probe.waitForFinished(15000) || probe.exitCode() != 0)
+                return QString("python3-aiosmtpd is missing");
+            return QString();
+        }();
+        return reason;
+    }
+
+    SmtpPeer() : SmtpPeer(Options{}) {}
+    explicit SmtpPeer(const Options& options)
+    {
+        QStringList args{KFM_SMTP_PEER};
+        if (options.tls) {
+            if (!makeCertificate())
+                return;
+            args << "--cert" << caFile() << "--key" << m_dir.filePath("key.pem");
+        } else {
+            args << "--no-tls";
+        }
+        if (!options.user.isEmpty())
+            args << "--user" << options.user << "--password" << options.password;
+        if (!options.rejectRecipient.isEmpty())
+            args << "--reject-rcpt" << options.rejectRecipient;
+        if (options.stallSeconds > 0)
+            args << "--stall" << QString::number(options.stallSeconds);
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(KFM_PEER_PYTHON, args);
+        const QDeadlineTimer deadline(15000);
+        while (m_port == 0 && !deadline.hasExpired() && m_process.state() != QProcess::NotRunning)
+            read(int(deadline.remainingTime()));
+        if (m_port == 0)
+            m_error = "the SMTP peer did not report ready: " + m_process.errorString();
+    }
+
+    ~SmtpPeer()
+    {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+
+    SmtpPeer(const SmtpPeer&) = delete;
+    SmtpPeer& operator=(const SmtpPeer&) = delete;
+
+    bool started() const { return m_port > 0; }
+    QString error() const { return m_error; }
+    int port() const { return m_port; }
+    // The certificate to trust; empty without TLS.
+    QString caFile() const { return m_cert; }
+
+    // The messages accepted so far, in order.
+    QList<QJsonObject> messages()
+    {
+        read(0);
+        return m_messages;
+    }
+    // Waits until `count` messages came or `ms` passed; returns all that came.
+    QList<QJsonObject> waitForMessages(int count, int ms = 10000)
+    {
+        const QDeadlineTimer deadline(ms);
+        read(0);
+        while (m_messages.size() < count && !deadline.hasExpired() && m_process.state() == QProcess::Running)
+            read(int(deadline.remainingTime()));
+        return m_messages;
+    }
+    // The SMTP command verbs received so far (EHLO, STARTTLS, AUTH, MAIL, ...), in order.
+    QStringList commands()
+    {
+        read(0);
+        return m_commands;
+    }
+
+private:
+    bool makeCertificate()
+    {
+        const QString cert = m_dir.filePath("cert.pem");
+        QProcess openssl;
+        openssl.start("openssl", {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+                                  "-keyout", m_dir.filePath("key.pem"), "-out", cert, "-days", "2", "-subj",
+                                  "/CN=localhost", "-addext", "subjectAltName=IP:127.0.0.1,DNS:localhost"});
+        if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0) {
+            m_error = "openssl could not make a certificate: " + QString::fromUtf8(openssl.readAllStandardError());
+            return false;
+        }
+        m_cert = cert;
+        return true;
+    }
+
+    // Takes in what the peer printed, waiting up to `ms` for the first of it.
+    void read(int ms)
+    {
+        if (ms > 0)
+            m_process.waitForReadyRead(ms);
+        while (m_process.waitForReadyRead(0)) {
+        }
+        m_pending += m_process.readAllStandardOutput();
+        qsizetype end;
+        while ((end = m_pending.indexOf('\n')) >= 0) {
+            const QJsonObject event = QJsonDocument::fromJson(m_pending.left(end)).object();
+            m_pending.remove(0, end + 1);
+            if (event.contains("ready"))
+                m_port = event.value("ready").toInt();
+            else if (event.contains("command"))
+                m_commands << event.value("command").toString();
+            else if (event.contains("mail_from"))
+                m_messages << event;
+        }
+    }
+
+    QTemporaryDir m_dir;
+    QString m_cert;
+    QProcess m_process;
+    QByteArray m_pending;
+    int m_port = 0;
+    QString m_error;
+    QStringList m_commands;
+    QList<QJsonObject> m_messages;
+};
+
+} // namespace kfm::test
