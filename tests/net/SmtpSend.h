@@ -72,7 +72,7 @@ inline QByteArray Bytes(const QJsonValue& base64)
 
 } // namespace kfm::test
 
+// The test command installs the peer's tools, so a missing one is a failure, never a silent skip.
 #define REQUIRE_PEER(peer)                                                                                             \
-    if (!kfm::test::SmtpPeer::unavailable().isEmpty())                                                                 \
-        QSKIP(qPrintable(kfm::test::SmtpPeer::unavailable()));                                                         \
+    QVERIFY2(kfm::test::SmtpPeer::unavailable().isEmpty(), qPrintable(kfm::test::SmtpPeer::unavailable()));            \
     QVERIFY2((peer).started(), qPrintable((peer).error()))
