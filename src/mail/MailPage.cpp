@@ -102,6 +102,7 @@ void MailPage::SendMailGBClick()
     m_statusMemoShown = true;
     m_sending = true;
     emit changed();
+    emit statusPanelText({}); // the last send's outcome no longer holds
 
     MailMessage message = MailCompose::Compose(state(), m_profile, m_env.computerName, m_env.fileVersion);
     const QString missing = MailCompose::MissingSetting(m_profile, message);

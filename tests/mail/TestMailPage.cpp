@@ -181,8 +181,8 @@ private slots:
         QVERIFY(!p.page.statusMemoShown());
         QVERIFY(p.page.sendEnabled());
         QCOMPARE(p.page.statusLines(), (QStringList{"Status: 220 ready", "Status: 250 OK"}));
-        QCOMPARE(panel.size(), 1);
-        QCOMPARE(panel.at(0).at(0).toString(), QStringLiteral("Mail sent to Technical Desk"));
+        QCOMPARE(panel.size(), 2);
+        QCOMPARE(panel.at(1).at(0).toString(), QStringLiteral("Mail sent to Technical Desk"));
         QVERIFY(p.dialogs.shown.isEmpty());
         const MailMessage& m = p.transport->sent.at(0);
         QCOMPARE(m.attachments.at(0).path, p.dir.filePath("a.TXT"));
@@ -198,7 +198,8 @@ private slots:
         p.page.SendMailGBClick();
         QCOMPARE(p.page.statusLines().last(), QStringLiteral("ERROR: the server refused the login"));
         QCOMPARE(p.page.statusLines().size(), 3);
-        QCOMPARE(panel.size(), 0);
+        QCOMPARE(panel.size(), 1);
+        QVERIFY(panel.at(0).at(0).toString().isEmpty());
         QCOMPARE(p.dialogs.shown.size(), 1);
         QCOMPARE(p.dialogs.shown[0].kind, MsgKind::Error);
         QVERIFY(p.dialogs.shown[0].text.startsWith("Mail not sent"));
