@@ -1,23 +1,15 @@
 #include "mail/MailCompose.h"
+#include "mail/MailTestProfile.h"
 #include "mail/MailTexts.h"
 
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace kfm;
+using namespace kfm::test;
 
-namespace {
-
-tMailProfile Profile()
-{
-    tMailProfile p;
-    p.server.host = QStringLiteral("127.0.0.1");
-    p.SenderAddress = QStringLiteral("fieldpc@example.com");
-    p.MailRecipients[0] = {QStringLiteral("Software Desk"), QStringLiteral("sw@example.com")};
-    p.MailRecipients[1] = {QStringLiteral("Technical Desk"), QStringLiteral("tech@example.com")};
-    return p;
-}
-
-} // namespace
+namespace {} // namespace
 
 class TestMailCompose : public QObject
 {
@@ -97,7 +89,7 @@ private slots:
     {
         MailPageState page{
             QStringLiteral("/stick/H3300DAT"), {"a.txt", "b.txt", "c.txt"}, {false, true, true}, {true, true}, {}};
-        const MailMessage m = MailCompose::Compose(page, Profile(), QStringLiteral("CRANE-PC"), "1.0.1.39");
+        const MailMessage m = MailCompose::Compose(page, DeskProfile(), QStringLiteral("CRANE-PC"), "1.0.1.39");
         QCOMPARE(m.subject, QStringLiteral("kelvor Data via Firmware Manager - [V1.0.1.39]"));
         QCOMPARE(m.to.size(), 2);
         QCOMPARE(m.to[0].address, QStringLiteral("sw@example.com"));
@@ -107,12 +99,12 @@ private slots:
         QCOMPARE(m.attachments.size(), 2);
         QCOMPARE(m.attachments[0].name, QStringLiteral("b.txt"));
         QCOMPARE(m.attachments[1].path, QStringLiteral("/stick/H3300DAT/c.txt"));
-        QVERIFY(MailCompose::MissingSetting(Profile(), m).isEmpty());
+        QVERIFY(MailCompose::MissingSetting(DeskProfile(), m).isEmpty());
 
         page.listedFiles.clear();
         page.ticked.clear();
         page.recipients = {false, true};
-        const MailMessage none = MailCompose::Compose(page, Profile(), QStringLiteral("CRANE-PC"), "1.0.1.39");
+        const MailMessage none = MailCompose::Compose(page, DeskProfile(), QStringLiteral("CRANE-PC"), "1.0.1.39");
         QCOMPARE(none.subject, QStringLiteral("kelvor eMail via Firmware Manager - [V1.0.1.39]"));
         QCOMPARE(none.to.size(), 1);
         QCOMPARE(none.to[0].address, QStringLiteral("tech@example.com"));
@@ -121,7 +113,7 @@ private slots:
 
     void headerFieldsCarryNoLineBreak()
     {
-        tMailProfile p = Profile();
+        tMailProfile p = DeskProfile();
         p.MailRecipients[0].displayName = QStringLiteral("Desk\r\nBcc: victim@example.com");
         MailPageState page{QStringLiteral("/f"), {"x\r\nBcc: y.txt"}, {true}, {true, false}, {}};
         const MailMessage m = MailCompose::Compose(page, p, QStringLiteral("PC\nX-Evil: 1"), "1.0.0.0");
@@ -133,17 +125,61 @@ private slots:
     void missingSettingsAreNamed()
     {
         MailPageState page{QStringLiteral("/f"), {}, {}, {true, false}, {}};
-        tMailProfile p = Profile();
+        tMailProfile p = DeskProfile();
         p.server.host.clear();
         QVERIFY(MailCompose::MissingSetting(p, MailCompose::Compose(page, p, "PC", "1")).contains("Host"));
-        p = Profile();
+        p = DeskProfile();
         p.MailRecipients[0].address.clear();
         QVERIFY(MailCompose::MissingSetting(p, MailCompose::Compose(page, p, "PC", "1")).contains("SoftwareAddress"));
     }
 
+    void profileFromTheDeploymentFile_data()
+    {
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<QString>("encryption");
+        QTest::addColumn<int>("expectedPort");
+        QTest::addColumn<int>("expectedEncryption");
+        QTest::addColumn<bool>("problem");
+        const int required = int(MailEncryption::Required);
+        QTest::newRow("defaults") << ""
+                                  << "" << 26 << required << false;
+        QTest::newRow("relaxed") << "587"
+                                 << "starttls-if-offered" << 587 << int(MailEncryption::StartTlsIfOffered) << false;
+        QTest::newRow("off") << "25"
+                             << "None" << 25 << int(MailEncryption::None) << false;
+        QTest::newRow("unknown encryption stays required") << ""
+                                                           << "tls" << 26 << required << true;
+        QTest::newRow("bad port") << "70000"
+                                  << "" << 26 << required << true;
+    }
+    void profileFromTheDeploymentFile()
+    {
+        QFETCH(QString, port);
+        QFETCH(QString, encryption);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("deploy.ini");
+        {
+            QSettings ini(path, QSettings::IniFormat);
+            ini.setValue("Mail/Host", "smtp.example.com");
+            ini.setValue("Mail/Password", " secret with blanks ");
+            ini.setValue("Mail/TechnicalName", "Technical Desk");
+            if (!port.isEmpty())
+                ini.setValue("Mail/Port", port);
+            if (!encryption.isEmpty())
+                ini.setValue("Mail/Encryption", encryption);
+        }
+        const tMailProfile p = tMailProfile::load(path);
+        QCOMPARE(p.server.host, QStringLiteral("smtp.example.com"));
+        QCOMPARE(p.server.password, QStringLiteral(" secret with blanks "));
+        QCOMPARE(p.MailRecipients[1].displayName, QStringLiteral("Technical Desk"));
+        QTEST(p.server.port, "expectedPort");
+        QTEST(int(p.server.encryption), "expectedEncryption");
+        QTEST(!p.problem.isEmpty(), "problem");
+    }
+
     void recipientItems()
     {
-        tMailProfile p = Profile();
+        tMailProfile p = DeskProfile();
         QCOMPARE(MailCompose::RecipientItems(p),
                  (QStringList{"Software Desk (Software)", "Technical Desk (Technical)"}));
         p.MailRecipients[1] = {};

@@ -1,5 +1,6 @@
 #include "fakes/FakeDialogs.h"
 #include "mail/MailPage.h"
+#include "mail/MailTestProfile.h"
 #include "mail/MailTexts.h"
 
 #include <QDir>
@@ -34,16 +35,6 @@ public:
     }
 };
 
-tMailProfile Profile()
-{
-    tMailProfile p;
-    p.server.host = QStringLiteral("127.0.0.1");
-    p.SenderAddress = QStringLiteral("fieldpc@example.com");
-    p.MailRecipients[0] = {QStringLiteral("Software Desk"), QStringLiteral("sw@example.com")};
-    p.MailRecipients[1] = {QStringLiteral("Technical Desk"), QStringLiteral("tech@example.com")};
-    return p;
-}
-
 struct Page
 {
     QTemporaryDir dir;
@@ -51,7 +42,7 @@ struct Page
     std::shared_ptr<ScriptedTransport> transport = std::make_shared<ScriptedTransport>();
     MailPage page;
 
-    explicit Page(tMailProfile profile = Profile())
+    explicit Page(tMailProfile profile = DeskProfile())
         : page(dialogs, std::move(profile), {"CRANE-PC", "1.0.1.39", dir.filePath("docs"), dir.filePath("work")})
     {
         for (const char* name : {"b.txt", "a.TXT", "setup.kvpf", "report.kvrf", "noext"})
@@ -208,7 +199,7 @@ private slots:
 
     void aMissingSettingStopsBeforeTheServer()
     {
-        tMailProfile profile = Profile();
+        tMailProfile profile = DeskProfile();
         profile.server.host.clear();
         Page p(profile);
         p.page.MailRecipientListCGCheckBoxClick(0, true);

@@ -1,6 +1,7 @@
 #include "fakes/FakeDialogs.h"
 #include "gui/mail/TMailPage.h"
 #include "mail/MailPage.h"
+#include "mail/MailTestProfile.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -40,16 +41,11 @@ struct Shown
 
     Shown()
     {
-        tMailProfile profile;
-        profile.server.host = QStringLiteral("127.0.0.1");
-        profile.SenderAddress = QStringLiteral("pc@example.com");
-        profile.MailRecipients[0] = {QStringLiteral("Software Desk"), QStringLiteral("sw@example.com")};
-        profile.MailRecipients[1] = {QStringLiteral("Technical Desk"), QStringLiteral("tech@example.com")};
         for (const char* name : {"log1.txt", "log2.txt", "crane.kvpf"}) {
             QFile f(dir.filePath(name));
             f.open(QIODevice::WriteOnly);
         }
-        page = std::make_unique<MailPage>(dialogs, profile, MailPage::Environment{"PC", "1.0.0.0", {}, {}});
+        page = std::make_unique<MailPage>(dialogs, DeskProfile(), MailPage::Environment{"PC", "1.0.0.0", {}, {}});
         page->setTransport(transport);
         widget = std::make_unique<TMailPage>(*page);
         widget->resize(800, 400);
