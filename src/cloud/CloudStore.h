@@ -44,6 +44,8 @@ public:
     // and against the store's answer, and only then does the file take the target's name. Empty text on
     // success, else why not; on failure nothing changed under the target's name.
     virtual QString download(const CloudItem& item, const QString& targetFile, const Progress& progress) = 0;
+    // Stores the current tokens at once; empty text when done (or when there are none yet).
+    virtual QString saveTokens() { return {}; }
     // Forgets the connection (not the stored tokens).
     virtual void disconnect() = 0;
     // The store's service name ("Dropbox" for the store the program speaks to).
