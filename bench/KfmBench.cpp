@@ -2,6 +2,7 @@
 // of the same bytes to the same place) and the catalogue listing of the four board pages.
 // Usage: kfm-bench [STICK_FOLDER]   (default: a temporary folder on the local disk)
 
+#include "CloudCompareBench.h"
 #include "firmware/BoardPage.h"
 #include "firmware/StickWriteJob.h"
 #include "setup/SetupFile.h"
@@ -122,5 +123,10 @@ int main(int argc, char** argv)
     std::printf("%-58s %10.3f ms%s\n", "setup file read from disk (median of 200)", read, allRead ? "" : "  (FAILED)");
     std::printf("%-58s %10.2f ms%s\n", "setup file saved whole, flushed (median of 7)", save,
                 allSaved ? "" : "  (FAILED)");
+    const CloudCompareFigure cloud = BenchCloudCompare(10000);
+    std::printf("%-58s %10.3f ms  (%d of %d entries to fetch)\n",
+                "10,000-file store listing compared with the index (median of 21)", cloud.medianMs, cloud.toDownload,
+                cloud.indexEntries);
+    std::printf("%-58s %10.3f ms\n", "its index read, every local copy looked for (median of 21)", cloud.loadIndexMs);
     return allWritten && allCopied && allRead && allSaved ? 0 : 1;
 }

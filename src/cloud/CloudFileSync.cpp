@@ -9,10 +9,27 @@ namespace kfm {
 
 namespace {
 
-QString Key(const tFileDataDropBox& entry)
+// An entry's identity: its kind, its folder and its name. Views into the entry, so building the
+// lookup of a large listing allocates nothing per entry.
+struct EntryKey
 {
-    // Neither part may hold a "/", so the key is unique.
-    return entry.DirFile + u'/' + entry.Folder + u'/' + entry.FileName;
+    QStringView kind;
+    QStringView folder;
+    QStringView name;
+    friend bool operator==(const EntryKey& a, const EntryKey& b)
+    {
+        return a.kind == b.kind && a.folder == b.folder && a.name == b.name;
+    }
+};
+
+size_t qHash(const EntryKey& key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.kind, key.folder, key.name);
+}
+
+EntryKey Key(const tFileDataDropBox& entry)
+{
+    return {entry.DirFile, entry.Folder, entry.FileName};
 }
 
 } // namespace
@@ -54,9 +71,12 @@ bool CloudFileSync::PlainName(const QString& name)
 {
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
         return false;
-    for (const QChar c : name)
-        if (c == u'/' || c == u'\\' || c == u':' || c.category() == QChar::Other_Control)
+    for (const QChar c : name) {
+        if (c == u'/' || c == u'\\' || c == u':' || c.unicode() < 0x20 || c.unicode() == 0x7f)
             return false;
+        if (c.unicode() >= 0x80 && c.category() == QChar::Other_Control)
+            return false;
+    }
     return true;
 }
 
@@ -103,10 +123,11 @@ void CloudFileSync::walk(const QList<CloudItem>& items, const QString& folder)
 
 void CloudFileSync::UpdateFileIndxRecordsTemp()
 {
-    QHash<QString, double> local;
+    QHash<EntryKey, double> local;
+    local.reserve(m_pcView.FileRecord.size());
     for (const tFileDataDropBox& entry : m_pcView.FileRecord)
-        if (!local.contains(Key(entry)))
-            local.insert(Key(entry), entry.LocalIndx);
+        if (const EntryKey key = Key(entry); !local.contains(key)) // the first of a name, as before
+            local.insert(key, entry.LocalIndx);
     for (tFileDataDropBox& entry : m_working.FileRecord)
         if (const auto found = local.constFind(Key(entry)); found != local.cend())
             entry.LocalIndx = *found;

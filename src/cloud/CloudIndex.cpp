@@ -11,6 +11,7 @@
 #include <QTimeZone>
 
 #include <cmath>
+#include <limits>
 
 namespace kfm {
 
@@ -33,8 +34,18 @@ double DayCount(const QDateTime& time)
 {
     if (!time.isValid())
         return 0;
-    const QDateTime local = time.toLocalTime();
-    return double(DayZero.daysTo(local.date())) + local.time().msecsSinceStartOfDay() / MsPerDay;
+    // Asking the time zone for every file of a large listing costs more than the whole comparison; its
+    // offset only changes on a quarter hour, so the last one found is kept per quarter hour.
+    thread_local qint64 cachedQuarter = std::numeric_limits<qint64>::min();
+    thread_local qint64 cachedOffsetMs = 0;
+    const qint64 utcMs = time.toMSecsSinceEpoch();
+    const qint64 quarter = utcMs >= 0 ? utcMs / 900000 : (utcMs - 899999) / 900000;
+    if (quarter != cachedQuarter) {
+        cachedOffsetMs = qint64(time.toLocalTime().offsetFromUtc()) * 1000;
+        cachedQuarter = quarter;
+    }
+    static const qint64 dayZeroMs = QDateTime(DayZero, QTime(0, 0), Qt::UTC).toMSecsSinceEpoch();
+    return double(utcMs + cachedOffsetMs - dayZeroMs) / MsPerDay;
 }
 
 QDateTime FromDayCount(double days)
