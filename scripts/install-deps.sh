@@ -2,7 +2,7 @@
 # Installs the Debian packages the build needs; with "test", also the tools the tests use as real
 # peers (real FAT images, mounted through FUSE). Runs apt-get as root, through sudo when needed.
 set -euo pipefail
-packages=(cmake g++ make pkg-config qt6-base-dev libgl-dev libudev-dev libcurl4-openssl-dev)
+packages=(cmake g++ make pkg-config qt6-base-dev libgl-dev libudev-dev libcurl4-openssl-dev qtkeychain-qt6-dev)
 if [ "${1:-}" = test ]; then
   packages+=(mtools dosfstools fusefat python3-aiosmtpd openssl)
 fi
