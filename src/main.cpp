@@ -77,7 +77,6 @@ int main(int argc, char** argv)
     }
 
     TAboutBox aboutBox(&mainFrm);
-    TCheckCloudFiles checkCloudFiles(&mainFrm);
 
     try {
         logic.updateClient.logging = info.ReturnVariable(ivLOGWEBUPDATE).toBool();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TMainFrmLogic.h"
+#include "cloud/CloudSession.h"
 #include "firmware/FirmwarePages.h"
 #include "mail/MailPage.h"
 #include "setup/IONamesModel.h"
@@ -49,6 +50,7 @@ public:
     SetupFileCommands files;
     FirmwarePages firmware;
     MailPage mail;
+    CloudSession cloud;
     // Created by window creation, as the detector is; null before.
     StickState* sticks() const { return m_sticks.get(); }
 
@@ -61,6 +63,7 @@ public:
 
     QStringList pcbVersions() const { return m_pcbVersions; }
     SetupData& setupData() { return m_shell.data; }
+    TMainFrmLogic& shellLogic() { return m_shell; }
 
 signals:
     void captionChanged(const QString& caption);

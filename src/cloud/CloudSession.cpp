@@ -58,7 +58,8 @@ void CloudSession::DropBoxConnectGBClick()
     m_caption = texts::WebFileListWait;
     emit changed();
     if (!m_store) {
-        m_dialogs.error(QStringLiteral("No firmware store is configured."));
+        m_lastError = QStringLiteral("no firmware store is configured");
+        m_dialogs.error(QStringLiteral("The firmware store could not be reached:\n") + m_lastError);
         return;
     }
     if (const QString problem = m_sync.LoadIndex(); !problem.isEmpty())
@@ -78,6 +79,7 @@ void CloudSession::DropBoxConnectGBClick()
 void CloudSession::connected(const QString& error, const QList<CloudItem>& tree)
 {
     m_busy = false;
+    m_lastError = error;
     if (!error.isEmpty()) {
         m_caption = texts::WebFileList;
         emit changed();
@@ -88,6 +90,7 @@ void CloudSession::connected(const QString& error, const QList<CloudItem>& tree)
         m_connLabel = texts::ConnectedToAccount;
     m_caption = texts::WebFileListConnected;
     m_tree = tree;
+    ++m_treeGeneration;
     emit changed();
     m_sync.UpdateStrList(m_tree);
     if (!m_sync.refusedNames().isEmpty())

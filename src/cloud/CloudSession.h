@@ -36,6 +36,10 @@ public:
     bool busy() const { return m_busy; }
     bool progressVisible() const { return m_progressVisible; }
     const QList<CloudItem>& tree() const { return m_tree; }
+    // Counts the listings taken, so a view rebuilds its tree only when a new one came.
+    int treeGeneration() const { return m_treeGeneration; }
+    // Why the last connection failed; empty after one that worked.
+    QString lastError() const { return m_lastError; }
     const CloudFileSync& sync() const { return m_sync; }
     // After the last Download All: the files fetched, and the reasons of those that were not.
     const QStringList& fetched() const { return m_fetched; }
@@ -71,7 +75,9 @@ private:
     QString m_downloadCaption;
     QStringList m_fetched;
     QStringList m_failures;
+    QString m_lastError;
     int m_count = 0;
+    int m_treeGeneration = 0;
     bool m_busy = false;
     bool m_progressVisible = false;
 };

@@ -47,10 +47,4 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent)
     connect(Timer, &QTimer::timeout, this, &QDialog::accept);
 }
 
-TCheckCloudFiles::TCheckCloudFiles(QWidget* parent) : QWidget(parent, Qt::Window)
-{
-    setObjectName(QStringLiteral("TCheckCloudFiles"));
-    setWindowTitle(QStringLiteral("Web File List"));
-}
-
 } // namespace kfm

@@ -24,13 +24,4 @@ public:
     QTimer* Timer = nullptr;
 };
 
-// The list and download window of the cloud store; an empty shell until the cloud subsystem exists.
-class TCheckCloudFiles final : public QWidget
-{
-    Q_OBJECT
-
-public:
-    explicit TCheckCloudFiles(QWidget* parent = nullptr);
-};
-
 } // namespace kfm
