@@ -7,6 +7,8 @@
 #include "gui/shell/QtDialogs.h"
 #include "gui/shell/TAboutBox.h"
 #include "gui/shell/TMainFrm.h"
+#include "net/CloudTokenKeychain.h"
+#include "net/DropboxStore.h"
 #include "net/SmtpTransport.h"
 #include "platform/Folders.h"
 #include "platform/SingleInstance.h"
@@ -14,8 +16,10 @@
 #include "shell/Clock.h"
 #include "shell/tInfo.h"
 
+#include <QDesktopServices>
 #include <QDir>
 #include <QMessageBox>
+#include <QThread>
 #include <QTimer>
 
 #include <cstdio>
@@ -67,6 +71,17 @@ int main(int argc, char** argv)
     MainFrmCommands commands(logic, info, dialogs, environment.catalogueRoot, environment.documentsFolder,
                              environment.workingFolder, &CreatePlatformStickLister);
     commands.mail.setTransport(std::make_shared<CurlSmtpTransport>());
+    // The store signs in from its worker; the desktop opens the browser on the window's thread.
+    commands.cloud.setStore(std::make_shared<DropboxStore>(
+        environment.deployment.cloud, std::make_shared<CloudTokenKeychainOrFile>(environment.deployment.cloud),
+        [&app](const QUrl& url) {
+            if (QThread::currentThread() == app.thread())
+                return QDesktopServices::openUrl(url);
+            bool opened = false;
+            QMetaObject::invokeMethod(
+                &app, [&opened, url] { opened = QDesktopServices::openUrl(url); }, Qt::BlockingQueuedConnection);
+            return opened;
+        }));
     TMainFrm mainFrm(logic);
     dialogs.setParent(&mainFrm);
     MainFrmWiring wiring(mainFrm, commands, dialogs, TMainFrmLogic::isDeveloperWorkstation(environment));

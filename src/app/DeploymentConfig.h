@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cloud/CloudConfig.h"
 #include "mail/MailProfile.h"
 
 #include <QString>
@@ -13,6 +14,7 @@ struct DeploymentConfig
 {
     QStringList developerComputerNames; // four entries; missing ones never match
     tMailProfile mail;
+    CloudConfig cloud;
 
     static QString defaultPath();
     static DeploymentConfig load(const QString& path);

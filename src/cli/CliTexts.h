@@ -62,6 +62,12 @@ inline const QString MailNoteOption = QStringLiteral("Note to add to the mail.")
 inline const QString MailNoteFileOption = QStringLiteral("File (UTF-8) whose text is the note.");
 inline const QString ConfigOption =
     QStringLiteral("Deployment file with the server settings (default: the program's usual one).");
+inline const QString CloudSyncSummary =
+    QStringLiteral("Fetches every new or changed firmware file of the store into the catalogue, as \"Web Update "
+                   "Files\" and \"Download All...\" do; ends 0 when every download succeeded.");
+inline const QString CloudRootOption =
+    QStringLiteral("Data folder of the catalogue and the index (default: the program's catalogue root).");
+inline const QString DryRunOption = QStringLiteral("Only compare and list what would be fetched.");
 inline const QString NoteTwice = QStringLiteral("give either --note or --note-file, not both");
 
 // Errors; each is printed as one line.
