@@ -8,6 +8,10 @@
 using namespace kfm;
 using namespace kfm::test;
 
+// Before the first test uses the type in a data table, or an optimised build refuses the late
+// specialisation.
+Q_DECLARE_METATYPE(tLinkData)
+
 class TestSetupFile : public QObject
 {
     Q_OBJECT
@@ -289,8 +293,6 @@ private slots:
         QCOMPARE(strings.encoding, TextEncoding::Utf16BE);
     }
 };
-
-Q_DECLARE_METATYPE(tLinkData)
 
 QTEST_GUILESS_MAIN(TestSetupFile)
 #include "TestSetupFile.moc"
