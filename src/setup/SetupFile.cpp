@@ -139,6 +139,10 @@ private:
         const QStringList b = line(i + 3).split(u',');
         if (c < 0)
             throw ReadFailure{i + 1, T::NegativeCount};
+        // More than there are inputs only repeats some; such a list would make a control logic block
+        // that runs over the firmware's version number.
+        if (c > InputCount)
+            throw ReadFailure{i + 1, T::TooManyInputs(c)};
         if (b.size() < 4)
             throw ReadFailure{i + 3, T::TooFewLinkFields};
         // Checked before the number is cut to a byte, so that 257 is refused and not taken for 1.

@@ -62,6 +62,10 @@ inline QString BadOutputNumber(int n)
 {
     return QStringLiteral("output number %1 is not 1 to 24").arg(n);
 }
+inline QString TooManyInputs(int n)
+{
+    return QStringLiteral("%1 inputs are more than the 48 there are").arg(n);
+}
 inline QString BadInputNumber(int n)
 {
     return QStringLiteral("input number %1 is above 47").arg(n);

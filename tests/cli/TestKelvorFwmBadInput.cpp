@@ -96,6 +96,10 @@ private slots:
         row("normalize: output folder missing",
             {"normalize", "--setup", "{data}/CliSetupUtf8.kvpf", "--out", "{tmp}/x/n.kvpf"});
         row("normalize: no output", {"normalize", "--setup", "{data}/CliSetupUtf8.kvpf"});
+        // The links of this file would run past the Kelvor-140's version number.
+        const QString pastVersion = "{data}/SetupLinkGroupPastVersion.kvpf";
+        row("write-firmware: links past the version",
+            fw + QStringList{"--stick", "{tmp}/stick", "--setup", pastVersion}, NoObstacle, pastVersion);
     }
     void failsWithOneLineAndWritesNothing()
     {

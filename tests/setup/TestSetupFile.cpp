@@ -176,6 +176,10 @@ private slots:
         QTest::newRow("input 300 is 44") << "SetupInput300.kvpf" << 0 << tLinkData{{44, 1}, 0, 1, 0, 0};
         QTest::newRow("count no number") << "SetupCountNotANumber.kvpf" << 2 << tLinkData{{}, 2, 0, 1, 1};
         QTest::newRow("two links") << "SetupTwoLinks.kvpf" << 23 << tLinkData{{}, 23, 0, 0, 1};
+        QList<std::uint8_t> everyInput;
+        for (int k = 0; k < InputCount; ++k)
+            everyInput.append(std::uint8_t(k));
+        QTest::newRow("48 inputs, every one") << "SetupLinkCount48.kvpf" << 2 << tLinkData{everyInput, 2, 4, 1, 0};
     }
     void filesThatRead()
     {
@@ -272,6 +276,9 @@ private slots:
         QTest::newRow("short link line") << "SetupShortLinkLine.kvpf" << 104;
         QTest::newRow("negative count") << "SetupNegativeCount.kvpf" << 102;
         QTest::newRow("mode no number") << "SetupModeNotANumber.kvpf" << 104;
+        // More inputs than there are would make a control logic block that runs over the firmware's version.
+        QTest::newRow("49 inputs") << "SetupLinkCount49.kvpf" << 102;
+        QTest::newRow("8038 inputs, nine lines") << "SetupLinkGroupPastVersion.kvpf" << 6;
     }
     void brokenFileChangesNothing()
     {
