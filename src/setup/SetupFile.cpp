@@ -5,6 +5,7 @@
 #include "shell/FileWrite.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace kfm {
 
@@ -214,12 +215,23 @@ QStringList SplitSetupLines(const QString& text)
 
 std::optional<SetupFileError> LoadSysFile(const QString& FileName, SetupData& data, ParmStrings& strings)
 {
+    // Checked before opening: opening a FIFO waits for a writer, and a device may never end.
+    const QFileInfo info(FileName);
+    if (info.exists() && !info.isFile())
+        return SetupFileError{FileName, 0, T::NotARegularFile};
+    if (info.size() > MaxSetupFileSize)
+        return SetupFileError{FileName, 0, T::SetupFileTooLarge};
     QFile file(FileName);
     if (!file.open(QIODevice::ReadOnly))
         return SetupFileError{FileName, 0, file.errorString()};
-    const QByteArray bytes = file.readAll();
+    // What was opened may not be what was checked; the read stays bounded either way.
+    if (file.isSequential())
+        return SetupFileError{FileName, 0, T::NotARegularFile};
+    const QByteArray bytes = file.read(MaxSetupFileSize + 1);
     if (file.error() != QFileDevice::NoError)
         return SetupFileError{FileName, 0, file.errorString()};
+    if (bytes.size() > MaxSetupFileSize)
+        return SetupFileError{FileName, 0, T::SetupFileTooLarge};
     ParmStrings read;
     read.lines = SplitSetupLines(DecodeText(bytes, read.encoding));
     if (auto error = ReadSetupLines(read.lines, data, FileName))

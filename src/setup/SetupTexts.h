@@ -53,6 +53,8 @@ inline QString NotANumber(const QString& text)
 {
     return QStringLiteral("\"%1\" is not a number").arg(text);
 }
+inline const QString NotARegularFile = QStringLiteral("it is not a regular file");
+inline const QString SetupFileTooLarge = QStringLiteral("it is larger than 16 MiB, far more than any setup file");
 inline const QString FileEndsEarly = QStringLiteral("the file ends before this line");
 inline const QString NoEndOfLinks = QStringLiteral("the file ends without \"EndIOLinkDefs\"");
 inline const QString NegativeCount = QStringLiteral("the number of inputs is negative");

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace kfm;
@@ -18,7 +19,8 @@ enum Obstacle {
     NoObstacle,
     FileAsFirmwareFolder,  // "Klvr_bin" on the stick is a file, so the folder cannot be made
     FileAsParameterFolder, // the same for "KelvorDat"
-    ReadOnlyStick          // the stick folder may not be written (not enforced for root)
+    ReadOnlyStick,         // the stick folder may not be written (not enforced for root)
+    FifoSetup              // "{tmp}/pipe.kvpf" is a FIFO that nobody writes
 };
 
 } // namespace
@@ -100,6 +102,12 @@ private slots:
         const QString pastVersion = "{data}/SetupLinkGroupPastVersion.kvpf";
         row("write-firmware: links past the version",
             fw + QStringList{"--stick", "{tmp}/stick", "--setup", pastVersion}, NoObstacle, pastVersion);
+        const QString pipe = "{tmp}/pipe.kvpf";
+        row("write-firmware: setup is a FIFO", fw + QStringList{"--stick", "{tmp}/stick", "--setup", pipe}, FifoSetup,
+            pipe);
+        row("normalize: setup is a FIFO", {"normalize", "--setup", pipe, "--out", "{tmp}/out/n.kvpf"}, FifoSetup, pipe);
+        row("export-links: setup is a folder", {"export-links", "--setup", "{tmp}/out", "--out", "{tmp}/out"},
+            NoObstacle, "{tmp}/out");
     }
     void failsWithOneLineAndWritesNothing()
     {
@@ -116,6 +124,8 @@ private slots:
             QVERIFY(WriteFile(tmp.filePath("stick/Klvr_bin"), "in the way"));
         if (obstacle == FileAsParameterFolder)
             QVERIFY(WriteFile(tmp.filePath("stick/KelvorDat"), "in the way"));
+        if (obstacle == FifoSetup)
+            QVERIFY(mkfifo(QFile::encodeName(tmp.filePath("pipe.kvpf")).constData(), 0600) == 0);
         const QString stick = tmp.filePath("stick");
         if (obstacle == ReadOnlyStick)
             QFile::setPermissions(stick, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup);

@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 using namespace kfm;
 using namespace kfm::test;
 
@@ -298,6 +300,55 @@ private slots:
         QCOMPARE(snapshot(data), before);
         QCOMPARE(strings.lines, QStringList{"kept"});
         QCOMPARE(strings.encoding, TextEncoding::Utf16BE);
+    }
+
+    // A setup file is a small regular file: a device, a FIFO or a huge file would block the read or
+    // fill the memory, so it is refused before its bytes are read.
+    void onlyRegularFilesOfSaneSize_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason"); // empty: the size is accepted and the content decides
+        QTest::newRow("folder") << "folder"
+                                << "not a regular file";
+        QTest::newRow("character device") << "/dev/null"
+                                          << "not a regular file";
+        QTest::newRow("FIFO") << "fifo"
+                              << "not a regular file";
+        QTest::newRow("16 MiB is read") << "16 MiB"
+                                        << "";
+        QTest::newRow("one byte more") << "16 MiB + 1"
+                                       << "larger than 16 MiB";
+    }
+    void onlyRegularFilesOfSaneSize()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        QString file = dir.filePath("setup.kvpf");
+        if (kind == "folder") {
+            QVERIFY(QDir().mkdir(file));
+        } else if (kind == "fifo") {
+            QVERIFY(mkfifo(QFile::encodeName(file).constData(), 0600) == 0);
+        } else if (kind.startsWith("16 MiB")) {
+            QFile sparse(file);
+            QVERIFY(sparse.open(QIODevice::WriteOnly));
+            QVERIFY(sparse.resize(16 * 1024 * 1024 + (kind.endsWith("+ 1") ? 1 : 0)));
+        } else {
+            file = kind;
+        }
+        SetupData data = sampleData();
+        const QString before = snapshot(data);
+        ParmStrings strings;
+        const auto error = LoadSysFile(file, data, strings);
+        QVERIFY(error);
+        QVERIFY2(error->message().contains(file), qPrintable(error->message()));
+        if (reason.isEmpty()) {
+            QVERIFY2(error->line > 0, qPrintable(error->message())); // read, then refused for what it holds
+        } else {
+            QCOMPARE(error->line, 0);
+            QVERIFY2(error->message().contains(reason), qPrintable(error->message()));
+        }
+        QCOMPARE(snapshot(data), before);
     }
 };
 
