@@ -156,6 +156,41 @@ private slots:
         }
         QCOMPARE(FolderSnapshot(tmp.path()), before);
     }
+
+    // A path whose bytes the file-name encoding cannot hold would be written under another name (the
+    // bad byte turned into U+FFFD): it is refused, naming the bytes as given.
+    void pathsTheFileNameEncodingCannotHold_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("arguments");
+        const QByteArray setup = "{data}/CliSetupUtf8.kvpf";
+        QTest::newRow("normalize --out") << QList<QByteArray>{"normalize", "--setup", setup, "--out",
+                                                              "{tmp}/bad\xff.kvpf"};
+        QTest::newRow("normalize --setup")
+            << QList<QByteArray>{"normalize", "--setup", "{tmp}/in\xc0\xaf.kvpf", "--out", "{tmp}/n.kvpf"};
+        QTest::newRow("export-links --out, a surrogate")
+            << QList<QByteArray>{"export-links", "--setup", setup, "--out", "{tmp}/\xed\xa0\x80"};
+        QTest::newRow("write-params --stick, a cut character")
+            << QList<QByteArray>{"write-params", "--setup", setup, "--stick", "{tmp}/s\xe2\x82", "--mark", "all"};
+        QTest::newRow("--out=, one argument") << QList<QByteArray>{"menu-descriptors", "--out={tmp}/\xfe"};
+    }
+    void pathsTheFileNameEncodingCannotHold()
+    {
+        QFETCH(QList<QByteArray>, arguments);
+        QTemporaryDir tmp;
+        QVERIFY(QDir().mkpath(tmp.filePath("out")));
+        QList<QByteArray> placed;
+        for (QByteArray argument : arguments)
+            placed.append(argument.replace("{tmp}", QFile::encodeName(tmp.path()))
+                              .replace("{data}", QFile::encodeName(qEnvironmentVariable("KFM_TEST_DATA"))));
+        const auto before = FolderSnapshot(tmp.path());
+        const CliRun run = RunFwmRaw(placed, tmp.filePath("out"));
+        QVERIFY(!run.crashed);
+        QCOMPARE(run.exitCode, 2);
+        QCOMPARE(run.out, QByteArray());
+        QVERIFY2(run.err.startsWith("kelvor-fwm: ") && run.err.count('\n') == 1, run.err.constData());
+        QVERIFY2(run.err.contains("file-name encoding"), run.err.constData());
+        QCOMPARE(FolderSnapshot(tmp.path()), before);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestKelvorFwmBadInput)
