@@ -232,9 +232,15 @@ std::optional<SetupFileError> LoadSysFile(const QString& FileName, SetupData& da
         return SetupFileError{FileName, 0, file.errorString()};
     if (bytes.size() > MaxSetupFileSize)
         return SetupFileError{FileName, 0, T::SetupFileTooLarge};
+    return ReadSetupBytes(bytes, data, strings, FileName);
+}
+
+std::optional<SetupFileError> ReadSetupBytes(const QByteArray& bytes, SetupData& data, ParmStrings& strings,
+                                             const QString& fileName)
+{
     ParmStrings read;
     read.lines = SplitSetupLines(DecodeText(bytes, read.encoding));
-    if (auto error = ReadSetupLines(read.lines, data, FileName))
+    if (auto error = ReadSetupLines(read.lines, data, fileName))
         return error;
     strings = std::move(read);
     return std::nullopt;

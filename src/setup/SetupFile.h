@@ -32,6 +32,10 @@ inline constexpr qint64 MaxSetupFileSize = 16 * 1024 * 1024;
 // values, as older files rely on that. On success every check flag is cleared: a file carries none.
 std::optional<SetupFileError> LoadSysFile(const QString& FileName, SetupData& data, ParmStrings& strings);
 
+// The reader on the bytes of a file already read; `fileName` only names the file in an error.
+std::optional<SetupFileError> ReadSetupBytes(const QByteArray& bytes, SetupData& data, ParmStrings& strings,
+                                             const QString& fileName = {});
+
 // The reader on lines already split; `fileName` only names the file in an error.
 std::optional<SetupFileError> ReadSetupLines(const QStringList& lines, SetupData& data, const QString& fileName = {});
 
