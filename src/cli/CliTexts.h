@@ -103,6 +103,12 @@ inline QString CannotReadFile(const QString& f)
 {
     return QStringLiteral("the file \"%1\" could not be read").arg(f);
 }
+inline QString NotInFileNameEncoding(const QString& shownBytes)
+{
+    return QStringLiteral("the argument \"%1\" is not valid in the file-name encoding; as a path it would name "
+                          "another file")
+        .arg(shownBytes);
+}
 inline QString NoSuchFolder(const QString& f)
 {
     return QStringLiteral("the folder \"%1\" does not exist").arg(f);
