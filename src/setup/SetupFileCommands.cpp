@@ -58,9 +58,13 @@ bool SetupFileCommands::readFile(const QString& fileName)
         m_dialogs.error(error->message());
         return false;
     }
+    return true;
+}
+
+void SetupFileCommands::showReadData()
+{
     call(m_hooks.dataRead);
     call(m_hooks.redisplayLinks);
-    return true;
 }
 
 bool SetupFileCommands::BrowseSetupFile()
@@ -72,14 +76,15 @@ bool SetupFileCommands::BrowseSetupFile()
     if (fileName.isEmpty())
         return false;
     emit openDialogPathChanged(fileName);
-    // The name is taken over only once the file has read, so a file that cannot be read never
-    // becomes the target of a later save.
+    // Nothing of the window changes for a file that does not read: it never becomes the target of
+    // a later save, the caption, folder and recent list go on showing the file that is loaded.
+    if (!readFile(fileName))
+        return false;
     selectFile(fileName);
     m_info.SetVariable(ivBROWSEBASEPATH, ListPathFileName);
     m_recent.add(fileName);
-    if (!readFile(fileName))
-        return false;
     CurrentSetupFile = fileName;
+    showReadData();
     return true;
 }
 
@@ -141,10 +146,11 @@ bool SetupFileCommands::adpMRUFilesClick(const QString& fileName)
     }
     CurrentSetupFile.clear();
     emit openDialogPathChanged(fileName);
-    selectFile(fileName);
     if (!readFile(fileName))
         return false;
+    selectFile(fileName);
     CurrentSetupFile = fileName;
+    showReadData();
     return true;
 }
 

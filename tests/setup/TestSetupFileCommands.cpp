@@ -279,6 +279,49 @@ private slots:
         QCOMPARE(f.dialogs.fileDialogs.size(), reopen ? 2 : 3);
     }
 
+    // A file that does not read leaves the window as it was: the caption, the folder, the stored
+    // browse folder and the recent list go on showing the file that is loaded.
+    void failedOpenLeavesTheWindowAsItWas_data()
+    {
+        QTest::addColumn<bool>("reopen");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("open, broken") << false << "SetupCutInLinkGroup.kvpf";
+        QTest::newRow("open, gone") << false << "<missing>";
+        QTest::newRow("re-open, broken") << true << "SetupCutInLinkGroup.kvpf";
+        QTest::newRow("re-open, gone") << true << "<missing>";
+    }
+    void failedOpenLeavesTheWindowAsItWas()
+    {
+        QFETCH(bool, reopen);
+        QFETCH(QString, name);
+        Fixture f;
+        const QString good = f.makeFile("Good.kvpf", "good");
+        f.dialogs.setNextFileName(good);
+        QVERIFY(f.commands.BrowseSetupFile());
+        const QString folder = f.commands.ListPathFileName;
+        const QString browse = f.info.ReturnVariable(ivBROWSEBASEPATH).toString();
+        const QStringList recent = f.recent.entries();
+        QSignalSpy caption(&f.commands, &SetupFileCommands::captionChanged);
+
+        QTemporaryDir elsewhere; // another folder, so a changed folder would show
+        const QString file = name == "<missing>" ? elsewhere.filePath("Gone.kvpf") : elsewhere.filePath(name);
+        if (name != "<missing>")
+            QVERIFY(QFile::copy(dataFile(name), file));
+        if (reopen) {
+            QVERIFY(!f.commands.adpMRUFilesClick(file));
+        } else {
+            f.dialogs.setNextFileName(file);
+            QVERIFY(!f.commands.BrowseSetupFile());
+        }
+        QCOMPARE(f.dialogs.shown.size(), 1);
+        QCOMPARE(f.dialogs.shown.at(0).kind, MsgKind::Error);
+        QCOMPARE(caption.count(), 0);
+        QCOMPARE(f.commands.ListPathFileName, folder);
+        QCOMPARE(f.info.ReturnVariable(ivBROWSEBASEPATH).toString(), browse);
+        QCOMPARE(f.recent.entries(), recent);
+        QCOMPARE(f.data.ParmSettings[tmdServerName].ParmValue, QString("good"));
+    }
+
     void reopenReadsWithoutReorderingTheList()
     {
         Fixture f;
