@@ -27,17 +27,18 @@ bool SetupFileCommands::isSetupFileName(const QString& fileName)
 
 QString SetupFileCommands::startingFolder() const
 {
-    const QString browsePath = m_info.ReturnVariable(ivBROWSEBASEPATH).toString();
-    if (!browsePath.isEmpty())
-        return browsePath;
-    const QString docsCatalogue =
-        QDir(m_documentsFolder).filePath(T::ProgramDocumentsFolder + u'/' + T::Kelvor140Folder);
-    if (QFileInfo(docsCatalogue).isDir())
-        return docsCatalogue;
-    const QString workCatalogue = QDir(m_workingFolder).filePath(T::Kelvor140Folder);
-    if (QFileInfo(workCatalogue).isDir())
-        return workCatalogue;
-    return m_documentsFolder;
+    // A folder that is gone (a stored path, a fresh account without documents) would open the dialog
+    // one level up with the folder's name typed in as the file name.
+    const QStringList candidates{
+        m_info.ReturnVariable(ivBROWSEBASEPATH).toString(),
+        QDir(m_documentsFolder).filePath(T::ProgramDocumentsFolder + u'/' + T::Kelvor140Folder),
+        QDir(m_workingFolder).filePath(T::Kelvor140Folder),
+        m_documentsFolder,
+    };
+    for (const QString& folder : candidates)
+        if (!folder.isEmpty() && QFileInfo(folder).isDir())
+            return folder;
+    return QDir::homePath();
 }
 
 FileDialogSetup SetupFileCommands::setupDialog() const

@@ -126,6 +126,8 @@ private slots:
         QTest::newRow("documents catalogue") << false << true << true << "docs/KelvorFirmwareManager/Kelvor140_mf";
         QTest::newRow("working catalogue") << false << false << true << "work/Kelvor140_mf";
         QTest::newRow("documents") << false << false << false << "docs";
+        QTest::newRow("stored folder gone") << true << false << true << "work/Kelvor140_mf";
+        QTest::newRow("nothing exists") << false << false << false << "<home>";
     }
     void startingFolder()
     {
@@ -134,15 +136,25 @@ private slots:
         QFETCH(bool, workCatalogue);
         QFETCH(QString, expected);
         Fixture f;
-        if (browsePath)
+        if (browsePath) {
             f.info.SetVariable(ivBROWSEBASEPATH, f.path("setting"));
+            if (expected == "setting")
+                QDir().mkpath(f.path("setting"));
+        }
         if (docsCatalogue)
             QDir().mkpath(f.path("docs/KelvorFirmwareManager/Kelvor140_mf"));
         if (workCatalogue)
             QDir().mkpath(f.path("work/Kelvor140_mf"));
-        QCOMPARE(f.commands.startingFolder(), f.path(expected));
+        if (expected == "<home>") // a fresh account: not even the documents folder exists
+            QDir(f.docs).removeRecursively();
+        const QString folder = expected == "<home>" ? QDir::homePath() : f.path(expected);
+        QCOMPARE(f.commands.startingFolder(), folder);
         f.commands.FileSaveAsMNUClick();
-        QCOMPARE(f.dialogs.fileDialogs.last().folder, f.path(expected));
+        QCOMPARE(f.dialogs.fileDialogs.last().folder, folder);
+        QCOMPARE(f.dialogs.fileDialogs.last().fileName, QString());
+        f.commands.BrowseSetupFile();
+        QCOMPARE(f.dialogs.fileDialogs.last().folder, folder);
+        QCOMPARE(f.dialogs.fileDialogs.last().fileName, QString());
     }
 
     void cancelledOpenForgetsTheFile()
