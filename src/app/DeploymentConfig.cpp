@@ -18,6 +18,10 @@ DeploymentConfig DeploymentConfig::load(const QString& path)
     for (int i = 1; i <= 4; ++i)
         config.developerComputerNames.append(ini.value(QStringLiteral("Developer/ComputerName%1").arg(i)).toString());
     config.mail = tMailProfile::load(ini);
+    // Only a clear yes switches it on: QVariant would take "no" for true.
+    const QString allFat = ini.value(QStringLiteral("Sticks/ListAllFatVolumes")).toString().trimmed().toLower();
+    config.sticks.listAllFatVolumes = allFat == QLatin1String("true") || allFat == QLatin1String("1") ||
+                                      allFat == QLatin1String("yes") || allFat == QLatin1String("on");
     return config;
 }
 

@@ -62,6 +62,8 @@ inline const QString MailNoteOption = QStringLiteral("Note to add to the mail.")
 inline const QString MailNoteFileOption = QStringLiteral("File (UTF-8) whose text is the note.");
 inline const QString ConfigOption =
     QStringLiteral("Deployment file with the server settings (default: the program's usual one).");
+inline const QString SticksConfigOption = QStringLiteral(
+    "Deployment file whose [Sticks] section says which volumes count as sticks (default: the program's usual one).");
 inline const QString NoteTwice = QStringLiteral("give either --note or --note-file, not both");
 
 // Errors; each is printed as one line.
