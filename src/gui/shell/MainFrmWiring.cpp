@@ -55,9 +55,10 @@ MainFrmWiring::MainFrmWiring(TMainFrm& frm, MainFrmCommands& commands, Dialogs& 
             QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     });
     connect(m_sysSettings->interconnectEditorButton(), &QPushButton::clicked, this, [this] {
-        // It opens on the main window's screen, whole; where the user moves it afterwards, it stays.
+        // It opens whole on the main window's screen, covering as little of the names grid's window
+        // as it can; where the user moves it afterwards, it stays.
         if (!m_ioLinkPlaced || !onScreen(m_ioLink)) {
-            PlaceOnOwner(m_ioLink, &m_frm);
+            PlaceBeside(m_ioLink, &m_frm);
             m_ioLinkPlaced = true;
         }
         m_ioLink->show();

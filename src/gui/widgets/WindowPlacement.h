@@ -14,6 +14,11 @@ QWidget* VisibleOwnerWindow(const QObject* object);
 // primary screen.
 void PlaceOnOwner(QWidget* window, const QWidget* owner);
 
+// Puts the top-level `window` whole on the screen of `owner`'s window where it covers as little of
+// that window as it can: for a tool window the user works in beside it (the IO link window takes
+// names dragged from the main window).
+void PlaceBeside(QWidget* window, const QWidget* owner);
+
 // A box or dialog opened while a window of the program stays on top (the IO link window) would open
 // behind it: it stays on top as well then, and only then. Call it before the window is shown.
 void KeepInFrontOfTopWindows(QWidget* window);
