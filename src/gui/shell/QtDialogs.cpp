@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QMessageBox>
 
 namespace kfm {
@@ -95,6 +96,21 @@ protected:
     }
 };
 
+// A short text makes a narrow box, whose title the window manager cuts short beside its buttons.
+void keepTitleWhole(QMessageBox& box)
+{
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid)
+        return;
+    QFont title = box.font();
+    title.setBold(true);
+    const QFontMetrics metrics(title);
+    // Room for the title and for the frame's icon and buttons, about a line height each.
+    const int width = metrics.horizontalAdvance(box.windowTitle()) + 6 * metrics.height();
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                  grid->columnCount());
+}
+
 QString runFileDialog(QWidget* parent, const FileDialogSetup& setup, QFileDialog::AcceptMode mode)
 {
     // A folder that does not exist would open its parent with the folder's name typed in as the file.
@@ -161,6 +177,7 @@ MsgButton QtDialogs::message(MsgKind kind, const QString& text, MsgButtons butto
         }
         box.setWindowTitle(caption.isEmpty() ? QApplication::applicationName() : caption);
         box.setText(text);
+        keepTitleWhole(box);
         QMessageBox::StandardButtons qtButtons;
         for (const MsgButton b : {Ok, Cancel, Yes, No})
             if (buttons & b)
