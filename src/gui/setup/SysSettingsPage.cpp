@@ -142,7 +142,7 @@ SysSettingsPage::SysSettingsPage(ParmGridModel& parms, IONamesModel& names, TSel
 void SysSettingsPage::layoutButtons()
 {
     // Room around a caption, so that it does not run from edge to edge of its button.
-    const int padding = 2 * fontMetrics().averageCharWidth();
+    const int padding = 4 * fontMetrics().averageCharWidth();
     for (QPushButton* button : {m_writeMenuCCode, m_interconnectEditor, m_exportLinkData})
         button->setMinimumWidth(button->sizeHint().width() + padding);
 }
