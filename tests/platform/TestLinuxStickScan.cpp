@@ -237,9 +237,10 @@ private slots:
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("off") << false
                              << QStringList{"/media/tech/KELVOR STICK", "/media/tech/BACKUP", "/media/tech/Win\\Data"};
-        QTest::newRow("on") << true
-                            << QStringList{"/mnt/fatimage",         "/media/tech/KELVOR STICK", "/media/tech/BACKUP",
-                                           "/media/tech/Win\\Data", "/media/tech/CARD",         "/tmp/stick image"};
+        QTest::newRow("on") << true << QStringList{"/mnt/fatimage",      "/media/tech/KELVOR STICK",
+                                                   "/media/tech/BACKUP", "/media/tech/Win\\Data",
+                                                   "/media/tech/CARD",   "/tmp/stick image",
+                                                   "/tmp/first",         "/tmp/second"};
     }
     void fixedFatVolumes()
     {
@@ -259,7 +260,9 @@ private slots:
                                 "73 28 254:3 / /mnt/crypt rw - vfat /dev/mapper/secret rw\n"
                                 "74 28 0:61 / /tmp/stick\\040image rw - fuse.fusefat /home/tech/stick.img rw\n"
                                 "75 28 0:62 / /tmp/again rw - fuse.fusefat /home/tech/stick.img rw\n"
-                                "76 28 0:63 / /tmp/other rw - fuse.sshfs tech@host:/ rw\n";
+                                "76 28 0:63 / /tmp/other rw - fuse.sshfs tech@host:/ rw\n"
+                                "77 28 0:64 / /tmp/first rw - fuse.fusefat fusefat rw\n"
+                                "78 28 0:65 / /tmp/second rw - fuse.fusefat fusefat rw\n";
         const QList<StickMount> sticks =
             SelectStickMounts(ParseMountInfo(desktopMountInfo() + more), sys.root(), StickListing{allFat});
         QCOMPARE(mountPoints(sticks), expected);

@@ -94,7 +94,11 @@ QList<StickMount> SelectStickMounts(const QList<MountEntry>& mounts, const QStri
                               (facts || !mount.source.startsWith(QLatin1String("/dev/")));
         if (!(removable || fixedFat) || (facts && systemDisks.contains(facts->disk)))
             continue;
-        const QString volume = facts ? facts->name : QFileInfo(mount.source).absoluteFilePath();
+        // One volume mounted twice is one stick. A FUSE mount names its image when the daemon tells
+        // it (else just itself, as fusefat does: then each mount counts on its own).
+        const QString volume = facts                                  ? facts->name
+                               : QFileInfo(mount.source).isAbsolute() ? mount.source
+                                                                      : QStringLiteral("mount:") + mount.mountPoint;
         if (volumes.contains(volume))
             continue;
         volumes.insert(volume);
