@@ -342,6 +342,8 @@ bool TMainFrm::event(QEvent* event)
     const bool handled = QWidget::event(event);
     if (event->type() == QEvent::LayoutRequest)
         fitToContent();
+    if (event->type() == QEvent::FontChange && StatusPanels[0])
+        applyControls(); // the status panels grow for their texts
     return handled;
 }
 
