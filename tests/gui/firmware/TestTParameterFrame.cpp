@@ -5,6 +5,7 @@
 #include "gui/firmware/StickJobThread.h"
 #include "gui/firmware/TParameterFrame.h"
 
+#include <QApplication>
 #include <QFontInfo>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
@@ -21,6 +22,9 @@ class TestTParameterFrame : public QObject
     Q_OBJECT
 
 private slots:
+    // Measured with Debian's desktop font, whatever the machine's default is.
+    void initTestCase() { QApplication::setFont(DejaVuSans(9)); }
+
     void gridAndDetails()
     {
         QTemporaryDir root;

@@ -49,6 +49,9 @@ class TestTIOLinkFrm : public QObject
     Q_OBJECT
 
 private slots:
+    // Measured with Debian's desktop font, whatever the machine's default is.
+    void initTestCase() { QApplication::setFont(test::DejaVuSans(9)); }
+
     void init()
     {
         ClearData(m_data);

@@ -6,6 +6,7 @@
 #include "setup/IONamesModel.h"
 #include "setup/ParmGridModel.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QMenu>
@@ -54,6 +55,9 @@ class TestSysSettingsPage : public QObject
     Q_OBJECT
 
 private slots:
+    // Measured with Debian's desktop font, whatever the machine's default is.
+    void initTestCase() { QApplication::setFont(DejaVuSans(9)); }
+
     void layoutFollowsTheModels()
     {
         Page p;

@@ -10,6 +10,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
@@ -56,6 +57,9 @@ class TestMainFrmWiring : public QObject
     Q_OBJECT
 
 private slots:
+    // Measured with Debian's desktop font, whatever the machine's default is.
+    void initTestCase() { QApplication::setFont(QFont("DejaVu Sans", 9)); }
+
     void pagesHoldTheSubsystemWidgets()
     {
         Program p;
