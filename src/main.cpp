@@ -69,7 +69,8 @@ int main(int argc, char** argv)
                                    Folders::computerName(),  DeploymentConfig::load(DeploymentConfig::defaultPath())};
     TMainFrmLogic logic(info, dialogs, clock, environment);
     MainFrmCommands commands(logic, info, dialogs, environment.catalogueRoot, environment.documentsFolder,
-                             environment.workingFolder, &CreatePlatformStickLister);
+                             environment.workingFolder,
+                             [&environment] { return CreatePlatformStickLister(environment.deployment.sticks); });
     commands.mail.setTransport(std::make_shared<CurlSmtpTransport>());
     // The store signs in from its worker; the desktop opens the browser on the window's thread.
     commands.cloud.setStore(std::make_shared<DropboxStore>(

@@ -19,6 +19,10 @@ DeploymentConfig DeploymentConfig::load(const QString& path)
         config.developerComputerNames.append(ini.value(QStringLiteral("Developer/ComputerName%1").arg(i)).toString());
     config.mail = tMailProfile::load(ini);
     config.cloud = CloudConfig::load(ini);
+    // Only a clear yes switches it on: QVariant would take "no" for true.
+    const QString allFat = ini.value(QStringLiteral("Sticks/ListAllFatVolumes")).toString().trimmed().toLower();
+    config.sticks.listAllFatVolumes = allFat == QLatin1String("true") || allFat == QLatin1String("1") ||
+                                      allFat == QLatin1String("yes") || allFat == QLatin1String("on");
     return config;
 }
 

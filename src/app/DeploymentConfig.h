@@ -2,6 +2,7 @@
 
 #include "cloud/CloudConfig.h"
 #include "mail/MailProfile.h"
+#include "usb/StickLister.h"
 
 #include <QString>
 #include <QStringList>
@@ -15,6 +16,7 @@ struct DeploymentConfig
     QStringList developerComputerNames; // four entries; missing ones never match
     tMailProfile mail;
     CloudConfig cloud;
+    StickListing sticks;
 
     static QString defaultPath();
     static DeploymentConfig load(const QString& path);

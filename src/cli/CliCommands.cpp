@@ -109,9 +109,9 @@ QString StickLine(const StickInfo& stick)
         QLatin1Char('\t'));
 }
 
-QString sticks(QTextStream& out)
+QString sticks(const StickListing& listing, QTextStream& out)
 {
-    const std::unique_ptr<StickLister> lister = CreatePlatformStickLister();
+    const std::unique_ptr<StickLister> lister = CreatePlatformStickLister(listing);
     for (const StickInfo& stick : lister->sticks())
         out << StickLine(stick) << Qt::endl;
     return {};

@@ -2,6 +2,7 @@
 
 #include "CliArguments.h"
 #include "usb/StickInfo.h"
+#include "usb/StickLister.h"
 
 #include <QString>
 #include <QTextStream>
@@ -15,7 +16,7 @@ namespace CliCommands {
 
 QString catalogue(const QString& root, QTextStream& out);
 QString version(const QString& file, tSystem board, QTextStream& out);
-QString sticks(QTextStream& out);
+QString sticks(const StickListing& listing, QTextStream& out);
 // `setup` may be empty: the links are then those of a new file (none).
 QString writeFirmware(tSystem board, const QString& file, const QString& stick, const QString& setup, QTextStream& out);
 QString writeParams(const QString& setup, const QString& stick, const SlotMarks& marks, QTextStream& out);

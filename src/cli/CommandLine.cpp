@@ -173,8 +173,11 @@ QList<Subcommand> Commands()
              c.option(Board, T::BoardOption, QStringLiteral("BOARD"));
          },
          [](Command& c, QTextStream& out) { return CliCommands::version(c.positionalValue(0), c.board(), out); }},
-        {QStringLiteral("sticks"), T::SticksSummary, [](Command&) {},
-         [](Command&, QTextStream& out) { return CliCommands::sticks(out); }},
+        {QStringLiteral("sticks"), T::SticksSummary,
+         [](Command& c) { c.option(Config, T::SticksConfigOption, QStringLiteral("FILE")); },
+         [](Command& c, QTextStream& out) {
+             return CliCommands::sticks(DeploymentConfig::load(ConfigPath(c)).sticks, out);
+         }},
         {QStringLiteral("write-firmware"), T::WriteFirmwareSummary,
          [](Command& c) {
              c.option(Board, T::BoardOption, QStringLiteral("BOARD"));

@@ -134,11 +134,15 @@ void BoardPage::BrowseFilesonPC()
         throw HandlerAbort(DocumentsMissing);
     const QString folderName = QString::fromLatin1(CatalogueFolders[m_board]);
     const QString working = m_hooks.workingFolder ? m_hooks.workingFolder() : QDir::currentPath();
-    QString start = documents;
-    if (QFileInfo(documents + QLatin1Char('/') + folderName).isDir())
-        start = documents + QLatin1Char('/') + folderName;
-    else if (QFileInfo(working + QLatin1Char('/') + folderName).isDir())
-        start = working + QLatin1Char('/') + folderName;
+    // The dialog starts in a folder that exists, or it would offer the missing one as a file name.
+    QString start = QDir::homePath();
+    for (const QString& folder :
+         {documents + QLatin1Char('/') + folderName, working + QLatin1Char('/') + folderName, documents}) {
+        if (QFileInfo(folder).isDir()) {
+            start = folder;
+            break;
+        }
+    }
 
     const FirmwareTexts::BrowseTexts& texts = FirmwareTexts::Browse[m_board];
     FileDialogSetup setup;

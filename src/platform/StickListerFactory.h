@@ -7,6 +7,6 @@
 namespace kfm {
 
 // The running system's lister, watching for hot-plug; implemented once per operating system.
-std::unique_ptr<StickLister> CreatePlatformStickLister();
+std::unique_ptr<StickLister> CreatePlatformStickLister(const StickListing& listing = {});
 
 } // namespace kfm

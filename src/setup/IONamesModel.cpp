@@ -22,6 +22,24 @@ IONamesModel::IONamesModel(SetupData& data, Dialogs& dialogs, QObject* parent)
     : QAbstractTableModel(parent), m_data(data), m_dialogs(dialogs)
 {}
 
+QStringList IONamesModel::LabelColumnTexts()
+{
+    QStringList texts;
+    for (const auto* headings : {InputHeadings, OutputHeadings, MainBoardHeadings})
+        texts.append(QString::fromLatin1(headings[0]));
+    for (const tIODefaultName& name : IODefaultNames)
+        texts.append(name.Label);
+    return texts;
+}
+
+QStringList IONamesModel::NameHeadings()
+{
+    QStringList texts;
+    for (const auto* headings : {InputHeadings, OutputHeadings, MainBoardHeadings})
+        texts.append(QString::fromLatin1(headings[1]));
+    return texts;
+}
+
 QStringList IONamesModel::IONameRGItems()
 {
     QStringList items;

@@ -25,6 +25,10 @@ public:
 
     // Captions of the block list, in item order.
     static QStringList IONameRGItems();
+    // Every text the label column shows for any block (headings and labels), and the headings of
+    // the name column: the view lays the columns out for them once.
+    static QStringList LabelColumnTexts();
+    static QStringList NameHeadings();
 
     // Chooses the block of a block-list item; a negative item (none selected) does nothing.
     void IONameRGClick(int item);

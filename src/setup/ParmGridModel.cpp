@@ -75,8 +75,13 @@ QVariant ParmGridModel::data(const QModelIndex& index, int role) const
                        : QString();
         if (col == CaptionColumn)
             return QString::fromLatin1(MenuDefInfo[p].Caption);
-        if (col == ValueColumn)
-            return m_data.ParmSettings[p].ParmValue;
+        if (col == ValueColumn) {
+            const QString& value = m_data.ParmSettings[p].ParmValue;
+            // The password is no text for everyone looking at the screen; its editor shows it.
+            if (p == tmdPassword && role == Qt::DisplayRole)
+                return QString(value.size(), PasswordBullet);
+            return value;
+        }
         return QString();
     case Qt::CheckStateRole:
         if (col == CheckColumn && p != tmdHeading)

@@ -27,6 +27,9 @@ public:
     // The editor kind of a cell (EditorKind as int).
     static constexpr int EditorRole = Qt::UserRole + 2;
 
+    // Shown for each character of the server password; the edit role holds the text itself.
+    static constexpr QChar PasswordBullet{0x2022};
+
     enum class EditorKind { None, Text, Time };
     // Shows the weekday dialog for the bit set; the dialog changes it in place.
     using SelectDays = std::function<void(std::uint16_t& days)>;

@@ -27,17 +27,18 @@ bool SetupFileCommands::isSetupFileName(const QString& fileName)
 
 QString SetupFileCommands::startingFolder() const
 {
-    const QString browsePath = m_info.ReturnVariable(ivBROWSEBASEPATH).toString();
-    if (!browsePath.isEmpty())
-        return browsePath;
-    const QString docsCatalogue =
-        QDir(m_documentsFolder).filePath(T::ProgramDocumentsFolder + u'/' + T::Kelvor140Folder);
-    if (QFileInfo(docsCatalogue).isDir())
-        return docsCatalogue;
-    const QString workCatalogue = QDir(m_workingFolder).filePath(T::Kelvor140Folder);
-    if (QFileInfo(workCatalogue).isDir())
-        return workCatalogue;
-    return m_documentsFolder;
+    // A folder that is gone (a stored path, a fresh account without documents) would open the dialog
+    // one level up with the folder's name typed in as the file name.
+    const QStringList candidates{
+        m_info.ReturnVariable(ivBROWSEBASEPATH).toString(),
+        QDir(m_documentsFolder).filePath(T::ProgramDocumentsFolder + u'/' + T::Kelvor140Folder),
+        QDir(m_workingFolder).filePath(T::Kelvor140Folder),
+        m_documentsFolder,
+    };
+    for (const QString& folder : candidates)
+        if (!folder.isEmpty() && QFileInfo(folder).isDir())
+            return folder;
+    return QDir::homePath();
 }
 
 FileDialogSetup SetupFileCommands::setupDialog() const
@@ -58,9 +59,13 @@ bool SetupFileCommands::readFile(const QString& fileName)
         m_dialogs.error(error->message());
         return false;
     }
+    return true;
+}
+
+void SetupFileCommands::showReadData()
+{
     call(m_hooks.dataRead);
     call(m_hooks.redisplayLinks);
-    return true;
 }
 
 bool SetupFileCommands::BrowseSetupFile()
@@ -72,14 +77,15 @@ bool SetupFileCommands::BrowseSetupFile()
     if (fileName.isEmpty())
         return false;
     emit openDialogPathChanged(fileName);
-    // The name is taken over only once the file has read, so a file that cannot be read never
-    // becomes the target of a later save.
+    // Nothing of the window changes for a file that does not read: it never becomes the target of
+    // a later save, the caption, folder and recent list go on showing the file that is loaded.
+    if (!readFile(fileName))
+        return false;
     selectFile(fileName);
     m_info.SetVariable(ivBROWSEBASEPATH, ListPathFileName);
     m_recent.add(fileName);
-    if (!readFile(fileName))
-        return false;
     CurrentSetupFile = fileName;
+    showReadData();
     return true;
 }
 
@@ -141,10 +147,11 @@ bool SetupFileCommands::adpMRUFilesClick(const QString& fileName)
     }
     CurrentSetupFile.clear();
     emit openDialogPathChanged(fileName);
-    selectFile(fileName);
     if (!readFile(fileName))
         return false;
+    selectFile(fileName);
     CurrentSetupFile = fileName;
+    showReadData();
     return true;
 }
 

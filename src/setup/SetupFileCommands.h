@@ -66,7 +66,9 @@ signals:
 
 private:
     FileDialogSetup setupDialog() const;
+    // Reads into the setup data; a file that does not read is reported and changes nothing.
     bool readFile(const QString& fileName);
+    void showReadData();
     void selectFile(const QString& fileName);
     SaveOutcome write(const QString& fileName);
     static void call(const std::function<void()>& hook)

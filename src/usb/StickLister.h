@@ -6,6 +6,15 @@
 
 namespace kfm {
 
+// What the installation lets count as a stick beyond removable and USB-attached drives (the
+// deployment file's [Sticks] section).
+struct StickListing
+{
+    // Card readers and USB disks that call themselves fixed, and stick images mounted through FUSE:
+    // every mounted FAT12/16/32 volume that is not on a disk holding the system.
+    bool listAllFatVolumes = false;
+};
+
 // What the operating system tells about removable drives. Each system has its own implementation
 // (see platform/StickListerFactory.h); tests use a fake. The signals are delivered on the thread the
 // lister lives in, the user-interface thread.

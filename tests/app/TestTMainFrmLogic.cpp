@@ -36,7 +36,7 @@ struct Fixture
                                dir.filePath("program") + "/",
                                dir.filePath("share/catalogue/"),
                                computerName,
-                               DeploymentConfig{developers, {}, {}}};
+                               DeploymentConfig{developers, {}, {}, {}}};
         logic = std::make_unique<TMainFrmLogic>(info, dialogs, clock, env);
         auto& h = logic->hooks;
         h.rebuildParmGrid = [this] { calls << "parms"; };

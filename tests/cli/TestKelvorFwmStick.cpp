@@ -4,10 +4,14 @@
 #include "firmware/FirmwareTestFiles.h"
 #include "firmware/StickImage.h"
 #include "firmware/StickWriter.h"
+#include "platform/FatImage.h"
 #include "platform/StickListerFactory.h"
 #include "setup/SetupFile.h"
 
 #include <QFileInfo>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -186,6 +190,42 @@ private slots:
         for (const StickInfo& stick : CreatePlatformStickLister()->sticks())
             expected += (CliCommands::StickLine(stick) + "\n").toUtf8();
         QCOMPARE(run.out, expected);
+    }
+
+    // The deployment file's [Sticks] ListAllFatVolumes reaches the listing: a FAT image mounted
+    // through FUSE (no USB device behind it) is listed only when the file says so.
+    void sticksHonourTheDeploymentFile_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("listed");
+        QTest::newRow("true") << "true" << true;
+        QTest::newRow("no") << "no" << false;
+        QTest::newRow("absent") << "" << false;
+    }
+    void sticksHonourTheDeploymentFile()
+    {
+        QFETCH(QString, value);
+        QFETCH(bool, listed);
+        const QString fusefat = QStandardPaths::findExecutable("fusefat");
+        if (fusefat.isEmpty() || !QFileInfo("/dev/fuse").isReadable())
+            QSKIP("needs fusefat and a /dev/fuse this user may open");
+        QTemporaryDir dir;
+        const QString image = MakeFatImage(dir.filePath("stick.img"), 32, 40000, "KELVOR");
+        QVERIFY(!image.isEmpty());
+        const QString point = dir.filePath("mnt");
+        QVERIFY(QDir().mkpath(point));
+        QFile ini(dir.filePath("deploy.ini"));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        if (!value.isEmpty())
+            ini.write("[Sticks]\nListAllFatVolumes=" + value.toUtf8() + "\n");
+        ini.close();
+        QCOMPARE(QProcess::execute(fusefat, {"-o", "rw+", image, point}), 0);
+        auto unmount = qScopeGuard([&] { QProcess::execute("fusermount", {"-u", point}); });
+
+        const CliRun run = RunFwm({"sticks", "--config", ini.fileName()});
+        QCOMPARE(run.err, QByteArray());
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.out.contains((point + "\t\tFAT32\t").toUtf8()), listed);
     }
 };
 

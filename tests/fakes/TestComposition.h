@@ -29,7 +29,8 @@ struct TestComposition
     std::unique_ptr<TMainFrmLogic> logic;
     std::unique_ptr<MainFrmCommands> commands;
 
-    explicit TestComposition(DeploymentConfig deployment = {})
+    // Without `listerFactory` the sticks come from a fake lister the test plugs them into.
+    explicit TestComposition(DeploymentConfig deployment = {}, MainFrmCommands::ListerFactory listerFactory = {})
     {
         info.RegPath = QStringLiteral("\\software\\Kelvor\\KelvorFirmwareManager");
         QDir(dir.path()).mkpath(QStringLiteral("docs"));
@@ -37,12 +38,14 @@ struct TestComposition
         env = MainFrmEnvironment{dir.filePath("docs"),       dir.filePath("work"), dir.filePath("program/"),
                                  dir.filePath("catalogue/"), QStringLiteral("pc"), std::move(deployment)};
         logic = std::make_unique<TMainFrmLogic>(info, dialogs, clock, env);
+        if (!listerFactory)
+            listerFactory = [this] {
+                auto fake = std::make_unique<FakeStickLister>();
+                lister = fake.get();
+                return fake;
+            };
         commands = std::make_unique<MainFrmCommands>(*logic, info, dialogs, env.catalogueRoot, env.documentsFolder,
-                                                     env.workingFolder, [this] {
-                                                         auto fake = std::make_unique<FakeStickLister>();
-                                                         lister = fake.get();
-                                                         return fake;
-                                                     });
+                                                     env.workingFolder, std::move(listerFactory));
     }
 
     // A stick that arrived, was read and then chosen by the user.

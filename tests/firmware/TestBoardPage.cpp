@@ -203,6 +203,17 @@ private slots:
         QVERIFY(f.dialogs.fileDialogs.isEmpty());
     }
 
+    // A fresh account names a documents folder that was never made: the dialog starts at home
+    // instead of offering the missing folder's name as the file to open.
+    void browseWithoutExistingDocumentsStartsAtHome()
+    {
+        Fixture f(stKelvor140);
+        QVERIFY(QDir(f.documents.path()).removeRecursively());
+        f.page->BrowseFilesonPC();
+        QCOMPARE(f.dialogs.fileDialogs.last().folder, QDir::homePath());
+        QCOMPARE(f.dialogs.fileDialogs.last().fileName, QString());
+    }
+
     void pcbVersionChoice()
     {
         Fixture f(stKelvor140);

@@ -209,6 +209,47 @@ private slots:
         QVERIFY(lister.sticks().isEmpty());
     }
 
+    // A stick image mounted through FUSE has no block device at all: with ListAllFatVolumes the
+    // real mount table and the real sysfs still offer it, FAT32 by its cluster count (the mount
+    // names no device whose boot sector could be read); without, never.
+    void fuseImageListedOnlyWithAllFatVolumes_data()
+    {
+        QTest::addColumn<bool>("allFat");
+        QTest::addColumn<int>("fatBits");
+        QTest::newRow("off") << false << 32;
+        QTest::newRow("on, FAT32") << true << 32;
+        QTest::newRow("on, FAT16") << true << 16;
+    }
+    void fuseImageListedOnlyWithAllFatVolumes()
+    {
+        QFETCH(bool, allFat);
+        QFETCH(int, fatBits);
+        const QString fusefat = QStandardPaths::findExecutable("fusefat");
+        const QString fusermount = QStandardPaths::findExecutable("fusermount");
+        if (fusefat.isEmpty() || fusermount.isEmpty() || !QFileInfo("/dev/fuse").isReadable())
+            QSKIP("needs fusefat, fusermount and a /dev/fuse this user may open");
+        QTemporaryDir dir;
+        const QString image = test::MakeFatImage(dir.filePath("stick.img"), fatBits, 40000, "KELVOR");
+        QVERIFY(!image.isEmpty());
+        const QString point = dir.filePath("KELVOR STICK");
+        QVERIFY(QDir().mkpath(point));
+
+        LinuxStickLister lister(LinuxStickPaths{}, LinuxStickLister::Watch::System, StickListing{allFat});
+        QSignalSpy arrivals(&lister, &StickLister::arrival);
+        QCOMPARE(QProcess::execute(fusefat, {"-o", "rw+", image, point}), 0);
+        auto unmount = qScopeGuard([&] { QProcess::execute(fusermount, {"-u", point}); });
+        if (allFat)
+            QVERIFY(arrivals.wait(10000));
+        StickList mine;
+        for (const StickInfo& stick : lister.sticks())
+            if (stick.root == point)
+                mine.append(stick);
+        QCOMPARE(mine.size(), allFat ? 1 : 0);
+        if (allFat) {
+            QCOMPARE(mine.at(0).fileSystem, QString("FAT%1").arg(fatBits));
+        }
+    }
+
     // The real system: whatever is plugged in, the root file system is never offered as a stick.
     void systemListerNeverOffersRoot()
     {

@@ -227,6 +227,47 @@ private slots:
         QCOMPARE(sticks.at(2).facts.name, QString("sdd1")); // FUSE mount found by its source
     }
 
+    // With [Sticks] ListAllFatVolumes a FAT volume counts even when its disk says it is fixed (a card
+    // reader on the PCI bus, a loop device, an image mounted through FUSE), never one on a disk that
+    // holds the system nor one whose device cannot be looked up; other file systems still need a
+    // removable or USB disk.
+    void fixedFatVolumes_data()
+    {
+        QTest::addColumn<bool>("allFat");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("off") << false
+                             << QStringList{"/media/tech/KELVOR STICK", "/media/tech/BACKUP", "/media/tech/Win\\Data"};
+        QTest::newRow("on") << true << QStringList{"/mnt/fatimage",      "/media/tech/KELVOR STICK",
+                                                   "/media/tech/BACKUP", "/media/tech/Win\\Data",
+                                                   "/media/tech/CARD",   "/tmp/stick image",
+                                                   "/tmp/first",         "/tmp/second"};
+    }
+    void fixedFatVolumes()
+    {
+        QFETCH(bool, allFat);
+        QFETCH(QStringList, expected);
+        QTemporaryDir dir;
+        test::FakeSysfs sys(dir.path());
+        buildDesktop(sys);
+        sys.addPartition(SataDisk, "sda3", 8, 3, 100000);
+        const QString cardReader = "pci0000:00/0000:00:1c.0/0000:02:00.0/mmc_host/mmc0/mmc0:0001/block/mmcblk0";
+        sys.addDisk(cardReader, 179, 0, false, 60000000);
+        sys.addPartition(cardReader, "mmcblk0p1", 179, 1, 59000000);
+        sys.addPartition(cardReader, "mmcblk0p2", 179, 2, 1000000);
+        const QByteArray more = "70 28 179:1 / /media/tech/CARD rw - vfat /dev/mmcblk0p1 rw\n"
+                                "71 28 179:2 / /media/tech/CARDLINUX rw - ext4 /dev/mmcblk0p2 rw\n"
+                                "72 28 8:3 / /mnt/sysfat rw - vfat /dev/sda3 rw\n"
+                                "73 28 254:3 / /mnt/crypt rw - vfat /dev/mapper/secret rw\n"
+                                "74 28 0:61 / /tmp/stick\\040image rw - fuse.fusefat /home/tech/stick.img rw\n"
+                                "75 28 0:62 / /tmp/again rw - fuse.fusefat /home/tech/stick.img rw\n"
+                                "76 28 0:63 / /tmp/other rw - fuse.sshfs tech@host:/ rw\n"
+                                "77 28 0:64 / /tmp/first rw - fuse.fusefat fusefat rw\n"
+                                "78 28 0:65 / /tmp/second rw - fuse.fusefat fusefat rw\n";
+        const QList<StickMount> sticks =
+            SelectStickMounts(ParseMountInfo(desktopMountInfo() + more), sys.root(), StickListing{allFat});
+        QCOMPARE(mountPoints(sticks), expected);
+    }
+
     void systemOnUsbDiskNeverListed()
     {
         QTemporaryDir dir;

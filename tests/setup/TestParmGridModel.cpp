@@ -52,6 +52,35 @@ private slots:
         }
     }
 
+    // Only the password hides behind bullets, one per character; its editor gets the text, and what
+    // is typed there is stored as it is.
+    void passwordShowsBullets_data()
+    {
+        QTest::addColumn<int>("parameter");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("password") << int(tmdPassword) << "s3cret&x" << QString(8, QChar(0x2022));
+        QTest::newRow("empty password") << int(tmdPassword) << ""
+                                        << "";
+        QTest::newRow("user name") << int(tmdUserName) << "s3cret&x"
+                                   << "s3cret&x";
+        QTest::newRow("SIM pin") << int(tmdSimPin) << "1234"
+                                 << "1234";
+    }
+    void passwordShowsBullets()
+    {
+        QFETCH(int, parameter);
+        QFETCH(QString, value);
+        QFETCH(QString, shown);
+        SetupData data;
+        ParmGridModel model(data);
+        const QModelIndex cell = model.index(model.rowOf(tMenuDefs(parameter)), ParmGridModel::ValueColumn);
+        QVERIFY(model.setData(cell, value));
+        QCOMPARE(data.ParmSettings[parameter].ParmValue, value);
+        QCOMPARE(cell.data(Qt::DisplayRole).toString(), shown);
+        QCOMPARE(cell.data(Qt::EditRole).toString(), value);
+    }
+
     void editStoresAndTicks()
     {
         SetupData data;

@@ -128,6 +128,8 @@ private slots:
         QTest::newRow("documents catalogue") << false << true << true << "docs/KelvorFirmwareManager/Kelvor140_mf";
         QTest::newRow("working catalogue") << false << false << true << "work/Kelvor140_mf";
         QTest::newRow("documents") << false << false << false << "docs";
+        QTest::newRow("stored folder gone") << true << false << true << "work/Kelvor140_mf";
+        QTest::newRow("nothing exists") << false << false << false << "<home>";
     }
     void startingFolder()
     {
@@ -136,15 +138,25 @@ private slots:
         QFETCH(bool, workCatalogue);
         QFETCH(QString, expected);
         Fixture f;
-        if (browsePath)
+        if (browsePath) {
             f.info.SetVariable(ivBROWSEBASEPATH, f.path("setting"));
+            if (expected == "setting")
+                QDir().mkpath(f.path("setting"));
+        }
         if (docsCatalogue)
             QDir().mkpath(f.path("docs/KelvorFirmwareManager/Kelvor140_mf"));
         if (workCatalogue)
             QDir().mkpath(f.path("work/Kelvor140_mf"));
-        QCOMPARE(f.commands.startingFolder(), f.path(expected));
+        if (expected == "<home>") // a fresh account: not even the documents folder exists
+            QDir(f.docs).removeRecursively();
+        const QString folder = expected == "<home>" ? QDir::homePath() : f.path(expected);
+        QCOMPARE(f.commands.startingFolder(), folder);
         f.commands.FileSaveAsMNUClick();
-        QCOMPARE(f.dialogs.fileDialogs.last().folder, f.path(expected));
+        QCOMPARE(f.dialogs.fileDialogs.last().folder, folder);
+        QCOMPARE(f.dialogs.fileDialogs.last().fileName, QString());
+        f.commands.BrowseSetupFile();
+        QCOMPARE(f.dialogs.fileDialogs.last().folder, folder);
+        QCOMPARE(f.dialogs.fileDialogs.last().fileName, QString());
     }
 
     void cancelledOpenForgetsTheFile()
@@ -296,6 +308,49 @@ private slots:
         QVERIFY2(f.dialogs.shown.at(0).text.contains("not a regular file"), qPrintable(f.dialogs.shown.at(0).text));
         QVERIFY(!f.calls.contains("read"));
         QVERIFY(f.commands.CurrentSetupFile.isEmpty());
+    }
+
+    // A file that does not read leaves the window as it was: the caption, the folder, the stored
+    // browse folder and the recent list go on showing the file that is loaded.
+    void failedOpenLeavesTheWindowAsItWas_data()
+    {
+        QTest::addColumn<bool>("reopen");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("open, broken") << false << "SetupCutInLinkGroup.kvpf";
+        QTest::newRow("open, gone") << false << "<missing>";
+        QTest::newRow("re-open, broken") << true << "SetupCutInLinkGroup.kvpf";
+        QTest::newRow("re-open, gone") << true << "<missing>";
+    }
+    void failedOpenLeavesTheWindowAsItWas()
+    {
+        QFETCH(bool, reopen);
+        QFETCH(QString, name);
+        Fixture f;
+        const QString good = f.makeFile("Good.kvpf", "good");
+        f.dialogs.setNextFileName(good);
+        QVERIFY(f.commands.BrowseSetupFile());
+        const QString folder = f.commands.ListPathFileName;
+        const QString browse = f.info.ReturnVariable(ivBROWSEBASEPATH).toString();
+        const QStringList recent = f.recent.entries();
+        QSignalSpy caption(&f.commands, &SetupFileCommands::captionChanged);
+
+        QTemporaryDir elsewhere; // another folder, so a changed folder would show
+        const QString file = name == "<missing>" ? elsewhere.filePath("Gone.kvpf") : elsewhere.filePath(name);
+        if (name != "<missing>")
+            QVERIFY(QFile::copy(dataFile(name), file));
+        if (reopen) {
+            QVERIFY(!f.commands.adpMRUFilesClick(file));
+        } else {
+            f.dialogs.setNextFileName(file);
+            QVERIFY(!f.commands.BrowseSetupFile());
+        }
+        QCOMPARE(f.dialogs.shown.size(), 1);
+        QCOMPARE(f.dialogs.shown.at(0).kind, MsgKind::Error);
+        QCOMPARE(caption.count(), 0);
+        QCOMPARE(f.commands.ListPathFileName, folder);
+        QCOMPARE(f.info.ReturnVariable(ivBROWSEBASEPATH).toString(), browse);
+        QCOMPARE(f.recent.entries(), recent);
+        QCOMPARE(f.data.ParmSettings[tmdServerName].ParmValue, QString("good"));
     }
 
     void reopenReadsWithoutReorderingTheList()

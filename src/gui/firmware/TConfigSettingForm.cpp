@@ -1,6 +1,7 @@
 #include "TConfigSettingForm.h"
 
 #include "firmware/FirmwareTexts.h"
+#include "gui/widgets/WindowPlacement.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -51,7 +52,6 @@ TConfigSettingForm::TConfigSettingForm(std::function<void()> writeToStick, QWidg
       m_relayOff(temperatureEdit("RelayOffTempEDT", ConfigSettingLogic::RelayOffMinimum))
 {
     setObjectName(QStringLiteral("ConfigSettingForm"));
-    setFixedSize(407, 184);
     m_slider->setObjectName(QStringLiteral("MakeDFUOptionSlider"));
 
     auto* onOk = new QPushButton(text(FirmwareTexts::Ok));
@@ -73,6 +73,9 @@ TConfigSettingForm::TConfigSettingForm(std::function<void()> writeToStick, QWidg
     layout->addWidget(header);
     layout->addWidget(m_slider);
     layout->addWidget(close, 0, Qt::AlignRight);
+
+    // The spec's size, or larger when the captions need it at the font in use.
+    setFixedSize(QSize(407, 184).expandedTo(minimumSizeHint()));
 
     connect(onOk, &QPushButton::clicked, this, [this] {
         m_logic.RelayOnTemp = m_relayOn->value();
@@ -99,6 +102,7 @@ void TConfigSettingForm::showEvent(QShowEvent* event)
     m_logic.FormShow();
     sync();
     QDialog::showEvent(event);
+    PlaceOnOwner(this, parentWidget());
 }
 
 void TConfigSettingForm::sync()

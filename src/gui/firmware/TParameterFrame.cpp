@@ -1,8 +1,12 @@
 #include "TParameterFrame.h"
 
 #include "firmware/BoardPage.h"
+#include "gui/widgets/GridFit.h"
+#include "gui/widgets/WindowFont.h"
 
+#include <QFileInfo>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -10,6 +14,13 @@
 namespace kfm {
 
 namespace {
+
+constexpr int FrameWidth = 957;
+constexpr int FrameHeight = 324;
+constexpr int GridTop = 3;
+constexpr int GridWidth = 450;
+constexpr int GridHeight = 318;
+constexpr int GapWidth = 54;
 
 // Heading rows look like the fixed rows of a string grid: bold.
 class FixedRowDelegate final : public QStyledItemDelegate
@@ -32,10 +43,8 @@ TParameterFrame::TParameterFrame(BoardPage& page, QWidget* parent)
     : QWidget(parent), m_page(page), m_grid(new QTableView(this)), m_memo(new QPlainTextEdit(this))
 {
     setObjectName(QStringLiteral("TParameterFrame"));
-    setFixedSize(957, 324);
 
     m_grid->setObjectName(QStringLiteral("FilesonPCSG"));
-    m_grid->setGeometry(0, 3, 450, 318);
     QFont gridFont(QStringLiteral("Tahoma"));
     gridFont.setPixelSize(11);
     m_grid->setFont(gridFont);
@@ -49,14 +58,22 @@ TParameterFrame::TParameterFrame(BoardPage& page, QWidget* parent)
     m_grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_grid->setMouseTracking(true); // hovered rows are highlighted
+    // Tab leaves the grid; Enter or Space on a row chooses its firmware as a click does.
+    m_grid->setTabKeyNavigation(false);
+    m_grid->installEventFilter(this);
+    ShowElidedTextAsToolTip(m_grid);
 
     m_memo->setObjectName(QStringLiteral("FileInfoMemo"));
-    m_memo->setGeometry(504, 3, 450, 318);
-    QFont memoFont(QStringLiteral("Courier New"));
-    memoFont.setPixelSize(13);
-    m_memo->setFont(memoFont);
+    m_memo->setFont(DetailsFont());
     m_memo->setReadOnly(true);
+    m_memo->setTextInteractionFlags(Qt::NoTextInteraction);
+    // Disabled, so it can be neither edited nor selected, but read as easily as any text: black on
+    // the base colour rather than the greyed text of a disabled control.
     m_memo->setEnabled(false);
+    QPalette palette = m_memo->palette();
+    for (const QPalette::ColorRole role : {QPalette::Text, QPalette::Base, QPalette::WindowText})
+        palette.setColor(QPalette::Disabled, role, palette.color(QPalette::Active, role));
+    m_memo->setPalette(palette);
     m_memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     m_memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_memo->setFrameShape(QFrame::Box);
@@ -64,14 +81,38 @@ TParameterFrame::TParameterFrame(BoardPage& page, QWidget* parent)
     auto* model = &page.model();
     connect(model, &QAbstractItemModel::modelReset, this, &TParameterFrame::applyLayout);
     connect(model, &QAbstractItemModel::rowsInserted, this, &TParameterFrame::applyLayout);
+    connect(model, &QAbstractItemModel::dataChanged, this, &TParameterFrame::applyLayout);
     connect(model, &FilesOnPCModel::highlightChanged, this, &TParameterFrame::applyHighlight);
-    connect(m_grid, &QTableView::clicked, this, [this](const QModelIndex& index) {
-        m_page.FrameFilesonPCSGClickCell(index.row(), index.column());
-        refresh();
-        emit rowClicked(index.row());
-    });
+    connect(m_grid, &QTableView::clicked, this, &TParameterFrame::chooseRow);
     applyLayout();
     applyHighlight(model->highlight());
+}
+
+void TParameterFrame::chooseRow(const QModelIndex& index)
+{
+    m_page.FrameFilesonPCSGClickCell(index.row(), index.column());
+    refresh();
+    emit rowClicked(index.row());
+}
+
+bool TParameterFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_grid && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) &&
+            m_grid->currentIndex().isValid()) {
+            chooseRow(m_grid->currentIndex());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TParameterFrame::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        applyLayout();
+    QWidget::changeEvent(event);
 }
 
 void TParameterFrame::applyLayout()
@@ -84,10 +125,30 @@ void TParameterFrame::applyLayout()
             if (span.isValid() && (span.width() > 1 || span.height() > 1))
                 m_grid->setSpan(row, column, span.height(), span.width());
         }
-    for (int column = 0; column < FilesOnPCModel::ColumnCount; ++column)
-        m_grid->setColumnWidth(column, FilesOnPCModel::ColumnWidths[std::size_t(column)]);
+    // The headings (bold) and what the catalogue lists show whole; a browsed file's name is the
+    // user's and shows elided, whole in its tooltip.
+    const QString browsed = QFileInfo(m_page.BrowsedFile).fileName();
+    for (int column = 0; column < FilesOnPCModel::ColumnCount; ++column) {
+        int width = FilesOnPCModel::ColumnWidths[std::size_t(column)];
+        for (int row = 0; row < model->rowCount(); ++row) {
+            if (m_grid->columnSpan(row, column) > 1)
+                continue;
+            const QModelIndex index = model->index(row, column);
+            const QString text = index.data().toString();
+            if (column == 1 && !browsed.isEmpty() && text == browsed)
+                continue;
+            width = FittedColumnWidth(m_grid, width, {text}, index.data(FilesOnPCModel::FixedRowRole).toBool());
+        }
+        m_grid->setColumnWidth(column, width);
+    }
     for (int row = 0; row < FilesOnPCModel::FixedRows && row < model->rowCount(); ++row)
-        m_grid->setRowHeight(row, FilesOnPCModel::FixedRowHeight);
+        m_grid->setRowHeight(row, FittedRowHeight(m_grid, FilesOnPCModel::FixedRowHeight));
+
+    // The grid at (0, 3) and the details 54 pixels to its right, both 318 high; the frame grows
+    // with the grid.
+    m_grid->setGeometry(0, GridTop, std::max(GridWidth, TableWidthFor(m_grid)), GridHeight);
+    m_memo->setGeometry(m_grid->geometry().right() + 1 + GapWidth, GridTop, GridWidth, GridHeight);
+    setFixedSize(std::max(FrameWidth, m_memo->geometry().right() + 1 + GridTop), FrameHeight);
 }
 
 void TParameterFrame::applyHighlight(bool on)

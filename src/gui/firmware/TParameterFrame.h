@@ -26,7 +26,12 @@ public:
 signals:
     void rowClicked(int row);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
 private:
+    void chooseRow(const QModelIndex& index);
     void applyLayout();
     void applyHighlight(bool on);
 

@@ -24,8 +24,6 @@ bool IOLinkDelegate::isLinkList(const QModelIndex& index)
 void IOLinkDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
 {
     QStyledItemDelegate::initStyleOption(option, index);
-    // Cells clip their text like the grid always did; the narrow output number column needs it.
-    option->textElideMode = Qt::ElideNone;
     if (index.column() == IOLinkGridModel::ColNo) {
         // The fixed column looks like the header.
         option->backgroundBrush = option->palette.button();

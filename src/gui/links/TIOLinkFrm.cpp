@@ -1,7 +1,11 @@
 #include "TIOLinkFrm.h"
 
 #include "IOLinkDelegate.h"
+#include "gui/widgets/GridFit.h"
+#include "gui/widgets/Mnemonics.h"
+#include "gui/widgets/WindowFont.h"
 #include "links/LinkTexts.h"
+#include "setup/SetupData.h"
 
 #include <QDropEvent>
 #include <QHBoxLayout>
@@ -37,7 +41,8 @@ void TIOLinkFrm::FormCreate(bool developerWorkstation)
 {
     setObjectName(QStringLiteral("IOLinkFrm"));
     setWindowTitle(QString::fromLatin1(LinkTexts::FormCaption));
-    resize(ClientWidth, ClientHeight);
+    // A window of its own does not take the main window's font; it is laid out for the same one.
+    setFont(WindowFont());
 
     m_grid = new QTableView(this);
     m_grid->setObjectName(QStringLiteral("IOLinkSG"));
@@ -45,18 +50,11 @@ void TIOLinkFrm::FormCreate(bool developerWorkstation)
     m_grid->setItemDelegate(new IOLinkDelegate(m_grid));
     m_grid->verticalHeader()->hide();
     m_grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_grid->verticalHeader()->setDefaultSectionSize(RowHeight);
-    QFont bold = m_grid->horizontalHeader()->font();
-    bold.setBold(true);
-    m_grid->horizontalHeader()->setFont(bold);
     m_grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_grid->horizontalHeader()->setMinimumSectionSize(0); // the last column is narrower than the style's minimum
-    int gridWidth = GridExtraWidth;
-    for (int column = 0; column < IOLinkGridModel::ColumnCount; ++column) {
-        m_grid->setColumnWidth(column, LinkTexts::IOLinkColumns[column].width);
-        gridWidth += LinkTexts::IOLinkColumns[column].width;
-    }
-    m_grid->setFixedWidth(gridWidth);
+    // Tab leaves the grid for the buttons; the arrow keys move inside it.
+    m_grid->setTabKeyNavigation(false);
+    ShowElidedTextAsToolTip(m_grid);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
     connect(m_grid, &QTableView::clicked, m_grid, [this](const QModelIndex& index) {
@@ -74,6 +72,7 @@ void TIOLinkFrm::FormCreate(bool developerWorkstation)
     // A merged cell reports its top row; the drop belongs to the row under the pointer.
     m_grid->viewport()->installEventFilter(this);
     connect(&m_model, &QAbstractItemModel::modelReset, this, &TIOLinkFrm::applySpans);
+    connect(&m_model, &QAbstractItemModel::modelReset, this, &TIOLinkFrm::layoutColumns);
 
     m_popup = new QMenu(this);
     m_popup->setObjectName(QStringLiteral("IOLinkPUM"));
@@ -89,9 +88,11 @@ void TIOLinkFrm::FormCreate(bool developerWorkstation)
 
     m_refreshButton = new QPushButton(QString::fromLatin1(LinkTexts::DisplayRefresh), this);
     m_refreshButton->setObjectName(QStringLiteral("DisplayRefreshGB"));
+    SetMnemonic(m_refreshButton, QLatin1Char('D'));
     connect(m_refreshButton, &QPushButton::clicked, this, [this] { m_commands.DisplayRefreshGBClick(); });
     m_randomButton = new QPushButton(QString::fromLatin1(LinkTexts::RandomDemoData), this);
     m_randomButton->setObjectName(QStringLiteral("RandomDemoDataGB"));
+    SetMnemonic(m_randomButton, QLatin1Char('R'));
     m_randomButton->setVisible(developerWorkstation);
     connect(m_randomButton, &QPushButton::clicked, this, [this] { m_commands.InitiliseData(); });
 
@@ -110,6 +111,53 @@ void TIOLinkFrm::FormCreate(bool developerWorkstation)
     layout->addWidget(buttonPanel, 1);
 
     applySpans();
+    layoutColumns();
+    resize(QSize(ClientWidth, ClientHeight).expandedTo(minimumSizeHint()));
+}
+
+void TIOLinkFrm::layoutColumns()
+{
+    QFont bold = font();
+    bold.setBold(true);
+    m_grid->horizontalHeader()->setFont(bold);
+    m_grid->verticalHeader()->setDefaultSectionSize(FittedRowHeight(m_grid, RowHeight));
+    // Columns of the spec's texts fit them all, so they keep their width while the links change;
+    // the numbers fit those shown. The names are the user's and show elided, whole in a tooltip.
+    QStringList boards;
+    for (const char* name : IOBlockNames)
+        boards.append(QString::fromLatin1(name));
+    QStringList links;
+    for (const char* text : LinkTexts::LinkCodeTexts)
+        links.append(QString::fromLatin1(text));
+    int gridWidth = GridExtraWidth;
+    for (int column = 0; column < IOLinkGridModel::ColumnCount; ++column) {
+        int width = FittedHeaderWidth(m_grid->horizontalHeader(), column, LinkTexts::IOLinkColumns[column].width);
+        switch (column) {
+        case IOLinkGridModel::ColNo:
+        case IOLinkGridModel::ColOutputNo:
+            width = FittedColumnWidth(m_grid, width, ColumnTexts(&m_model, column));
+            break;
+        case IOLinkGridModel::ColInputBoard:
+        case IOLinkGridModel::ColOutputBoard:
+            width = FittedColumnWidth(m_grid, width, boards);
+            break;
+        case IOLinkGridModel::ColLink:
+            width = FittedColumnWidth(m_grid, width, links);
+            break;
+        default:
+            break;
+        }
+        m_grid->setColumnWidth(column, width);
+        gridWidth += width;
+    }
+    m_grid->setFixedWidth(gridWidth);
+}
+
+void TIOLinkFrm::changeEvent(QEvent* event)
+{
+    if (m_grid && (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange))
+        layoutColumns();
+    QWidget::changeEvent(event);
 }
 
 void TIOLinkFrm::DisplayLinks()

@@ -37,10 +37,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void FormCreate(bool developerWorkstation);
     void applySpans();
+    // Column widths and row height for the font in use.
+    void layoutColumns();
     int currentRow() const;
 
     IOLinkGridModel m_model;

@@ -90,6 +90,9 @@ TMailPage::TMailPage(MailPage& page, QWidget* parent) : QWidget(parent), m_page(
     noteLabel->setBuddy(eMailNoteMemo);
     StatusMemo = named<QPlainTextEdit>("StatusMemo");
     StatusMemo->setReadOnly(true);
+    // Tab goes on to the next control; a note needs no tab characters.
+    eMailNoteMemo->setTabChangesFocus(true);
+    StatusMemo->setTabChangesFocus(true);
     // The status memo lies exactly over the note and is shown instead of it while a mail goes out.
     m_noteStack = named<QStackedWidget>("NoteStack");
     m_noteStack->addWidget(eMailNoteMemo);

@@ -2,11 +2,14 @@
 
 #include "ReportTimeDelegate.h"
 #include "TSelReportDaysFrm.h"
+#include "gui/widgets/GridFit.h"
+#include "gui/widgets/Mnemonics.h"
 #include "setup/IONamesModel.h"
 #include "setup/ParmGridModel.h"
 #include "setup/SetupTexts.h"
 
 #include <QButtonGroup>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -36,14 +39,23 @@ QTableView* makeGrid(const QString& name, QWidget* parent)
     grid->verticalHeader()->setDefaultSectionSize(RowHeight);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    // Tab leaves the grid for the next control; the arrow keys move inside it.
+    grid->setTabKeyNavigation(false);
+    grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ShowElidedTextAsToolTip(grid);
     return grid;
 }
 
-void setWidths(QTableView* grid, std::initializer_list<int> widths)
+// The spec's widths at 8-point Tahoma; a column grows where a text it must show whole needs more.
+void setWidths(QTableView* grid, std::initializer_list<int> widths, const QList<QStringList>& texts)
 {
     int col = 0;
-    for (int w : widths)
-        grid->setColumnWidth(col++, w);
+    for (int w : widths) {
+        grid->setColumnWidth(col, FittedColumnWidth(grid, w, texts.value(col)));
+        ++col;
+    }
+    grid->verticalHeader()->setDefaultSectionSize(FittedRowHeight(grid, RowHeight));
+    grid->setFixedWidth(TableWidthFor(grid));
 }
 
 } // namespace
@@ -74,6 +86,7 @@ SysSettingsPage::SysSettingsPage(ParmGridModel& parms, IONamesModel& names, TSel
 
     auto* blockBox = new QGroupBox(T::IONamesCaption, this);
     blockBox->setObjectName(QStringLiteral("IONameRG"));
+    SetMnemonic(blockBox, QLatin1Char('N'));
     auto* blockLayout = new QVBoxLayout(blockBox);
     m_blocks = new QButtonGroup(blockBox);
     const QStringList items = IONamesModel::IONameRGItems();
@@ -100,10 +113,13 @@ SysSettingsPage::SysSettingsPage(ParmGridModel& parms, IONamesModel& names, TSel
 
     m_writeMenuCCode = new QPushButton(QStringLiteral("Write Menu Descriptors"), this);
     m_writeMenuCCode->setObjectName(QStringLiteral("WriteMenuCCodeGB"));
+    SetMnemonic(m_writeMenuCCode, QLatin1Char('C'));
     m_interconnectEditor = new QPushButton(QStringLiteral("Interconnect  Editor - Grid"), this);
     m_interconnectEditor->setObjectName(QStringLiteral("InterconnectEditorGridGB"));
+    SetMnemonic(m_interconnectEditor, QLatin1Char('I'));
     m_exportLinkData = new QPushButton(QStringLiteral("Export Link Data"), this);
     m_exportLinkData->setObjectName(QStringLiteral("ExportLinkDataGB"));
+    SetMnemonic(m_exportLinkData, QLatin1Char('E'));
 
     // The block list and the buttons share one column, so both grids fit the window's fixed width.
     auto* buttons = new QVBoxLayout;
@@ -120,11 +136,25 @@ SysSettingsPage::SysSettingsPage(ParmGridModel& parms, IONamesModel& names, TSel
     layout->addLayout(buttons);
     layout->addWidget(m_namesSG, 0);
     layout->addStretch(1);
-    for (QTableView* grid : {m_parmsSG, m_namesSG})
-        grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    const int scrollBar = m_parmsSG->verticalScrollBar()->sizeHint().width();
-    m_parmsSG->setFixedWidth(30 + 155 + 185 + 25 + 4 + scrollBar);
-    m_namesSG->setFixedWidth(30 + 75 + 250 + 25 + 4 + scrollBar);
+    layoutButtons();
+}
+
+void SysSettingsPage::layoutButtons()
+{
+    // Room around a caption, so that it does not run from edge to edge of its button.
+    const int padding = 4 * fontMetrics().averageCharWidth();
+    for (QPushButton* button : {m_writeMenuCCode, m_interconnectEditor, m_exportLinkData})
+        button->setMinimumWidth(button->sizeHint().width() + padding);
+}
+
+void SysSettingsPage::changeEvent(QEvent* event)
+{
+    if (m_exportLinkData && (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)) {
+        layoutParmsSG();
+        layoutNamesSG();
+        layoutButtons();
+    }
+    QWidget::changeEvent(event);
 }
 
 void SysSettingsPage::selectBlock(int item)
@@ -137,7 +167,9 @@ void SysSettingsPage::selectBlock(int item)
 
 void SysSettingsPage::layoutParmsSG()
 {
-    setWidths(m_parmsSG, {30, 155, 185, 25});
+    // The captions and headings are the spec's and show whole; the values are the user's.
+    setWidths(m_parmsSG, {30, 155, 185, 25},
+              {{}, ColumnTexts(&m_parms, ParmGridModel::CaptionColumn), {T::ParameterValueHeading}});
     m_parmsSG->clearSpans();
     for (int row = 0; row < m_parms.rowCount(); ++row) {
         const int span = m_parms.index(row, 0).data(ParmGridModel::SpanRole).toInt();
@@ -148,7 +180,9 @@ void SysSettingsPage::layoutParmsSG()
 
 void SysSettingsPage::layoutNamesSG()
 {
-    setWidths(m_namesSG, {30, 75, 250, 25});
+    // Every block's labels and headings, so the columns keep their width from block to block.
+    setWidths(m_namesSG, {30, 75, 250, 25},
+              {ColumnTexts(&m_names, 0), IONamesModel::LabelColumnTexts(), IONamesModel::NameHeadings()});
 }
 
 QMenu* SysSettingsPage::makeParmsMenu()

@@ -33,8 +33,12 @@ public:
     // Selects a block-list item and shows its block, as a click on it does.
     void selectBlock(int item);
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void layoutParmsSG();
+    void layoutButtons();
     void layoutNamesSG();
     QMenu* makeParmsMenu();
     QMenu* makeNamesMenu();

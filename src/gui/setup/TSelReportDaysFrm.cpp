@@ -1,5 +1,6 @@
 #include "TSelReportDaysFrm.h"
 
+#include "gui/widgets/WindowPlacement.h"
 #include "shell/WordBits.h"
 
 #include <QCheckBox>
@@ -41,8 +42,15 @@ void TSelReportDaysFrm::selectDays(std::uint16_t& days)
     for (int i = 0; i < 7; ++i)
         m_boxes[static_cast<std::size_t>(i)]->setChecked(WordBitsSet(days, BitValues[static_cast<std::size_t>(i)]));
     m_days = &days;
+    KeepInFrontOfTopWindows(this);
     exec();
     m_days = nullptr;
+}
+
+void TSelReportDaysFrm::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    PlaceOnOwner(this, parentWidget());
 }
 
 void TSelReportDaysFrm::ReportWeekDaysRGCheckBoxClick(int index, bool checked)

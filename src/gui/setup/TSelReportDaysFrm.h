@@ -22,6 +22,9 @@ public:
     void selectDays(std::uint16_t& days);
     void ReportWeekDaysRGCheckBoxClick(int index, bool checked);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     std::array<QCheckBox*, 7> m_boxes{};
     std::uint16_t* m_days = nullptr;

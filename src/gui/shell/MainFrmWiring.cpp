@@ -11,6 +11,7 @@
 #include "gui/mail/TMailPage.h"
 #include "gui/setup/SysSettingsPage.h"
 #include "gui/setup/TSelReportDaysFrm.h"
+#include "gui/widgets/WindowPlacement.h"
 
 #include <QAction>
 #include <QApplication>
@@ -18,10 +19,21 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableView>
 #include <QToolButton>
 
 namespace kfm {
+
+namespace {
+
+bool onScreen(const QWidget* window)
+{
+    const QScreen* screen = QGuiApplication::screenAt(window->frameGeometry().center());
+    return screen && screen->availableGeometry().contains(window->frameGeometry());
+}
+
+} // namespace
 
 MainFrmWiring::MainFrmWiring(TMainFrm& frm, MainFrmCommands& commands, Dialogs& dialogs, bool developerWorkstation)
     : QObject(&frm), m_frm(frm), m_commands(commands)
@@ -44,8 +56,15 @@ MainFrmWiring::MainFrmWiring(TMainFrm& frm, MainFrmCommands& commands, Dialogs& 
             QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     });
     connect(m_sysSettings->interconnectEditorButton(), &QPushButton::clicked, this, [this] {
+        // It opens whole on the main window's screen, covering as little of the names grid's window
+        // as it can; where the user moves it afterwards, it stays.
+        if (!m_ioLinkPlaced || !onScreen(m_ioLink)) {
+            PlaceBeside(m_ioLink, &m_frm);
+            m_ioLinkPlaced = true;
+        }
         m_ioLink->show();
         m_ioLink->raise();
+        m_ioLink->activateWindow();
     });
     connect(m_sysSettings->exportLinkDataButton(), &QPushButton::clicked, &commands,
             &MainFrmCommands::ExportLinkDataGBClick);
@@ -64,6 +83,7 @@ MainFrmWiring::MainFrmWiring(TMainFrm& frm, MainFrmCommands& commands, Dialogs& 
     commands.view.boardPageListed = [this] { refreshBoardFrames(); };
     commands.view.showConfigDialog = [this](std::function<void()> write) {
         m_pendingConfigWrite = std::move(write);
+        KeepInFrontOfTopWindows(m_configSetting);
         m_configSetting->exec();
         m_pendingConfigWrite = nullptr;
     };

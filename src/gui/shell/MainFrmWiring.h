@@ -55,6 +55,7 @@ private:
     std::array<TParameterFrame*, 4> m_boardFrames{};
     std::function<void()> m_pendingConfigWrite;
     bool m_writing = false;
+    bool m_ioLinkPlaced = false;
 };
 
 } // namespace kfm

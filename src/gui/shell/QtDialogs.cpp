@@ -1,10 +1,51 @@
 #include "QtDialogs.h"
 
+#include "gui/widgets/WindowPlacement.h"
+
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
 #include <QMessageBox>
 
 namespace kfm {
+
+// Remembers the window of the input event being handled (a click, a key, a drop, a menu entry), so
+// that the box it raises opens in front of it. Work no input started (a timer, a queued call from a
+// worker, a device notification) forgets it.
+class QtDialogs::InputWindowTracker final : public QObject
+{
+public:
+    InputWindowTracker() { QCoreApplication::instance()->installEventFilter(this); }
+
+    QPointer<QWidget> window;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::Shortcut:
+        case QEvent::ContextMenu:
+        case QEvent::Drop:
+            if (QWidget* owner = VisibleOwnerWindow(watched))
+                window = owner;
+            break;
+        case QEvent::Timer:
+        case QEvent::MetaCall:
+        case QEvent::SockAct:
+            window = nullptr;
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+};
 
 namespace {
 
@@ -41,9 +82,40 @@ MsgButton fromQt(int b)
     }
 }
 
+// Placed once it has its final size, which a message box learns only as it is shown.
+template <typename Base> class Placed final : public Base
+{
+public:
+    using Base::Base;
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        Base::showEvent(event);
+        PlaceOnOwner(this, this->parentWidget());
+    }
+};
+
+// A short text makes a narrow box, whose title the window manager cuts short beside its buttons.
+void keepTitleWhole(QMessageBox& box)
+{
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid)
+        return;
+    QFont title = box.font();
+    title.setBold(true);
+    const QFontMetrics metrics(title);
+    // Room for the title and for the frame's icon and buttons, about a line height each.
+    const int width = metrics.horizontalAdvance(box.windowTitle()) + 6 * metrics.height();
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                  grid->columnCount());
+}
+
 QString runFileDialog(QWidget* parent, const FileDialogSetup& setup, QFileDialog::AcceptMode mode)
 {
-    QFileDialog dialog(parent, setup.title, setup.folder, setup.filter);
+    // A folder that does not exist would open its parent with the folder's name typed in as the file.
+    const QString folder = QFileInfo(setup.folder).isDir() ? setup.folder : QDir::homePath();
+    Placed<QFileDialog> dialog(parent, setup.title, folder, setup.filter);
     dialog.setAcceptMode(mode);
     dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     dialog.setDefaultSuffix(setup.defaultSuffix);
@@ -51,6 +123,7 @@ QString runFileDialog(QWidget* parent, const FileDialogSetup& setup, QFileDialog
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     if (!setup.fileName.isEmpty())
         dialog.selectFile(setup.fileName);
+    KeepInFrontOfTopWindows(&dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();
@@ -58,47 +131,76 @@ QString runFileDialog(QWidget* parent, const FileDialogSetup& setup, QFileDialog
 
 } // namespace
 
+QtDialogs::QtDialogs(QWidget* mainWindow) : m_mainWindow(mainWindow), m_tracker(std::make_unique<InputWindowTracker>())
+{}
+
+QtDialogs::~QtDialogs() = default;
+
+QWidget* QtDialogs::owner() const
+{
+    for (QWidget* candidate : {QApplication::activeModalWidget(), m_tracker->window.data(),
+                               QApplication::activeWindow(), m_mainWindow.data()}) {
+        if (candidate && candidate->isVisible() && candidate->windowType() != Qt::Popup)
+            return candidate;
+    }
+    return m_mainWindow;
+}
+
+// The box's own event loop sees other input; the command that raised it goes on in the same window.
+template <typename Run> auto QtDialogs::runModal(Run run)
+{
+    const QPointer<QWidget> raisedFrom = m_tracker->window;
+    auto result = run(owner());
+    m_tracker->window = raisedFrom;
+    return result;
+}
+
 MsgButton QtDialogs::message(MsgKind kind, const QString& text, MsgButtons buttons, MsgButton defaultButton,
                              const QString& caption)
 {
-    QMessageBox box(m_parent);
-    switch (kind) {
-    case MsgKind::Information:
-        box.setIcon(QMessageBox::Information);
-        break;
-    case MsgKind::Warning:
-        box.setIcon(QMessageBox::Warning);
-        break;
-    case MsgKind::Error:
-        box.setIcon(QMessageBox::Critical);
-        break;
-    case MsgKind::Confirmation:
-        box.setIcon(QMessageBox::Question);
-        break;
-    }
-    box.setWindowTitle(caption.isEmpty() ? QApplication::applicationName() : caption);
-    box.setText(text);
-    QMessageBox::StandardButtons qtButtons;
-    for (const MsgButton b : {Ok, Cancel, Yes, No})
-        if (buttons & b)
-            qtButtons |= toQt(b);
-    box.setStandardButtons(qtButtons);
-    box.setDefaultButton(toQt(defaultButton));
-    if (buttons & Cancel)
-        box.setEscapeButton(QMessageBox::Cancel);
-    else if (buttons & No)
-        box.setEscapeButton(QMessageBox::No);
-    return fromQt(box.exec());
+    return runModal([&](QWidget* parent) {
+        Placed<QMessageBox> box(parent);
+        box.setObjectName(QStringLiteral("MessageBox"));
+        switch (kind) {
+        case MsgKind::Information:
+            box.setIcon(QMessageBox::Information);
+            break;
+        case MsgKind::Warning:
+            box.setIcon(QMessageBox::Warning);
+            break;
+        case MsgKind::Error:
+            box.setIcon(QMessageBox::Critical);
+            break;
+        case MsgKind::Confirmation:
+            box.setIcon(QMessageBox::Question);
+            break;
+        }
+        box.setWindowTitle(caption.isEmpty() ? QApplication::applicationName() : caption);
+        box.setText(text);
+        keepTitleWhole(box);
+        QMessageBox::StandardButtons qtButtons;
+        for (const MsgButton b : {Ok, Cancel, Yes, No})
+            if (buttons & b)
+                qtButtons |= toQt(b);
+        box.setStandardButtons(qtButtons);
+        box.setDefaultButton(toQt(defaultButton));
+        if (buttons & Cancel)
+            box.setEscapeButton(QMessageBox::Cancel);
+        else if (buttons & No)
+            box.setEscapeButton(QMessageBox::No);
+        KeepInFrontOfTopWindows(&box);
+        return fromQt(box.exec());
+    });
 }
 
 QString QtDialogs::openFileName(const FileDialogSetup& setup)
 {
-    return runFileDialog(m_parent, setup, QFileDialog::AcceptOpen);
+    return runModal([&](QWidget* parent) { return runFileDialog(parent, setup, QFileDialog::AcceptOpen); });
 }
 
 QString QtDialogs::saveFileName(const FileDialogSetup& setup)
 {
-    return runFileDialog(m_parent, setup, QFileDialog::AcceptSave);
+    return runModal([&](QWidget* parent) { return runFileDialog(parent, setup, QFileDialog::AcceptSave); });
 }
 
 } // namespace kfm

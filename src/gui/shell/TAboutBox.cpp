@@ -14,7 +14,6 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("TAboutBox"));
     setWindowTitle(QStringLiteral("About"));
-    setFixedSize(298, 213);
     auto* layout = new QVBoxLayout(this);
     auto* panel = new QFrame(this);
     panel->setFrameShape(QFrame::Panel);
@@ -40,6 +39,8 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent)
     WebUpdateProgressBar->setRange(0, 100);
     WebUpdateProgressBar->hide();
     layout->addWidget(WebUpdateProgressBar);
+    // The spec's size, or larger when the texts need it at the font in use.
+    setFixedSize(QSize(298, 213).expandedTo(minimumSizeHint()));
     Timer = new QTimer(this);
     Timer->setObjectName(QStringLiteral("Timer"));
     Timer->setSingleShot(true);

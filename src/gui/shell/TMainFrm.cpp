@@ -1,18 +1,23 @@
 #include "TMainFrm.h"
 
+#include "gui/widgets/Mnemonics.h"
+#include "gui/widgets/WindowFont.h"
+
 #include <QAction>
 #include <QButtonGroup>
 #include <QCloseEvent>
-#include <QFontDatabase>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QIntValidator>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -27,6 +32,8 @@ constexpr int ClientHeight = 655;
 constexpr int RibbonHeight = 137;
 constexpr int StatusBarHeight = 19;
 constexpr int PanelWidths[4] = {180, 165, 130, 50};
+// The stick list fills columns of this many items, so that several sticks fit the ribbon's height.
+constexpr int StickRowsPerColumn = 2;
 
 template <typename W, typename... Args> W* named(const char* name, Args&&... args)
 {
@@ -42,11 +49,11 @@ QAction* namedAction(QMenu* menu, const char* name, const QString& text)
     return action;
 }
 
-QFont windowFont()
+QAction* withShortcut(QAction* action, const QKeySequence& keys)
 {
-    const QString family = QFontDatabase::families().contains(QStringLiteral("Tahoma")) ? QStringLiteral("Tahoma")
-                                                                                        : QStringLiteral("DejaVu Sans");
-    return QFont(family, 8);
+    action->setShortcut(keys);
+    action->setShortcutContext(Qt::WindowShortcut);
+    return action;
 }
 
 } // namespace
@@ -57,7 +64,7 @@ TMainFrm::TMainFrm(TMainFrmLogic& logic, QWidget* parent) : QWidget(parent), m_l
     setWindowTitle(QStringLiteral("KelvorFirmwareManager"));
     setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    setFont(windowFont());
+    setFont(WindowFont());
     setFixedSize(ClientWidth, ClientHeight);
 
     auto* layout = new QVBoxLayout(this);
@@ -65,7 +72,7 @@ TMainFrm::TMainFrm(TMainFrmLogic& logic, QWidget* parent) : QWidget(parent), m_l
     layout->setSpacing(0);
 
     auto* ribbon = named<QWidget>("AdvToolBarPager1Frame");
-    ribbon->setFixedHeight(RibbonHeight);
+    ribbon->setMinimumHeight(RibbonHeight);
     auto* ribbonLayout = new QVBoxLayout(ribbon);
     ribbonLayout->setContentsMargins(2, 2, 2, 0);
     ribbonLayout->setSpacing(2);
@@ -99,6 +106,7 @@ TMainFrm::TMainFrm(TMainFrmLogic& logic, QWidget* parent) : QWidget(parent), m_l
             m_logic.AdvPagerChange(static_cast<tMainPage>(index));
     });
     connect(DebugLoggingMNU, &QAction::triggered, &m_logic, &TMainFrmLogic::DebugLoggingClick);
+    addPageShortcuts();
     applyControls();
     m_creating = false;
 
@@ -116,8 +124,10 @@ QWidget* TMainFrm::buildQuickAccessBar()
     FileSaveGMB->setText(QStringLiteral("File Save"));
     FileSaveGMB->setPopupMode(QToolButton::MenuButtonPopup);
     auto* saveMenu = new QMenu(FileSaveGMB);
-    SaveMNU = namedAction(saveMenu, "SaveMNU", QStringLiteral("Save"));
-    FileSaveAsMNU = namedAction(saveMenu, "FileSaveAsMNU", QStringLiteral("&Save As.."));
+    SaveMNU =
+        withShortcut(namedAction(saveMenu, "SaveMNU", QStringLiteral("Save")), QKeySequence(QStringLiteral("Ctrl+S")));
+    FileSaveAsMNU = withShortcut(namedAction(saveMenu, "FileSaveAsMNU", QStringLiteral("&Save As..")),
+                                 QKeySequence(QStringLiteral("Ctrl+Shift+S")));
     saveMenu->addSeparator();
     NewCraneFileMNU = namedAction(saveMenu, "NewCraneFileMNU", QStringLiteral("New Data File..."));
     saveMenu->addSeparator();
@@ -128,13 +138,23 @@ QWidget* TMainFrm::buildQuickAccessBar()
     FileOpenGMB->setText(QStringLiteral("File Open"));
     FileOpenGMB->setPopupMode(QToolButton::MenuButtonPopup);
     auto* openMenu = new QMenu(FileOpenGMB);
-    FileOpenMNU = namedAction(openMenu, "FileOpenMNU", QStringLiteral("File Open"));
+    FileOpenMNU = withShortcut(namedAction(openMenu, "FileOpenMNU", QStringLiteral("File Open")),
+                               QKeySequence(QStringLiteral("Ctrl+O")));
     openMenu->addSeparator();
     mnuReOpenSystemFile = openMenu->addMenu(QStringLiteral("ReOpen"));
     mnuReOpenSystemFile->setObjectName(QStringLiteral("mnuReOpenSystemFile"));
     openMenu->addSeparator();
     NewCraneFile1 = namedAction(openMenu, "NewCraneFile1", QStringLiteral("New Data File..."));
     FileOpenGMB->setMenu(openMenu);
+
+    // The standard shortcuts work wherever the focus is, the menus need not be open.
+    addActions({SaveMNU, FileSaveAsMNU, FileOpenMNU});
+    SetMnemonic(FileSaveGMB, QLatin1Char('S'));
+    SetMnemonic(FileOpenGMB, QLatin1Char('O'));
+    for (QToolButton* button : {FileSaveGMB, FileOpenGMB}) {
+        button->setFocusPolicy(Qt::StrongFocus);
+        button->installEventFilter(this);
+    }
 
     RibbonCaption = named<QLabel>("RibbonCaption");
     row->addWidget(FileSaveGMB);
@@ -151,12 +171,13 @@ void TMainFrm::fillRadioGroup(QGroupBox* group, const QStringList& items, int ch
         buttons->removeButton(old);
         delete old;
     }
+    auto* grid = static_cast<QGridLayout*>(group->layout());
     for (int i = 0; i < items.size(); ++i) {
         auto* radio = new QRadioButton(items.at(i), group);
         radio->setObjectName(group->objectName() + QString::number(i));
         radio->setChecked(i == checked);
         buttons->addButton(radio, i);
-        group->layout()->addWidget(radio);
+        grid->addWidget(radio, i % StickRowsPerColumn, i / StickRowsPerColumn);
     }
 }
 
@@ -166,7 +187,7 @@ QWidget* TMainFrm::buildToolsPage()
     auto* row = new QHBoxLayout(page);
     const auto radioGroup = [this](const char* name, const QString& title) {
         auto* group = named<QGroupBox>(name, title);
-        new QVBoxLayout(group);
+        new QGridLayout(group);
         auto* buttons = new QButtonGroup(group);
         connect(buttons, &QButtonGroup::idClicked, this, [this, group](int id) { emit radioClicked(group, id); });
         return group;
@@ -175,6 +196,7 @@ QWidget* TMainFrm::buildToolsPage()
     USBWriteGB = named<QPushButton>("USBWriteGB", QStringLiteral("Write To USB Stick"));
     USBWriteGB->setMinimumWidth(150);
     USBWriteGB->setEnabled(false);
+    SetMnemonic(USBWriteGB, QLatin1Char('W'));
 
     SerialNumberEDT = named<QWidget>("SerialNumberEDT");
     auto* serialLayout = new QVBoxLayout(SerialNumberEDT);
@@ -185,8 +207,10 @@ QWidget* TMainFrm::buildToolsPage()
 
     USBStickRG = radioGroup("USBStickRG", QStringLiteral("USB Stick"));
     USBStickRG->setMinimumWidth(220);
+    SetMnemonic(USBStickRG, QLatin1Char('U'));
     SendMailGB = named<QPushButton>("SendMailGB", QStringLiteral("Send Mail"));
     SendMailGB->setEnabled(false);
+    SetMnemonic(SendMailGB, QLatin1Char('M'));
 
     row->addWidget(PCBVersionRG);
     row->addWidget(USBWriteGB);
@@ -208,6 +232,11 @@ QWidget* TMainFrm::buildWebPage()
     DisconnectDropBoxGB->setEnabled(false); // nothing enables it: "Close" in the list window disconnects
     GetFolderListGB = named<QPushButton>("GetFolderListGB", QStringLiteral("Get Folder List"));
     DownloadAllGB = named<QPushButton>("DownloadAllGB", QStringLiteral("Download All..."));
+    SetMnemonic(WebUpdateGB, QLatin1Char('A'));
+    SetMnemonic(DropBoxConnectGB, QLatin1Char('F'));
+    SetMnemonic(DisconnectDropBoxGB, QLatin1Char('D'));
+    SetMnemonic(GetFolderListGB, QLatin1Char('G'));
+    SetMnemonic(DownloadAllGB, QLatin1Char('L'));
     for (QWidget* w : {static_cast<QWidget*>(WebUpdateGB), static_cast<QWidget*>(DropBoxConnectGB),
                        static_cast<QWidget*>(ConnLbl), static_cast<QWidget*>(DisconnectDropBoxGB),
                        static_cast<QWidget*>(GetFolderListGB), static_cast<QWidget*>(DownloadAllGB)})
@@ -222,6 +251,8 @@ QWidget* TMainFrm::buildDevToolsPage()
     auto* row = new QHBoxLayout(page);
     Write2HexGB = named<QPushButton>("Write2HexGB", QStringLiteral("Write to HEX...."));
     Write2DfuGB = named<QPushButton>("Write2DfuGB", QStringLiteral("Write to DFU...."));
+    SetMnemonic(Write2HexGB, QLatin1Char('H'));
+    SetMnemonic(Write2DfuGB, QLatin1Char('R'));
     row->addWidget(Write2HexGB);
     row->addWidget(Write2DfuGB);
     row->addStretch(1);
@@ -245,7 +276,8 @@ void TMainFrm::buildStatusBar()
     for (int i = 0; i < 4; ++i) {
         StatusPanels[i] = named<QLabel>("StatusPanel");
         StatusPanels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
-        // The last panel reaches to the window's edge, so the longer texts of panel 3 stay readable.
+        // The last panel reaches to the window's edge, so the longer texts of panel 3 stay readable;
+        // the others grow when their text needs it.
         if (i < 3)
             StatusPanels[i]->setFixedWidth(PanelWidths[i]);
         else
@@ -271,6 +303,8 @@ void TMainFrm::applyControls()
     StatusPanels[0]->setText(c.statusPanel0);
     StatusPanels[1]->setText(c.statusPanel1);
     StatusPanels[3]->setText(c.statusPanel3);
+    for (int i = 0; i < 3; ++i)
+        StatusPanels[i]->setFixedWidth(std::max(PanelWidths[i], StatusPanels[i]->sizeHint().width()));
     Write2HexGB->setVisible(c.write2HexVisible);
     Write2DfuGB->setVisible(c.write2DfuVisible);
     PCBVersionRG->setVisible(c.pcbVersionVisible);
@@ -292,6 +326,61 @@ void TMainFrm::setPageContent(tMainPage page, QWidget* content, Qt::Alignment al
     auto* layout = static_cast<QBoxLayout*>(this->page(page)->layout());
     layout->addWidget(content, 1, alignment);
     applyControls();
+    fitToContent();
+}
+
+void TMainFrm::fitToContent()
+{
+    // The window keeps its fixed size unless a page, laid out for the font in use, needs more.
+    const QSize needed = layout()->totalMinimumSize();
+    const QSize size = QSize(ClientWidth, ClientHeight).expandedTo(needed);
+    if (size != minimumSize() || size != maximumSize())
+        setFixedSize(size);
+}
+
+bool TMainFrm::event(QEvent* event)
+{
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::LayoutRequest)
+        fitToContent();
+    if (event->type() == QEvent::FontChange && StatusPanels[0])
+        applyControls(); // the status panels grow for their texts
+    return handled;
+}
+
+bool TMainFrm::eventFilter(QObject* watched, QEvent* event)
+{
+    // The drop-down part of "File Save" and "File Open" opens from the keyboard as a combo box does.
+    auto* button = qobject_cast<QToolButton*>(watched);
+    if (button && event->type() == QEvent::KeyPress && (button == FileSaveGMB || button == FileOpenGMB)) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_F4 || key->key() == Qt::Key_Down) {
+            button->showMenu();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TMainFrm::addPageShortcuts()
+{
+    const auto step = [this](int direction) {
+        const int count = AdvPager->count();
+        int index = AdvPager->currentIndex();
+        for (int tried = 0; tried < count; ++tried) {
+            index = (index + direction + count) % count;
+            if (AdvPager->isTabVisible(index) && AdvPager->isTabEnabled(index)) {
+                AdvPager->setCurrentIndex(index);
+                return;
+            }
+        }
+    };
+    for (const char* keys : {"Ctrl+Tab", "Ctrl+PgDown"})
+        connect(new QShortcut(QKeySequence(QString::fromLatin1(keys)), this), &QShortcut::activated, this,
+                [step] { step(1); });
+    for (const char* keys : {"Ctrl+Shift+Tab", "Ctrl+Shift+Backtab", "Ctrl+PgUp"})
+        connect(new QShortcut(QKeySequence(QString::fromLatin1(keys)), this), &QShortcut::activated, this,
+                [step] { step(-1); });
 }
 
 QWidget* TMainFrm::page(tMainPage page) const

@@ -21,8 +21,8 @@ QByteArray readWhole(const QString& fileName)
 
 } // namespace
 
-LinuxStickLister::LinuxStickLister(LinuxStickPaths paths, Watch watch, QObject* parent)
-    : StickLister(parent), m_paths(std::move(paths))
+LinuxStickLister::LinuxStickLister(LinuxStickPaths paths, Watch watch, StickListing listing, QObject* parent)
+    : StickLister(parent), m_paths(std::move(paths)), m_listing(listing)
 {
     m_volumes = stickVolumes(readWhole(m_paths.mountInfo));
     if (watch == Watch::System) {
@@ -46,13 +46,13 @@ LinuxStickLister::~LinuxStickLister()
 StickList LinuxStickLister::sticks()
 {
     const QList<MountEntry> mounts = ParseMountInfo(readWhole(m_paths.mountInfo));
-    return DescribeStickMounts(SelectStickMounts(mounts, m_paths.sysRoot), m_paths);
+    return DescribeStickMounts(SelectStickMounts(mounts, m_paths.sysRoot, m_listing), m_paths);
 }
 
 QSet<QString> LinuxStickLister::stickVolumes(const QByteArray& mountInfo) const
 {
     QSet<QString> volumes;
-    for (const StickMount& stick : SelectStickMounts(ParseMountInfo(mountInfo), m_paths.sysRoot))
+    for (const StickMount& stick : SelectStickMounts(ParseMountInfo(mountInfo), m_paths.sysRoot, m_listing))
         volumes.insert(stick.mount.mountPoint);
     return volumes;
 }

@@ -24,7 +24,8 @@ class LinuxStickLister final : public StickLister
 public:
     enum class Watch { None, System };
 
-    explicit LinuxStickLister(LinuxStickPaths paths = {}, Watch watch = Watch::None, QObject* parent = nullptr);
+    explicit LinuxStickLister(LinuxStickPaths paths = {}, Watch watch = Watch::None, StickListing listing = {},
+                              QObject* parent = nullptr);
     ~LinuxStickLister() override;
 
     StickList sticks() override;
@@ -40,6 +41,7 @@ private:
     void readUdevEvent();
 
     LinuxStickPaths m_paths;
+    StickListing m_listing;
     QSet<QString> m_volumes; // mount points of the sticks in the last mount table seen
     int m_mountFd = -1;
     std::unique_ptr<QSocketNotifier> m_mountNotifier;

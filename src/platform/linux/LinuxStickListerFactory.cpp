@@ -3,9 +3,9 @@
 
 namespace kfm {
 
-std::unique_ptr<StickLister> CreatePlatformStickLister()
+std::unique_ptr<StickLister> CreatePlatformStickLister(const StickListing& listing)
 {
-    return std::make_unique<LinuxStickLister>(LinuxStickPaths{}, LinuxStickLister::Watch::System);
+    return std::make_unique<LinuxStickLister>(LinuxStickPaths{}, LinuxStickLister::Watch::System, listing);
 }
 
 } // namespace kfm

@@ -66,7 +66,8 @@ QString labelFromLinks(const QString& byLabel, const QString& node)
 
 } // namespace
 
-QList<StickMount> SelectStickMounts(const QList<MountEntry>& mounts, const QString& sysRoot)
+QList<StickMount> SelectStickMounts(const QList<MountEntry>& mounts, const QString& sysRoot,
+                                    const StickListing& listing)
 {
     // The disks the system runs from. "/" alone misses a root behind LVM or encryption, whose
     // /boot still lies on the real disk.
@@ -83,15 +84,25 @@ QList<StickMount> SelectStickMounts(const QList<MountEntry>& mounts, const QStri
     QSet<QString> volumes;
     for (const MountEntry& mount : mounts) {
         // A bind mount of a folder inside the stick is not a second stick.
-        if (mount.root != QLatin1String("/") || mount.mountPoint == QLatin1String("/"))
+        if (mount.root != QLatin1String("/") || SystemMountPoints.contains(mount.mountPoint))
             continue;
         const auto facts = factsOf(mount, sysRoot);
-        if (!facts || !(facts->removable || facts->usb) || systemDisks.contains(facts->disk))
+        const bool removable = facts && (facts->removable || facts->usb);
+        // A FAT volume that says it is fixed. One on a device that sysfs does not describe could lie
+        // on a system disk unseen; an image file (a FUSE mount's source) is no disk of its own.
+        const bool fixedFat = listing.listAllFatVolumes && isFatType(mount.fsType) &&
+                              (facts || !mount.source.startsWith(QLatin1String("/dev/")));
+        if (!(removable || fixedFat) || (facts && systemDisks.contains(facts->disk)))
             continue;
-        if (volumes.contains(facts->name))
+        // One volume mounted twice is one stick. A FUSE mount names its image when the daemon tells
+        // it (else just itself, as fusefat does: then each mount counts on its own).
+        const QString volume = facts                                  ? facts->name
+                               : QFileInfo(mount.source).isAbsolute() ? mount.source
+                                                                      : QStringLiteral("mount:") + mount.mountPoint;
+        if (volumes.contains(volume))
             continue;
-        volumes.insert(facts->name);
-        sticks.append({mount, *facts});
+        volumes.insert(volume);
+        sticks.append({mount, facts.value_or(BlockDeviceFacts{})});
     }
     return sticks;
 }
@@ -147,8 +158,11 @@ StickList DescribeStickMounts(const QList<StickMount>& mounts, const LinuxStickP
         };
         if (::statvfs(QFile::encodeName(info.root).constData(), &vfs) == 0) {
             info.totalSize = qint64(vfs.f_blocks) * qint64(vfs.f_frsize);
-            // vfat reports one block per cluster, so the block count is the cluster count.
+            // vfat reports one block per cluster, so the block count is the cluster count. fusefat
+            // reports no blocks and puts the cluster count into the file count instead.
             clusters = vfs.f_blocks;
+            if (vfs.f_blocks == 0 && stick.mount.fsType == QLatin1String("fuse.fusefat"))
+                clusters = vfs.f_files;
         }
         if (info.totalSize <= 0)
             info.totalSize = stick.facts.sizeBytes;

@@ -3,6 +3,7 @@
 #include "platform/linux/MountInfo.h"
 #include "platform/linux/SysfsBlock.h"
 #include "usb/StickInfo.h"
+#include "usb/StickLister.h"
 
 #include <QByteArrayView>
 
@@ -22,12 +23,14 @@ struct LinuxStickPaths
 struct StickMount
 {
     MountEntry mount;
-    BlockDeviceFacts facts;
+    BlockDeviceFacts facts; // empty for a volume with no block device of its own (a FUSE-mounted image)
 };
 
-// The mounts that may serve as the stick: whole volumes on removable or USB-attached disks, one
-// mount per volume, never one on the disk that holds the root file system.
-QList<StickMount> SelectStickMounts(const QList<MountEntry>& mounts, const QString& sysRoot);
+// The mounts that may serve as the stick: whole volumes on removable or USB-attached disks, and
+// with `listAllFatVolumes` every FAT volume; one mount per volume, never one on a disk that holds
+// the system.
+QList<StickMount> SelectStickMounts(const QList<MountEntry>& mounts, const QString& sysRoot,
+                                    const StickListing& listing = {});
 
 // The name Windows would report for the volume's file system.
 QString StickFileSystemName(const QString& fsType, QByteArrayView bootSector, std::optional<quint64> clusterCount);

@@ -1,4 +1,5 @@
 #include "fakes/FakeDialogs.h"
+#include "gui/TextFit.h"
 #include "gui/links/TIOLinkFrm.h"
 
 #include <QAction>
@@ -10,6 +11,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QToolTip>
 
 using namespace kfm;
 using Model = IOLinkGridModel;
@@ -47,6 +49,9 @@ class TestTIOLinkFrm : public QObject
     Q_OBJECT
 
 private slots:
+    // Measured with Debian's desktop font, whatever the machine's default is.
+    void initTestCase() { QApplication::setFont(test::DejaVuSans(9)); }
+
     void init()
     {
         ClearData(m_data);
@@ -165,6 +170,72 @@ private slots:
         QCOMPARE(m_dialogs.texts(), QStringList{"Do you want to delete Output #10 ?"});
         QCOMPARE(int(m_data.LinkData[9].Output), -1);
         QCOMPARE(m_grid->model()->rowCount(), 3);
+    }
+
+    // Every block, every link text and every output number on show, at Debian's desktop font: the
+    // headers and the spec's texts show whole. Only the names, the user's, may show elided.
+    void specTextsFitTheirColumns_data()
+    {
+        QTest::addColumn<int>("points");
+        QTest::newRow("8 pt") << 8;
+        QTest::newRow("9 pt") << 9;
+        QTest::newRow("11 pt") << 11;
+    }
+    void specTextsFitTheirColumns()
+    {
+        QFETCH(int, points);
+        QVERIFY2(test::HasDejaVuSans(), "DejaVu Sans is not installed (fonts-dejavu-core)");
+        for (int o = 0; o < OutputCount; ++o) {
+            // Two inputs on different blocks from "Or" on, one from "On" (codes 0 and 1).
+            const std::uint8_t link = std::uint8_t(o % 6);
+            m_data.LinkData[o] = {link < 2 ? QList<std::uint8_t>{std::uint8_t(o * 2)}
+                                           : QList<std::uint8_t>{std::uint8_t(o * 2), std::uint8_t(47 - o)},
+                                  std::int8_t(o), link, 1, 0};
+        }
+        m_form->setFont(test::DejaVuSans(points));
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+        QCOMPARE(test::CutOffHeaders(m_grid), QStringList());
+        const auto specText = [](const QModelIndex& i) {
+            return i.column() != Model::ColInput && i.column() != Model::ColOutput;
+        };
+        QCOMPARE(test::CutOffCells(m_grid, specText), QStringList());
+        QVERIFY(m_grid->model()->index(m_grid->model()->rowCount() - 2, Model::ColOutputNo).data() == "24");
+        // The grid shows every column; the window holds the whole grid.
+        int columns = 0;
+        for (int column = 0; column < Model::ColumnCount; ++column)
+            columns += m_grid->columnWidth(column);
+        QVERIFY(m_grid->viewport()->width() >= columns);
+        QVERIFY(m_form->rect().contains(m_grid->geometry()));
+    }
+
+    void elidedNameShowsWholeAsToolTip()
+    {
+        m_data.OutputDefs[4].IOName = "Slewing gear brake release, second stage, cabin side";
+        m_data.LinkData[4] = {{3}, 4, 0, 0, 0};
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+        const QPoint at = cellCentre(m_grid, 0, Model::ColOutput);
+        QHelpEvent help(QEvent::ToolTip, at, m_grid->viewport()->mapToGlobal(at));
+        QCoreApplication::sendEvent(m_grid->viewport(), &help);
+        QVERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), m_data.OutputDefs[4].IOName);
+    }
+
+    void tabLeavesTheGrid()
+    {
+        m_data.LinkData[4] = {{3, 7}, 4, 2, 0, 0};
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+        m_grid->setFocus();
+        m_grid->setCurrentIndex(m_grid->model()->index(0, Model::ColInput));
+        QTest::keyClick(m_grid, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), m_form->findChild<QPushButton*>("DisplayRefreshGB"));
+        QCOMPARE(m_grid->currentIndex(), m_grid->model()->index(0, Model::ColInput));
+        // Alt+D is "Display Refresh": the grid is rebuilt from the links.
+        m_data.LinkData[9] = {{1}, 9, 0, 0, 0};
+        QTest::keyClick(m_form.get(), Qt::Key_D, Qt::AltModifier);
+        QCOMPARE(m_grid->model()->rowCount(), 4);
     }
 
     void screenshot()

@@ -1,10 +1,12 @@
 #include "fakes/FakeDialogs.h"
+#include "gui/TextFit.h"
 #include "gui/setup/SysSettingsPage.h"
 #include "gui/setup/TSelReportDaysFrm.h"
 #include "setup/IONameMime.h"
 #include "setup/IONamesModel.h"
 #include "setup/ParmGridModel.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QMenu>
@@ -15,6 +17,7 @@
 #include <QTest>
 #include <QTimeEdit>
 #include <QTimer>
+#include <QToolTip>
 
 using namespace kfm;
 using namespace kfm::test;
@@ -52,6 +55,9 @@ class TestSysSettingsPage : public QObject
     Q_OBJECT
 
 private slots:
+    // Measured with Debian's desktop font, whatever the machine's default is.
+    void initTestCase() { QApplication::setFont(DejaVuSans(9)); }
+
     void layoutFollowsTheModels()
     {
         Page p;
@@ -165,6 +171,107 @@ private slots:
         QCOMPARE(mime->text(), QString("Output #2.2"));
         const auto drag = DecodeIONameDrag(mime->data(IONameMimeType));
         QVERIFY(drag && drag->block == ioKvOut2 && drag->row == 2);
+    }
+
+    // Captions, headings and labels show whole at Debian's desktop font, in every block; columns
+    // never get narrower than the layout's widths.
+    void specTextsFitTheirColumns_data()
+    {
+        QTest::addColumn<int>("points");
+        QTest::newRow("8 pt") << 8;
+        QTest::newRow("9 pt") << 9;
+        QTest::newRow("11 pt") << 11;
+    }
+    void specTextsFitTheirColumns()
+    {
+        QFETCH(int, points);
+        QVERIFY2(HasDejaVuSans(), "DejaVu Sans is not installed (fonts-dejavu-core)");
+        Page p;
+        p.page.setFont(DejaVuSans(points));
+        p.page.show();
+        QTableView* parms = p.grid("ParmsSG");
+        // The values are the user's; everything else is the spec's.
+        QCOMPARE(CutOffCells(parms, [](const QModelIndex& i) { return i.column() != 2 || i.row() == 0; }),
+                 QStringList());
+        const int parmsWidths[] = {30, 155, 185, 25};
+        for (int column = 0; column < 4; ++column)
+            QVERIFY(parms->columnWidth(column) >= parmsWidths[column]);
+        QTableView* names = p.grid("IO_NamesSG");
+        for (int item = 0; item < IOBlockCount; ++item) {
+            p.page.selectBlock(item);
+            QCOMPARE(CutOffCells(names, [](const QModelIndex& i) { return i.column() != 2 || i.row() == 0; }),
+                     QStringList());
+        }
+        // Nothing scrolls sideways: each grid shows all its columns.
+        for (QTableView* grid : {parms, names}) {
+            int columns = 0;
+            for (int column = 0; column < grid->model()->columnCount(); ++column)
+                columns += grid->columnWidth(column);
+            QVERIFY(grid->viewport()->width() >= columns);
+        }
+    }
+
+    void elidedNameShowsWholeAsToolTip()
+    {
+        Page p;
+        p.page.show();
+        QTableView* names = p.grid("IO_NamesSG");
+        const QString longName = "Hoist limit switch of the second boom section, north side";
+        QVERIFY(names->model()->setData(names->model()->index(3, 2), longName));
+        const auto toolTipAt = [&](int row) {
+            const QPoint at = names->visualRect(names->model()->index(row, 2)).center();
+            QHelpEvent help(QEvent::ToolTip, at, names->viewport()->mapToGlobal(at));
+            QCoreApplication::sendEvent(names->viewport(), &help);
+            return QToolTip::isVisible() ? QToolTip::text() : QString();
+        };
+        QCOMPARE(toolTipAt(4), QString()); // "Input #1.4" fits: no tooltip
+        QCOMPARE(toolTipAt(3), longName);
+    }
+
+    // The password shows as bullets in the grid and as itself in its editor, and what is typed
+    // there is stored as it is.
+    void passwordEditedAsText()
+    {
+        Page p;
+        p.data.ParmSettings[tmdPassword].ParmValue = "s3cret";
+        p.page.show();
+        QTableView* parms = p.grid("ParmsSG");
+        const QModelIndex cell = p.parms.index(p.parms.rowOf(tmdPassword), 2);
+        QCOMPARE(cell.data().toString(), QString(6, QChar(0x2022)));
+        parms->setCurrentIndex(cell);
+        parms->edit(cell);
+        auto* editor = parms->viewport()->findChild<QLineEdit*>();
+        QVERIFY(editor);
+        QCOMPARE(editor->text(), QString("s3cret"));
+        QCOMPARE(editor->echoMode(), QLineEdit::Normal);
+        editor->setText("n3w&secret");
+        emit parms->itemDelegateForColumn(2)->commitData(editor);
+        QCOMPARE(p.data.ParmSettings[tmdPassword].ParmValue, QString("n3w&secret"));
+    }
+
+    void tabLeavesEachGrid_data()
+    {
+        QTest::addColumn<QString>("grid");
+        QTest::newRow("parameters") << "ParmsSG";
+        QTest::newRow("names") << "IO_NamesSG";
+    }
+    void tabLeavesEachGrid()
+    {
+        QFETCH(QString, grid);
+        Page p;
+        p.page.show();
+        QVERIFY(QTest::qWaitForWindowActive(&p.page));
+        QTableView* view = p.grid(qPrintable(grid));
+        view->setFocus();
+        view->setCurrentIndex(view->model()->index(2, 1));
+        QVERIFY(view->hasFocus());
+        QTest::keyClick(view, Qt::Key_Tab);
+        QVERIFY(!view->hasFocus());
+        QCOMPARE(view->currentIndex(), view->model()->index(2, 1)); // no step to the next cell
+        QTest::keyClick(view->window()->focusWidget(), Qt::Key_Backtab);
+        QVERIFY(view->hasFocus());
+        QTest::keyClick(view, Qt::Key_Down);
+        QCOMPARE(view->currentIndex().row(), 3); // the arrows move inside
     }
 };
 

@@ -8,7 +8,9 @@
 #include "gui/shell/TMainFrm.h"
 #include "links/ControlLogic.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
@@ -55,6 +57,9 @@ class TestMainFrmWiring : public QObject
     Q_OBJECT
 
 private slots:
+    // Measured with Debian's desktop font, whatever the machine's default is.
+    void initTestCase() { QApplication::setFont(QFont("DejaVu Sans", 9)); }
+
     void pagesHoldTheSubsystemWidgets()
     {
         Program p;
@@ -153,6 +158,50 @@ private slots:
         QCOMPARE(entries.size(), 1);
         QCOMPARE(entries.first()->text(), QString(setup).replace("&", "&&"));
         QVERIFY(p.frm->RibbonCaption->text().startsWith("Selected File - [Crane & Co.kvpf] from Path ["));
+    }
+
+    // At Debian's desktop font every caption of the window shows whole on every page: buttons,
+    // check boxes, radio items, group titles, labels and the status panels. The window grows where
+    // it must.
+    void nothingCutOffOnAnyPage_data()
+    {
+        QTest::addColumn<int>("points");
+        QTest::addColumn<int>("page");
+        for (const int points : {8, 10}) {
+            for (const tMainPage page : {pgSysSettings, pgKelvor140, pgKelvorIn, pgKelvorOut, pgEMail}) {
+                QTest::addRow("%d pt, page %d", points, int(page)) << points << int(page);
+            }
+        }
+    }
+    void nothingCutOffOnAnyPage()
+    {
+        QFETCH(int, points);
+        QFETCH(int, page);
+        Program p;
+        p.chooseStick();
+        p.frm->setFont(QFont("DejaVu Sans", points));
+        p.frm->show();
+        QVERIFY(QTest::qWaitForWindowExposed(p.frm.get()));
+        p.frm->activatePage(tMainPage(page));
+        for (int ribbon = 0; ribbon < p.frm->AdvToolBarPager1->count(); ++ribbon) {
+            p.frm->AdvToolBarPager1->setCurrentIndex(ribbon);
+            QCoreApplication::processEvents(); // lays out what the page change showed
+            QStringList cut;
+            for (QWidget* w : p.frm->findChildren<QWidget*>()) {
+                if (!w->isVisible() || w->objectName() == "RibbonCaption")
+                    continue;
+                const auto* label = qobject_cast<QLabel*>(w);
+                const bool caption =
+                    qobject_cast<QAbstractButton*>(w) || qobject_cast<QGroupBox*>(w) || (label && !label->wordWrap());
+                const int needed = label ? w->sizeHint().width() : w->minimumSizeHint().width();
+                if (caption && w->width() < needed)
+                    cut << QString("%1 %2 < %3").arg(w->objectName()).arg(w->width()).arg(needed);
+                // Nothing reaches past the window's edge either.
+                if (!p.frm->rect().contains(QRect(w->mapTo(p.frm.get(), QPoint(0, 0)), w->size())))
+                    cut << QString("%1 outside the window").arg(w->objectName());
+            }
+            QVERIFY2(cut.isEmpty(), qPrintable(cut.join(", ")));
+        }
     }
 
     void screenshots()

@@ -1,0 +1,366 @@
+#include "fakes/TestComposition.h"
+#include "gui/links/TIOLinkFrm.h"
+#include "gui/mail/TMailPage.h"
+#include "gui/setup/SysSettingsPage.h"
+#include "gui/shell/KfmApplication.h"
+#include "gui/shell/MainFrmWiring.h"
+#include "gui/shell/TMainFrm.h"
+#include "setup/SetupFile.h"
+
+#include <QAction>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListView>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeView>
+
+using namespace kfm;
+using namespace kfm::test;
+
+namespace {
+
+// The whole window as the program builds it, shown and active so that its shortcuts work.
+struct Program : TestComposition
+{
+    std::unique_ptr<TMainFrm> frm;
+    MainFrmWiring* wiring = nullptr;
+
+    Program()
+    {
+        frm = std::make_unique<TMainFrm>(*logic);
+        wiring = new MainFrmWiring(*frm, *commands, dialogs, false);
+        logic->FormCreate();
+    }
+    bool show()
+    {
+        frm->show();
+        return QTest::qWaitForWindowActive(frm.get());
+    }
+    void key(int key, Qt::KeyboardModifiers modifiers = {})
+    {
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : frm.get();
+        QTest::keyClick(target, Qt::Key(key), modifiers);
+    }
+    QString setupFile(const QString& name, const QString& server)
+    {
+        SetupData data;
+        ClearData(data);
+        data.ParmSettings[tmdServerName].ParmValue = server;
+        ParmStrings strings;
+        CreateStringListData(data, strings);
+        const QString file = dir.filePath(name);
+        WriteParmStrings(file, strings);
+        return file;
+    }
+    QString serverIn(const QString& file)
+    {
+        SetupData data;
+        ParmStrings strings;
+        return LoadSysFile(file, data, strings) ? QString() : data.ParmSettings[tmdServerName].ParmValue;
+    }
+    template <typename W> W* child(const char* name) { return frm->findChild<W*>(QString::fromLatin1(name)); }
+};
+
+// Runs `drive` on the next pop-up menu once it is open (its own event loop running).
+class MenuDriver final : public QObject
+{
+public:
+    explicit MenuDriver(std::function<void(QMenu*)> drive) : m_drive(std::move(drive))
+    {
+        qApp->installEventFilter(this);
+    }
+    ~MenuDriver() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* menu = qobject_cast<QMenu*>(watched);
+        if (menu && event->type() == QEvent::Show && m_drive) {
+            QMetaObject::invokeMethod(
+                menu, [menu, drive = std::move(m_drive)] { drive(menu); }, Qt::QueuedConnection);
+            m_drive = nullptr;
+        }
+        return false;
+    }
+
+private:
+    std::function<void(QMenu*)> m_drive;
+};
+
+} // namespace
+
+class TestMainFrmKeyboard : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // Ctrl+O opens, Ctrl+S saves to the file opened, Ctrl+Shift+S saves under a new name; wherever
+    // the focus is, a grid included.
+    void standardShortcuts()
+    {
+        Program p;
+        QVERIFY(p.show());
+        p.wiring->sysSettings()->parmsGrid()->setFocus();
+        const QString opened = p.setupFile("Opened.kvpf", "opened");
+        p.dialogs.setNextFileName(opened);
+        p.key(Qt::Key_O, Qt::ControlModifier);
+        QCOMPARE(p.commands->files.CurrentSetupFile, opened);
+        QVERIFY(p.frm->RibbonCaption->text().startsWith("Selected File - [Opened.kvpf]"));
+
+        p.logic->data.ParmSettings[tmdServerName].ParmValue = "saved";
+        p.key(Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(p.dialogs.fileDialogs.size(), 1); // no dialog: the file opened is written
+        QCOMPARE(p.serverIn(opened), QString("saved"));
+
+        const QString other = p.dir.filePath("Other.kvpf");
+        p.dialogs.setNextFileName(other);
+        p.logic->data.ParmSettings[tmdServerName].ParmValue = "other";
+        p.key(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(p.dialogs.fileDialogs.size(), 2);
+        QCOMPARE(p.dialogs.fileDialogs.last().title, QString("Browse Kelvor Setup File"));
+        QCOMPARE(p.serverIn(other), QString("other"));
+        QCOMPARE(p.serverIn(opened), QString("saved"));
+    }
+
+    // Alt + the underlined letter runs the command of the quick-access bar, the ribbon and the
+    // System Settings page, or moves into its group; the captions stay as written.
+    void altMnemonics_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("File Save") << int(Qt::Key_S) << "FileSaveGMB"
+                                   << "File Save";
+        QTest::newRow("File Open") << int(Qt::Key_O) << "FileOpenGMB"
+                                   << "File Open";
+        QTest::newRow("Write To USB Stick") << int(Qt::Key_W) << "USBWriteGB"
+                                            << "Write To USB Stick";
+        QTest::newRow("USB Stick") << int(Qt::Key_U) << "USBStickRG0"
+                                   << "";
+        QTest::newRow("IO Names") << int(Qt::Key_N) << "IONameRG0"
+                                  << "";
+        QTest::newRow("Interconnect  Editor - Grid") << int(Qt::Key_I) << "InterconnectEditorGridGB"
+                                                     << "Interconnect  Editor - Grid";
+        QTest::newRow("Export Link Data") << int(Qt::Key_E) << "ExportLinkDataGB"
+                                          << "Export Link Data";
+    }
+    void altMnemonics()
+    {
+        QFETCH(int, key);
+        QFETCH(QString, control);
+        QFETCH(QString, caption);
+        Program p;
+        p.chooseStick();
+        QVERIFY(p.show());
+        int clicks = 0;
+        auto* button = p.frm->findChild<QAbstractButton*>(control);
+        QVERIFY(button);
+        const QString before = button->text();
+        if (!caption.isEmpty()) {
+            QVERIFY(before.startsWith(caption.left(8)) && !before.contains('&'));
+            connect(button, &QAbstractButton::clicked, this, [&] { ++clicks; });
+        }
+        p.key(key, Qt::AltModifier);
+        QCOMPARE(button->text(), before);
+        if (caption.isEmpty())
+            QCOMPARE(QApplication::focusWidget()->objectName(), control);
+        else
+            QCOMPARE(clicks, 1);
+        if (control == "FileOpenGMB" || control == "FileSaveGMB")
+            QCOMPARE(p.dialogs.fileDialogs.size(), 1);
+        if (control == "USBWriteGB") { // the parameter file is written on a worker
+            QTRY_COMPARE(p.dialogs.texts(),
+                         QStringList{"File Copied to USB Stick in " + p.dir.filePath("stick") + "/"});
+            QTRY_VERIFY(p.frm->USBWriteGB->isEnabled());
+        }
+        if (control == "ExportLinkDataGB")
+            QVERIFY(QFileInfo::exists(p.env.workingFolder + "/LinkData.txt"));
+        if (control == "InterconnectEditorGridGB")
+            QVERIFY(p.wiring->ioLink()->isVisible());
+        p.wiring->ioLink()->close();
+    }
+
+    // The drop-down parts of "File Save" and "File Open" open from the keyboard, and their entries
+    // run from it.
+    void dropDownsOpenFromTheKeyboard_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("key");
+        QTest::newRow("File Save, F4") << "FileSaveGMB" << int(Qt::Key_F4);
+        QTest::newRow("File Save, Down") << "FileSaveGMB" << int(Qt::Key_Down);
+        QTest::newRow("File Open, Alt+Down") << "FileOpenGMB" << int(Qt::Key_Down);
+    }
+    void dropDownsOpenFromTheKeyboard()
+    {
+        QFETCH(QString, button);
+        QFETCH(int, key);
+        Program p;
+        QVERIFY(p.show());
+        p.logic->data.LinkData[3] = {{1}, 3, 0, 0, 0};
+        auto* tool = p.child<QToolButton>(qPrintable(button));
+        tool->setFocus();
+        QMenu* shown = nullptr;
+        QStringList entries;
+        MenuDriver driver([&](QMenu* menu) {
+            shown = menu;
+            for (QAction* action : menu->actions())
+                if (!action->isSeparator())
+                    entries << action->text();
+            // Down to "Save As.." or to "New Data File...", then Enter, as the user would.
+            for (int step = 0; step < (button == "FileSaveGMB" ? 2 : 3); ++step)
+                QTest::keyClick(menu, Qt::Key_Down);
+            QTest::keyClick(menu, Qt::Key_Return);
+        });
+        QTest::keyClick(tool, Qt::Key(key), button == "FileOpenGMB" ? Qt::AltModifier : Qt::NoModifier);
+        QVERIFY(shown);
+        QCOMPARE(shown, tool->menu());
+        if (button == "FileSaveGMB") {
+            QCOMPARE(entries, (QStringList{"Save", "&Save As..", "New Data File...", "Close File (No Save)"}));
+            QCOMPARE(p.dialogs.fileDialogs.size(), 1); // "Save As.." asked for a name
+            QCOMPARE(p.dialogs.fileDialogs.last().title, QString("Browse Kelvor Setup File"));
+        } else {
+            QCOMPARE(entries, (QStringList{"File Open", "ReOpen", "New Data File..."}));
+            QVERIFY(!p.logic->data.LinkData[3].isLink()); // "New Data File..." cleared the links
+        }
+    }
+
+    // Ctrl+Tab and Ctrl+PgDn step through the pages that can be shown, the hidden Kelvor-180 page
+    // skipped, also with the focus in a grid; Ctrl+Shift+Tab and Ctrl+PgUp step back.
+    void pageTabsSwitch_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("to");
+        QTest::newRow("Ctrl+Tab") << int(pgSysSettings) << int(Qt::Key_Tab) << int(Qt::ControlModifier)
+                                  << int(pgKelvor140);
+        QTest::newRow("Ctrl+Tab past Kelvor-180")
+            << int(pgKelvor140) << int(Qt::Key_Tab) << int(Qt::ControlModifier) << int(pgKelvorIn);
+        QTest::newRow("Ctrl+PgDn") << int(pgKelvorOut) << int(Qt::Key_PageDown) << int(Qt::ControlModifier)
+                                   << int(pgEMail);
+        QTest::newRow("Ctrl+PgUp back past Kelvor-180")
+            << int(pgKelvorIn) << int(Qt::Key_PageUp) << int(Qt::ControlModifier) << int(pgKelvor140);
+        QTest::newRow("Ctrl+Shift+Tab round") << int(pgSysSettings) << int(Qt::Key_Backtab)
+                                              << int(Qt::ControlModifier | Qt::ShiftModifier) << int(pgEMail);
+        QTest::newRow("Ctrl+Tab round") << int(pgEMail) << int(Qt::Key_Tab) << int(Qt::ControlModifier)
+                                        << int(pgSysSettings);
+    }
+    void pageTabsSwitch()
+    {
+        QFETCH(int, from);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(int, to);
+        Program p;
+        QVERIFY(p.show());
+        p.frm->activatePage(tMainPage(from));
+        if (from == pgSysSettings)
+            p.wiring->sysSettings()->namesGrid()->setFocus();
+        p.key(key, Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(p.frm->AdvPager->currentIndex(), to);
+        QCOMPARE(p.logic->activePage(), tMainPage(to));
+    }
+
+    // Tab leaves every grid and list of the pages for the next control.
+    void tabLeavesEveryGrid_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("grid");
+        QTest::newRow("parameters") << int(pgSysSettings) << "ParmsSG";
+        QTest::newRow("IO names") << int(pgSysSettings) << "IO_NamesSG";
+        QTest::newRow("Kelvor-140 catalogue") << int(pgKelvor140) << "FilesonPCSG";
+        QTest::newRow("mail folders") << int(pgEMail) << "DirectoryListBox";
+        QTest::newRow("mail files") << int(pgEMail) << "CheckFileListBox";
+    }
+    void tabLeavesEveryGrid()
+    {
+        QFETCH(int, page);
+        QFETCH(QString, grid);
+        Program p;
+        QVERIFY(p.show());
+        p.frm->activatePage(tMainPage(page));
+        auto* view = p.frm->page(tMainPage(page))->findChild<QAbstractItemView*>(grid);
+        QVERIFY(view);
+        view->setFocus();
+        view->setCurrentIndex(view->model()->index(0, 0));
+        QVERIFY(view->hasFocus());
+        p.key(Qt::Key_Tab);
+        QVERIFY(QApplication::focusWidget() && QApplication::focusWidget() != view);
+        QVERIFY(!view->isAncestorOf(QApplication::focusWidget()));
+    }
+
+    // Tab alone walks through every control of the System Settings page and of the mail page.
+    void tabReachesEveryControl_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QStringList>("controls");
+        QTest::newRow("System Settings") << int(pgSysSettings)
+                                         << QStringList{"FileSaveGMB",      "FileOpenGMB",
+                                                        "USBWriteGB",       "SerialNumberEdit",
+                                                        "USBStickRG0",      "ParmsSG",
+                                                        "IONameRG0",        "InterconnectEditorGridGB",
+                                                        "ExportLinkDataGB", "IO_NamesSG"};
+        QTest::newRow("eMail Files") << int(pgEMail)
+                                     << QStringList{"FileSaveGMB",      "FileOpenGMB",          "DriveComboBox",
+                                                    "DirectoryListBox", "CheckFileListBox",     "FileTypeCB0",
+                                                    "FileTypeCB2",      "MailRecipientListCG0", "eMailNoteMemo"};
+    }
+    void tabReachesEveryControl()
+    {
+        QFETCH(int, page);
+        QFETCH(QStringList, controls);
+        Program p;
+        p.chooseStick();
+        QVERIFY(p.show());
+        p.frm->activatePage(tMainPage(page));
+        p.child<QToolButton>("FileSaveGMB")->setFocus();
+        QStringList reached;
+        for (int step = 0; step < 80; ++step) {
+            reached << QApplication::focusWidget()->objectName();
+            p.key(Qt::Key_Tab);
+        }
+        for (const QString& control : controls)
+            QVERIFY2(reached.contains(control), qPrintable(control + " not in " + reached.join(", ")));
+    }
+
+    // Through the window: a setup file that does not read leaves the caption, the "ReOpen" menu and
+    // the stored browse folder as they were.
+    void failedOpenLeavesTheWindowAsItWas()
+    {
+        Program p;
+        QVERIFY(p.show());
+        const QString good = p.setupFile("Good.kvpf", "good");
+        p.dialogs.setNextFileName(good);
+        p.key(Qt::Key_O, Qt::ControlModifier);
+        const QString caption = p.frm->RibbonCaption->text();
+        QVERIFY(caption.startsWith("Selected File - [Good.kvpf]"));
+        const QVariant browse = p.info.ReturnVariable(ivBROWSEBASEPATH);
+        QTemporaryDir elsewhere;
+        const QString broken = elsewhere.filePath("broken.kvpf");
+        QVERIFY(QFile::copy(qEnvironmentVariable("KFM_TEST_DATA") + "/SetupCutInLinkGroup.kvpf", broken));
+        p.dialogs.setNextFileName(broken);
+        p.key(Qt::Key_O, Qt::ControlModifier);
+        QCOMPARE(p.dialogs.shown.size(), 1); // the reason it did not read
+        QCOMPARE(p.frm->RibbonCaption->text(), caption);
+        QCOMPARE(p.info.ReturnVariable(ivBROWSEBASEPATH), browse);
+        QStringList reOpen;
+        for (QAction* entry : p.frm->mnuReOpenSystemFile->actions())
+            reOpen << entry->text();
+        QCOMPARE(reOpen, QStringList{good});
+    }
+};
+
+int main(int argc, char** argv)
+{
+    KfmApplication app(argc, argv);
+    TestMainFrmKeyboard test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "TestMainFrmKeyboard.moc"
