@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs; with "test", also the tools the tests use as real
-# peers (real FAT images, mounted through FUSE). Runs apt-get as root, through sudo when needed.
+# peers (real FAT images mounted through FUSE, SMTP and FTP servers on loopback). Runs apt-get as
+# root, through sudo when needed.
 set -euo pipefail
-packages=(cmake g++ make pkg-config qt6-base-dev libgl-dev libudev-dev libcurl4-openssl-dev)
+packages=(cmake g++ make pkg-config qt6-base-dev libgl-dev libudev-dev libcurl4-openssl-dev libsodium-dev
+          libarchive-dev)
 if [ "${1:-}" = test ]; then
-  packages+=(mtools dosfstools fusefat python3-aiosmtpd openssl)
+  packages+=(mtools dosfstools fusefat python3-aiosmtpd python3-pyftpdlib python3-openssl openssl)
 fi
 missing=()
 for p in "${packages[@]}"; do
