@@ -7,12 +7,16 @@
 #include "gui/shell/QtDialogs.h"
 #include "gui/shell/TAboutBox.h"
 #include "gui/shell/TMainFrm.h"
+#include "net/FtpUpdateTransport.h"
 #include "net/SmtpTransport.h"
 #include "platform/Folders.h"
 #include "platform/SingleInstance.h"
 #include "platform/StickListerFactory.h"
+#include "shell/BuildInfo.h"
 #include "shell/Clock.h"
 #include "shell/tInfo.h"
+#include "update/UpdateInstall.h"
+#include "update/UpdateTexts.h"
 
 #include <QDir>
 #include <QMessageBox>
@@ -55,6 +59,10 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    // This program has started: the folder of the version an update replaced may go now.
+    if (const auto running = ProgramVersion::parse(QString::fromLatin1(FileVersion)))
+        UpdateInstall::FinishAfterStart(Folders::programFolder(), *running);
+
     QtDialogs dialogs;
     tInfo info(dialogs);
     info.RegPath = texts::SettingsKeyPath;
@@ -67,6 +75,7 @@ int main(int argc, char** argv)
     MainFrmCommands commands(logic, info, dialogs, environment.catalogueRoot, environment.documentsFolder,
                              environment.workingFolder, &CreatePlatformStickLister);
     commands.mail.setTransport(std::make_shared<CurlSmtpTransport>());
+    commands.webUpdate.setTransport(std::make_shared<CurlFtpUpdateTransport>());
     TMainFrm mainFrm(logic);
     dialogs.setParent(&mainFrm);
     MainFrmWiring wiring(mainFrm, commands, dialogs, TMainFrmLogic::isDeveloperWorkstation(environment));
@@ -76,17 +85,16 @@ int main(int argc, char** argv)
         // A failed creation step leaves the later ones undone; the window still opens.
     }
 
-    TAboutBox aboutBox(&mainFrm);
+    TAboutBox aboutBox(commands.aboutBox, &mainFrm); // its check's timer runs from here
     TCheckCloudFiles checkCloudFiles(&mainFrm);
 
     try {
-        logic.updateClient.logging = info.ReturnVariable(ivLOGWEBUPDATE).toBool();
-        mainFrm.AlwaysCheckOnStartupMNU->setChecked(info.ReturnVariable(ivWEBUPDATEALWAYS).toBool());
+        commands.webUpdate.logging = info.ReturnVariable(ivLOGWEBUPDATE).toBool();
+        commands.updates.setAlwaysCheckChecked(info.ReturnVariable(ivWEBUPDATEALWAYS).toBool());
     } catch (const std::exception&) {
     }
-    logic.updateClient.logFileName = texts::UpdateLogFileName;
+    commands.webUpdate.logFileName = texts::UpdateLogFile;
 
-    aboutBox.Timer->start();
     aboutBox.exec();
     mainFrm.show();
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mail/MailProfile.h"
+#include "update/UpdateServer.h"
 
 #include <QString>
 #include <QStringList>
@@ -13,6 +14,7 @@ struct DeploymentConfig
 {
     QStringList developerComputerNames; // four entries; missing ones never match
     tMailProfile mail;
+    tUpdateProfile update;
 
     static QString defaultPath();
     static DeploymentConfig load(const QString& path);

@@ -7,6 +7,9 @@
 #include "setup/ParmGridModel.h"
 #include "setup/RecentFiles.h"
 #include "setup/SetupFileCommands.h"
+#include "update/TAboutBoxLogic.h"
+#include "update/UpdateCheckCommands.h"
+#include "update/WebUpdateClient.h"
 #include "usb/StickState.h"
 
 #include <QObject>
@@ -49,6 +52,10 @@ public:
     SetupFileCommands files;
     FirmwarePages firmware;
     MailPage mail;
+    // The update client `WebUpdate1`, the about box's check and the status bar menu's update commands.
+    WebUpdateClient webUpdate;
+    TAboutBoxLogic aboutBox;
+    UpdateCheckCommands updates;
     // Created by window creation, as the detector is; null before.
     StickState* sticks() const { return m_sticks.get(); }
 
@@ -72,6 +79,7 @@ private:
     StickWriterHooks stickWriterHooks();
     void boardPagesChanged();
     void wireShellHooks();
+    void wireUpdates();
     void takeFirstStick();
     void redisplayLinks();
     StickTarget stickTarget() const;
