@@ -33,7 +33,7 @@ struct Fixture
         QDir(dir.path()).mkpath("docs");
         QDir(dir.path()).mkpath("program");
         MainFrmEnvironment env{dir.filePath("docs"),       dir.path(),   dir.filePath("program") + "/",
-                               dir.filePath("catalogue/"), computerName, DeploymentConfig{developers, {}}};
+                               dir.filePath("catalogue/"), computerName, DeploymentConfig{developers, {}, {}}};
         logic = std::make_unique<TMainFrmLogic>(info, dialogs, clock, env);
         auto& h = logic->hooks;
         h.rebuildParmGrid = [this] { calls << "parms"; };
