@@ -270,6 +270,7 @@ void TMainFrm::applyControls()
     StatusPanels[0]->setText(c.statusPanel0);
     StatusPanels[1]->setText(c.statusPanel1);
     StatusPanels[3]->setText(c.statusPanel3);
+    StatusPanels[3]->setToolTip(c.statusPanel3); // an update's outcome can be longer than the window is wide
     Write2HexGB->setVisible(c.write2HexVisible);
     Write2DfuGB->setVisible(c.write2DfuVisible);
     PCBVersionRG->setVisible(c.pcbVersionVisible);
