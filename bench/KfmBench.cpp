@@ -2,9 +2,11 @@
 // of the same bytes to the same place) and the catalogue listing of the four board pages.
 // Usage: kfm-bench [STICK_FOLDER]   (default: a temporary folder on the local disk)
 
+#include "CloudCompareBench.h"
 #include "firmware/BoardPage.h"
 #include "firmware/StickWriteJob.h"
 #include "setup/SetupFile.h"
+#include "setup/TextCodec.h"
 #include "shell/NoDialogs.h"
 
 #include <QCoreApplication>
@@ -112,6 +114,22 @@ int main(int argc, char** argv)
         allRead &= !LoadSysFile(setupFile, into, lines).has_value();
     });
 
+    // A setup file of about 1.5 MB saved in Windows-1252: names of plain text, then the same with one SUB
+    // (0x1A) in it, with one character in a hundred that the code page lacks, and with SUBs throughout.
+    SetupData big;
+    ClearData(big);
+    const QString longName = QStringLiteral("Boom hoist limit switch, cab side ").repeated(600);
+    for (auto& io : big.InputDefs)
+        io.IOName = longName;
+    for (auto& io : big.OutputDefs)
+        io.IOName = longName;
+    ParmStrings bigStrings;
+    CreateStringListData(big, bigStrings);
+    const auto ansiSave = [&](const char* label) {
+        QByteArray bytes;
+        const double ms = medianMs(Runs, [&] { bytes = EncodeSetupLines(bigStrings); });
+        std::printf("%-58s %10.2f ms  (%lld bytes)\n", label, ms, static_cast<long long>(bytes.size()));
+    };
     std::printf("stick folder: %s\n", qPrintable(stick));
     std::printf("%-58s %10.2f ms%s\n", "1 MiB firmware write, verified (median of 7)", verified,
                 allWritten ? "" : "  (FAILED)");
@@ -122,5 +140,21 @@ int main(int argc, char** argv)
     std::printf("%-58s %10.3f ms%s\n", "setup file read from disk (median of 200)", read, allRead ? "" : "  (FAILED)");
     std::printf("%-58s %10.2f ms%s\n", "setup file saved whole, flushed (median of 7)", save,
                 allSaved ? "" : "  (FAILED)");
+    ansiSave("1.5 MB setup file encoded in Windows-1252 (median of 7)");
+    bigStrings.lines[20][100] = QChar(0x1A);
+    ansiSave("the same with one SUB in it (median of 7)");
+    for (QString& line : bigStrings.lines)
+        for (qsizetype k = 50; k < line.size(); k += 100)
+            line[k] = QChar(0x03A9); // Omega, not in the code page
+    ansiSave("the same with 1 in 100 characters lacking (median of 7)");
+    for (QString& line : bigStrings.lines)
+        for (qsizetype k = 70; k < line.size(); k += 100)
+            line[k] = QChar(0x1A);
+    ansiSave("the same with 1 in 100 a SUB as well (median of 7)");
+    const CloudCompareFigure cloud = BenchCloudCompare(10000);
+    std::printf("%-58s %10.3f ms  (%d of %d entries to fetch)\n",
+                "10,000-file store listing compared with the index (median of 21)", cloud.medianMs, cloud.toDownload,
+                cloud.indexEntries);
+    std::printf("%-58s %10.3f ms\n", "its index read, every local copy looked for (median of 21)", cloud.loadIndexMs);
     return allWritten && allCopied && allRead && allSaved ? 0 : 1;
 }

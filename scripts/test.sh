@@ -1,12 +1,21 @@
 #!/usr/bin/env bash
 # Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test, so a
-# memory fault or undefined behaviour fails the run. Widget tests run on Qt's offscreen platform.
+# memory fault or undefined behaviour fails the run; then the same tests in an optimised build
+# (RelWithDebInfo, no sanitizers), the build users get, so that both configurations compile and pass;
+# then each fuzz target for a short while, so that a regression of a parser shows. Widget tests run
+# on Qt's offscreen platform.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh test
+export QT_QPA_PLATFORM=offscreen
+
 cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DKFM_SANITIZE=ON -DBUILD_TESTING=ON
 cmake --build build-test -j"$(nproc)"
-export QT_QPA_PLATFORM=offscreen
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
-export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-ctest --test-dir build-test --output-on-failure -j"$(nproc)"
+ASAN_OPTIONS="detect_leaks=1:abort_on_error=0" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
+  ctest --test-dir build-test --output-on-failure -j"$(nproc)"
+
+cmake -S . -B build-release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKFM_SANITIZE=OFF -DBUILD_TESTING=ON
+cmake --build build-release -j"$(nproc)"
+ctest --test-dir build-release --output-on-failure -j"$(nproc)"
+
+scripts/fuzz.sh "${KFM_FUZZ_SECONDS:-30}"

@@ -7,6 +7,8 @@
 #include "gui/shell/QtDialogs.h"
 #include "gui/shell/TAboutBox.h"
 #include "gui/shell/TMainFrm.h"
+#include "net/CloudTokenKeychain.h"
+#include "net/DropboxStore.h"
 #include "net/FtpUpdateTransport.h"
 #include "net/SmtpTransport.h"
 #include "platform/Folders.h"
@@ -18,8 +20,10 @@
 #include "update/UpdateInstall.h"
 #include "update/UpdateTexts.h"
 
+#include <QDesktopServices>
 #include <QDir>
 #include <QMessageBox>
+#include <QThread>
 #include <QTimer>
 
 #include <cstdio>
@@ -76,6 +80,17 @@ int main(int argc, char** argv)
                              environment.workingFolder, &CreatePlatformStickLister);
     commands.mail.setTransport(std::make_shared<CurlSmtpTransport>());
     commands.webUpdate.setTransport(std::make_shared<CurlFtpUpdateTransport>());
+    // The store signs in from its worker; the desktop opens the browser on the window's thread.
+    commands.cloud.setStore(std::make_shared<DropboxStore>(
+        environment.deployment.cloud, std::make_shared<CloudTokenKeychainOrFile>(environment.deployment.cloud),
+        [&app](const QUrl& url) {
+            if (QThread::currentThread() == app.thread())
+                return QDesktopServices::openUrl(url);
+            bool opened = false;
+            QMetaObject::invokeMethod(
+                &app, [&opened, url] { opened = QDesktopServices::openUrl(url); }, Qt::BlockingQueuedConnection);
+            return opened;
+        }));
     TMainFrm mainFrm(logic);
     dialogs.setParent(&mainFrm);
     MainFrmWiring wiring(mainFrm, commands, dialogs, TMainFrmLogic::isDeveloperWorkstation(environment));
@@ -86,7 +101,6 @@ int main(int argc, char** argv)
     }
 
     TAboutBox aboutBox(commands.aboutBox, &mainFrm); // its check's timer runs from here
-    TCheckCloudFiles checkCloudFiles(&mainFrm);
 
     try {
         commands.webUpdate.logging = info.ReturnVariable(ivLOGWEBUPDATE).toBool();

@@ -18,6 +18,7 @@ DeploymentConfig DeploymentConfig::load(const QString& path)
     for (int i = 1; i <= 4; ++i)
         config.developerComputerNames.append(ini.value(QStringLiteral("Developer/ComputerName%1").arg(i)).toString());
     config.mail = tMailProfile::load(ini);
+    config.cloud = CloudConfig::load(ini);
     config.update = tUpdateProfile::load(ini);
     return config;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cloud/CloudConfig.h"
 #include "mail/MailProfile.h"
 #include "update/UpdateServer.h"
 
@@ -14,6 +15,7 @@ struct DeploymentConfig
 {
     QStringList developerComputerNames; // four entries; missing ones never match
     tMailProfile mail;
+    CloudConfig cloud;
     tUpdateProfile update;
 
     static QString defaultPath();

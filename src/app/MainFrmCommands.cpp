@@ -41,9 +41,10 @@ MainFrmCommands::MainFrmCommands(TMainFrmLogic& shell, tInfo& info, Dialogs& dia
                boardPageHooks(documentsFolder, workingFolder), stickWriterHooks(), catalogue),
       mail(dialogs, shell.environment().deployment.mail,
            {shell.environment().computerName, QString::fromLatin1(FileVersion), documentsFolder, workingFolder}),
-      webUpdate(shell.clock()), aboutBox(info, shell.clock(), webUpdate),
-      updates(info, shell.clock(), webUpdate, aboutBox), m_shell(shell), m_info(info), m_dialogs(dialogs),
-      m_workingFolder(std::move(workingFolder)), m_listerFactory(std::move(listerFactory))
+      cloud(dialogs, shell.environment().catalogueRoot), webUpdate(shell.clock()),
+      aboutBox(info, shell.clock(), webUpdate), updates(info, shell.clock(), webUpdate, aboutBox), m_shell(shell),
+      m_info(info), m_dialogs(dialogs), m_workingFolder(std::move(workingFolder)),
+      m_listerFactory(std::move(listerFactory))
 {
     files.setHooks(SetupFileCommands::Hooks{
         .takeFirstStick = [this] { takeFirstStick(); },

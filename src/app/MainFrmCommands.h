@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TMainFrmLogic.h"
+#include "cloud/CloudSession.h"
 #include "firmware/FirmwarePages.h"
 #include "mail/MailPage.h"
 #include "setup/IONamesModel.h"
@@ -52,6 +53,7 @@ public:
     SetupFileCommands files;
     FirmwarePages firmware;
     MailPage mail;
+    CloudSession cloud;
     // The update client `WebUpdate1`, the about box's check and the status bar menu's update commands.
     WebUpdateClient webUpdate;
     TAboutBoxLogic aboutBox;
@@ -68,6 +70,7 @@ public:
 
     QStringList pcbVersions() const { return m_pcbVersions; }
     SetupData& setupData() { return m_shell.data; }
+    TMainFrmLogic& shellLogic() { return m_shell; }
 
 signals:
     void captionChanged(const QString& caption);

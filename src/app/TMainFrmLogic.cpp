@@ -59,7 +59,8 @@ void TMainFrmLogic::FormCreate()
     emit controlsChanged();
     AdvPagerChange(pgSysSettings);
 
-    QDir().mkdir(m_env.catalogueRoot);
+    // The whole path: on a fresh account even the folder above it may be missing.
+    QDir().mkpath(m_env.catalogueRoot);
 
     DocsPathFileName = m_env.documentsFolder;
     if (DocsPathFileName.isEmpty())

@@ -2,6 +2,7 @@
 
 #include "CliTexts.h"
 
+#include <QFile>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -61,6 +62,24 @@ void ApplySlotMarks(SetupData& data, const SlotMarks& marks)
     for (int slot = 0; slot < ParameterSlotCount; ++slot)
         if (marks.test(std::size_t(slot)))
             *ParameterSlotFlag(data, slot) = true;
+}
+
+QString UnrepresentableArgument(const QList<QByteArray>& arguments)
+{
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QByteArray& bytes = arguments[i];
+        if (QFile::encodeName(QFile::decodeName(bytes)) == bytes)
+            continue;
+        // Shown byte for byte, since the text form is exactly what went wrong.
+        QString shown;
+        for (const char byte : bytes) {
+            const auto b = static_cast<unsigned char>(byte);
+            shown += b >= 0x20 && b < 0x7F ? QString(QLatin1Char(byte))
+                                           : QStringLiteral("\\x%1").arg(b, 2, 16, QLatin1Char('0'));
+        }
+        return CliTexts::NotInFileNameEncoding(shown);
+    }
+    return {};
 }
 
 QString OneLine(const QString& message)

@@ -27,6 +27,11 @@ SlotMarksResult ParseSlotMarks(const QString& list);
 // Sets the update mark of exactly the entries of the marked slots and clears all others.
 void ApplySlotMarks(SetupData& data, const SlotMarks& marks);
 
+// The first argument after the program's name whose bytes do not come back from the file-name
+// encoding (QFile::decodeName, as QCoreApplication::arguments() decodes them, then encodeName): as
+// a path it would name another file. The message naming it, or an empty text when all come back.
+QString UnrepresentableArgument(const QList<QByteArray>& arguments);
+
 // A message as one line: the window's messages may break lines, a script's log takes one per failure.
 QString OneLine(const QString& message);
 

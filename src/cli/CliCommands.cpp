@@ -57,6 +57,7 @@ QString RunStickJob(StickWriteJob& job, const QString& source, QTextStream& out)
     }
     if (result.outcome == StickWriteResult::SourceUnreadable)
         return CliTexts::CannotReadFile(shown(source));
+    // Refused and failed writes alike: the window's "File Copy Error" with the reason.
     return CliTexts::CopyError(shown(result.path), result.detail);
 }
 

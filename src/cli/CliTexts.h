@@ -62,6 +62,12 @@ inline const QString MailNoteOption = QStringLiteral("Note to add to the mail.")
 inline const QString MailNoteFileOption = QStringLiteral("File (UTF-8) whose text is the note.");
 inline const QString ConfigOption =
     QStringLiteral("Deployment file with the server settings (default: the program's usual one).");
+inline const QString CloudSyncSummary =
+    QStringLiteral("Fetches every new or changed firmware file of the store into the catalogue, as \"Web Update "
+                   "Files\" and \"Download All...\" do; ends 0 when every download succeeded.");
+inline const QString CloudRootOption =
+    QStringLiteral("Data folder of the catalogue and the index (default: the program's catalogue root).");
+inline const QString DryRunOption = QStringLiteral("Only compare and list what would be fetched.");
 inline const QString UpdateKeygenSummary =
     QStringLiteral("Makes the publisher's Ed25519 key pair for signed updates: the secret key readable by its owner "
                    "only, the public key as one line of base64 (for KFM_UPDATE_PUBLIC_KEY or [Update] PublicKey).");
@@ -115,6 +121,12 @@ inline QString NoSuchFile(const QString& f)
 inline QString CannotReadFile(const QString& f)
 {
     return QStringLiteral("the file \"%1\" could not be read").arg(f);
+}
+inline QString NotInFileNameEncoding(const QString& shownBytes)
+{
+    return QStringLiteral("the argument \"%1\" is not valid in the file-name encoding; as a path it would name "
+                          "another file")
+        .arg(shownBytes);
 }
 inline QString NoSuchFolder(const QString& f)
 {

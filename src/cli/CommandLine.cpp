@@ -1,5 +1,6 @@
 #include "CommandLine.h"
 
+#include "CliCloud.h"
 #include "CliCommands.h"
 #include "CliMail.h"
 #include "CliTexts.h"
@@ -43,7 +44,7 @@ public:
     {
         m_parser.addOption(QCommandLineOption(name, description, value));
     }
-    void flag(const QString& name, const QString& description)
+    void addFlag(const QString& name, const QString& description)
     {
         m_parser.addOption(QCommandLineOption(name, description));
     }
@@ -224,6 +225,19 @@ QList<Subcommand> Commands()
              const QString in = c.required(Setup);
              return CliCommands::normalize(in, c.required(Out), out);
          }},
+        {QStringLiteral("cloud-sync"), T::CloudSyncSummary,
+         [](Command& c) {
+             c.option(Config, T::ConfigOption, QStringLiteral("FILE"));
+             c.option(QStringLiteral("root"), T::CloudRootOption, QStringLiteral("DIR"));
+             c.addFlag(QStringLiteral("dry-run"), T::DryRunOption);
+         },
+         [](Command& c, QTextStream& out) {
+             const QString root =
+                 c.isSet(QStringLiteral("root")) ? c.value(QStringLiteral("root")) : Folders::catalogueRoot();
+             const DeploymentConfig deployment = DeploymentConfig::load(ConfigPath(c));
+             return CliCloud::cloudSync(CliCloud::PrintingSignInStore(deployment.cloud, out), root,
+                                        c.isSet(QStringLiteral("dry-run")), out);
+         }},
         {QStringLiteral("send-mail"), T::SendMailSummary,
          [](Command& c) {
              c.option(QStringLiteral("folder"), T::MailFolderOption, QStringLiteral("DIR"));
@@ -248,7 +262,7 @@ QList<Subcommand> Commands()
              request.recipients = *recipients;
              request.ticks = c.values(QStringLiteral("tick"));
              request.note = ReadNote(c);
-             const tMailProfile profile = tMailProfile::load(ConfigPath(c));
+             const tMailProfile profile = DeploymentConfig::load(ConfigPath(c)).mail;
              return CliMail::sendMail(request, profile, std::make_shared<CurlSmtpTransport>(), out);
          }},
         {QStringLiteral("update-keygen"), T::UpdateKeygenSummary,
@@ -278,7 +292,7 @@ QList<Subcommand> Commands()
         {QStringLiteral("check-update"), T::CheckUpdateSummary,
          [](Command& c) {
              c.option(Config, T::ConfigOption, QStringLiteral("FILE"));
-             c.flag(QStringLiteral("install"), T::InstallOption);
+             c.addFlag(QStringLiteral("install"), T::InstallOption);
              c.option(QStringLiteral("folder"), T::ProgramFolderOption, QStringLiteral("DIR"));
          },
          [](Command& c, QTextStream& out) {

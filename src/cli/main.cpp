@@ -1,3 +1,5 @@
+#include "CliArguments.h"
+#include "CliTexts.h"
 #include "CommandLine.h"
 
 #include <QCoreApplication>
@@ -11,5 +13,14 @@ int main(int argc, char* argv[])
     QCoreApplication::setApplicationName(QStringLiteral("KelvorFirmwareManager"));
     QTextStream out(stdout);
     QTextStream err(stderr);
+    // arguments() is argv (as Qt left it) decoded; bytes that do not survive that would silently
+    // become another path, so such a command line is refused whole.
+    QList<QByteArray> raw;
+    for (int i = 0; i < argc; ++i)
+        raw.append(QByteArray(argv[i]));
+    if (const QString why = kfm::UnrepresentableArgument(raw); !why.isEmpty()) {
+        err << kfm::CliTexts::ProgramName << QStringLiteral(": ") << why << Qt::endl;
+        return kfm::CliTexts::Usage;
+    }
     return kfm::RunCommandLine(QCoreApplication::arguments(), out, err);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <array>
 
 namespace kfm::FirmwareTexts {
@@ -45,6 +47,18 @@ inline constexpr char CopiedIn[] = "File Copied to USB Stick in ";
 inline constexpr char Copied[] = "File Copied to USB Stick";
 inline constexpr char CopyError[] = "File Copy Error";
 inline constexpr char ParmFilePrefix[] = "parms_";
+// Why a firmware write was refused before anything was made on the stick.
+inline QString LinksPastVersion(qsizetype size, qsizetype room)
+{
+    return QStringLiteral("The IO links need %1 bytes in the firmware image, but only %2 bytes lie between the "
+                          "link data and the version number. Remove links, then write again.")
+        .arg(size)
+        .arg(room);
+}
+inline QString CopyErrorBecause(const QString& why)
+{
+    return QString::fromLatin1(CopyError) + QLatin1Char('\n') + why;
+}
 
 // Stick configuration dialog
 inline constexpr char DFUFileOptions[] = "DFU File Options";

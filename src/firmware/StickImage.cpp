@@ -46,8 +46,20 @@ QString StickParameterPath(const QString& stickRoot)
            QString::fromLatin1(StickBinNames[stKelvor140]);
 }
 
+QString ControlLogicRefusal(tSystem board, qsizetype sourceSize, const tLinkDat& links)
+{
+    const tBoardDef& def = BoardDefs[board];
+    if (def.LogicOffset == 0 || sourceSize <= qsizetype(def.LogicOffset))
+        return {};
+    const qsizetype room = qsizetype(def.VersionOffset) - qsizetype(def.LogicOffset);
+    const qsizetype size = ControlLogicSize(links);
+    return size <= room ? QString() : FirmwareTexts::LinksPastVersion(size, room);
+}
+
 QByteArray BuildFirmwareImage(tSystem board, QByteArray source, const tLinkDat& links)
 {
+    if (!ControlLogicRefusal(board, source.size(), links).isEmpty())
+        return {};
     const std::uint32_t offset = BoardDefs[board].LogicOffset;
     if (offset != 0 && source.size() > qsizetype(offset))
         WriteControlLogic(links, source, offset);

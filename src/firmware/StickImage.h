@@ -18,8 +18,14 @@ QString StickFirmwarePath(const QString& stickRoot, tSystem board);
 QString StickParameterFolder(const QString& stickRoot);
 QString StickParameterPath(const QString& stickRoot);
 
+// Why the links cannot go into a board's image of `sourceSize` bytes: their control logic block
+// would reach the version number the board keeps at its VersionOffset. Empty when the block fits or
+// the image takes none.
+QString ControlLogicRefusal(tSystem board, qsizetype sourceSize, const tLinkDat& links);
+
 // The source image with the control logic block written at the board's LogicOffset when the image
-// is longer than that; other boards' images unchanged.
+// is longer than that; other boards' images unchanged. Empty when ControlLogicRefusal refuses the
+// links: the block never overwrites the version.
 QByteArray BuildFirmwareImage(tSystem board, QByteArray source, const tLinkDat& links);
 
 inline constexpr int ParameterSlotCount = 91;

@@ -23,14 +23,16 @@ bool StickWriteJob::stickStillThere() const
 std::shared_ptr<StickWriteJob> StickWriteJob::firmware(tSystem board, const QString& sourceFile,
                                                        const QString& stickRoot, const tLinkDat& links)
 {
-    Build build = [board, sourceFile, links]() -> std::optional<QByteArray> {
+    Build build = [board, sourceFile, links]() -> Bytes {
         QFile file(sourceFile);
         if (!file.open(QIODevice::ReadOnly))
-            return std::nullopt;
+            return {};
         QByteArray image = file.readAll();
         if (file.error() != QFileDevice::NoError)
-            return std::nullopt;
-        return BuildFirmwareImage(board, std::move(image), links);
+            return {};
+        if (QString why = ControlLogicRefusal(board, image.size(), links); !why.isEmpty())
+            return {std::nullopt, std::move(why)};
+        return {BuildFirmwareImage(board, std::move(image), links), {}};
     };
     // Only the plain copy of the Kelvor-180 keeps the source's time; saved images get the time of writing.
     const QDateTime keep = board == stKelvor180 ? QFileInfo(sourceFile).lastModified() : QDateTime();
@@ -41,8 +43,9 @@ std::shared_ptr<StickWriteJob> StickWriteJob::firmware(tSystem board, const QStr
 std::shared_ptr<StickWriteJob> StickWriteJob::parameters(const QString& stickRoot, QByteArray bytes)
 {
     const QString path = StickParameterPath(stickRoot);
-    return std::make_shared<StickWriteJob>(StickParameterFolder(stickRoot), QFileInfo(path).fileName(),
-                                           [bytes]() { return std::optional<QByteArray>(bytes); });
+    return std::make_shared<StickWriteJob>(StickParameterFolder(stickRoot), QFileInfo(path).fileName(), [bytes]() {
+        return Bytes{bytes, {}};
+    });
 }
 
 void StickWriteJob::fail(StickWriteResult::Outcome outcome, const QString& detail)
@@ -61,13 +64,18 @@ bool StickWriteJob::step()
     QString why;
     switch (m_next) {
     case BuildBytes: {
-        // The source is read before anything is made on the stick, so an unreadable one leaves no trace.
-        std::optional<QByteArray> bytes = m_build();
-        if (!bytes) {
+        // The bytes are built before anything is made on the stick, so an unreadable source or a
+        // refused image leaves no trace.
+        Bytes built = m_build();
+        if (!built.refused.isEmpty()) {
+            fail(StickWriteResult::Refused, built.refused);
+            break;
+        }
+        if (!built.bytes) {
             fail(StickWriteResult::SourceUnreadable, QStringLiteral("source can't be read"));
             break;
         }
-        m_file = std::make_unique<StickFile>(m_result.path, std::move(*bytes), m_keepModified);
+        m_file = std::make_unique<StickFile>(m_result.path, std::move(*built.bytes), m_keepModified);
         m_next = MakeFolder;
         break;
     }

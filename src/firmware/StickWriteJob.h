@@ -14,7 +14,8 @@ namespace kfm {
 
 struct StickWriteResult
 {
-    enum Outcome { Written, SourceUnreadable, WriteFailed };
+    // Refused: the bytes were not built, for the reason in `detail`, which the user sees.
+    enum Outcome { Written, SourceUnreadable, WriteFailed, Refused };
     Outcome outcome = WriteFailed;
     QString path;   // the file on the stick
     QString detail; // why it failed, for logs; the user sees the fixed message
@@ -28,7 +29,13 @@ class StickWriteJob final
 public:
     enum Step { BuildBytes, MakeFolder, WriteTemporary, Commit, Verify, Done };
     static constexpr int StepCount = Done;
-    using Build = std::function<std::optional<QByteArray>()>; // nullopt: the source can't be read
+    // The bytes to write; without them, `refused` says why, or the source could not be read.
+    struct Bytes
+    {
+        std::optional<QByteArray> bytes;
+        QString refused;
+    };
+    using Build = std::function<Bytes()>;
     using Progress = std::function<void(int done, int total, Step next)>;
 
     StickWriteJob(QString folder, QString fileName, Build build, QDateTime keepModified = {});

@@ -129,6 +129,9 @@ void StickWriter::run(std::shared_ptr<StickWriteJob> job, QString success)
         case StickWriteResult::WriteFailed:
             m_dialogs.error(QString::fromLatin1(FirmwareTexts::CopyError));
             break;
+        case StickWriteResult::Refused:
+            m_dialogs.error(FirmwareTexts::CopyErrorBecause(result.detail));
+            break;
         case StickWriteResult::SourceUnreadable:
             break; // dropped without a message, like every unexpected read error
         }

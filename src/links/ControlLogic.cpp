@@ -18,6 +18,14 @@ QList<std::uint16_t> OutputRecord(const tLinkData& link)
     return record;
 }
 
+qsizetype ControlLogicSize(const tLinkDat& links)
+{
+    qsizetype words = 0;
+    for (const tLinkData& link : links)
+        words += link.Input.isEmpty() ? 1 : link.Input.size() + 4;
+    return 2 * words;
+}
+
 void WriteControlLogic(const tLinkDat& links, QByteArray& ms, qsizetype pos)
 {
     for (const tLinkData& link : links) {

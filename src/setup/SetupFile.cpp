@@ -5,6 +5,7 @@
 #include "shell/FileWrite.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace kfm {
 
@@ -139,6 +140,10 @@ private:
         const QStringList b = line(i + 3).split(u',');
         if (c < 0)
             throw ReadFailure{i + 1, T::NegativeCount};
+        // More than there are inputs only repeats some; such a list would make a control logic block
+        // that runs over the firmware's version number.
+        if (c > InputCount)
+            throw ReadFailure{i + 1, T::TooManyInputs(c)};
         if (b.size() < 4)
             throw ReadFailure{i + 3, T::TooFewLinkFields};
         // Checked before the number is cut to a byte, so that 257 is refused and not taken for 1.
@@ -210,15 +215,32 @@ QStringList SplitSetupLines(const QString& text)
 
 std::optional<SetupFileError> LoadSysFile(const QString& FileName, SetupData& data, ParmStrings& strings)
 {
+    // Checked before opening: opening a FIFO waits for a writer, and a device may never end.
+    const QFileInfo info(FileName);
+    if (info.exists() && !info.isFile())
+        return SetupFileError{FileName, 0, T::NotARegularFile};
+    if (info.size() > MaxSetupFileSize)
+        return SetupFileError{FileName, 0, T::SetupFileTooLarge};
     QFile file(FileName);
     if (!file.open(QIODevice::ReadOnly))
         return SetupFileError{FileName, 0, file.errorString()};
-    const QByteArray bytes = file.readAll();
+    // What was opened may not be what was checked; the read stays bounded either way.
+    if (file.isSequential())
+        return SetupFileError{FileName, 0, T::NotARegularFile};
+    const QByteArray bytes = file.read(MaxSetupFileSize + 1);
     if (file.error() != QFileDevice::NoError)
         return SetupFileError{FileName, 0, file.errorString()};
+    if (bytes.size() > MaxSetupFileSize)
+        return SetupFileError{FileName, 0, T::SetupFileTooLarge};
+    return ReadSetupBytes(bytes, data, strings, FileName);
+}
+
+std::optional<SetupFileError> ReadSetupBytes(const QByteArray& bytes, SetupData& data, ParmStrings& strings,
+                                             const QString& fileName)
+{
     ParmStrings read;
     read.lines = SplitSetupLines(DecodeText(bytes, read.encoding));
-    if (auto error = ReadSetupLines(read.lines, data, FileName))
+    if (auto error = ReadSetupLines(read.lines, data, fileName))
         return error;
     strings = std::move(read);
     return std::nullopt;

@@ -53,6 +53,8 @@ inline QString NotANumber(const QString& text)
 {
     return QStringLiteral("\"%1\" is not a number").arg(text);
 }
+inline const QString NotARegularFile = QStringLiteral("it is not a regular file");
+inline const QString SetupFileTooLarge = QStringLiteral("it is larger than 16 MiB, far more than any setup file");
 inline const QString FileEndsEarly = QStringLiteral("the file ends before this line");
 inline const QString NoEndOfLinks = QStringLiteral("the file ends without \"EndIOLinkDefs\"");
 inline const QString NegativeCount = QStringLiteral("the number of inputs is negative");
@@ -61,6 +63,10 @@ inline const QString TooFewLinkFields = QStringLiteral("the link line needs four
 inline QString BadOutputNumber(int n)
 {
     return QStringLiteral("output number %1 is not 1 to 24").arg(n);
+}
+inline QString TooManyInputs(int n)
+{
+    return QStringLiteral("%1 inputs are more than the 48 there are").arg(n);
 }
 inline QString BadInputNumber(int n)
 {

@@ -89,19 +89,38 @@ QByteArray EncodeText(const QString& text, TextEncoding encoding)
         if (mark.encoding == encoding)
             out = mark.bytes;
     QStringEncoder encoder = encoderFor(encoding);
-    const QByteArray body = encoder.encode(text);
-    if (encoding != TextEncoding::Ansi1252 || !body.contains(Substitute))
-        return out + body;
+    if (encoding != TextEncoding::Ansi1252)
+        return out + encoder.encode(text);
     // What the code page lacks becomes its default character '?', as Windows writes it; the converter
-    // would give the control character SUB, which a board shows as garbage.
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const qsizetype length = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
-        const QString character = text.mid(i, length);
-        const QByteArray encoded = encoder.encode(character);
-        const bool lacking = encoded == QByteArray(1, Substitute) && character != QChar(Substitute);
-        out += lacking ? QByteArray("?") : encoded;
-        i += length - 1;
+    // gives the control character SUB, which a board shows as garbage. The text is converted in runs
+    // between its own SUBs and its lone surrogates, so that every SUB a run gives stands for a lacking
+    // character, and one pass stays enough whatever the text holds.
+    qsizetype runStart = 0;
+    const auto convertRun = [&](qsizetype end) {
+        if (end <= runStart)
+            return;
+        QByteArray run = encoder.encode(QStringView(text).sliced(runStart, end - runStart));
+        run.replace(Substitute, '?');
+        if (out.isEmpty())
+            out = std::move(run); // the common case, one run: no copy
+        else
+            out += run;
+    };
+    const auto* units = reinterpret_cast<const char16_t*>(text.constData());
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t unit = units[i];
+        if (unit != Substitute && !QChar::isSurrogate(unit))
+            continue;
+        if (QChar::isHighSurrogate(unit) && i + 1 < size && QChar::isLowSurrogate(units[i + 1])) {
+            ++i; // a pair stays in the run: the converter takes it as one character
+            continue;
+        }
+        convertRun(i);
+        out += unit == Substitute ? Substitute : '?'; // a lone surrogate is no character at all
+        runStart = i + 1;
     }
+    convertRun(size);
     return out;
 }
 

@@ -32,8 +32,12 @@ struct Fixture
         info.RegPath = QStringLiteral("\\software\\Kelvor\\KelvorFirmwareManager");
         QDir(dir.path()).mkpath("docs");
         QDir(dir.path()).mkpath("program");
-        MainFrmEnvironment env{dir.filePath("docs"),       dir.path(),   dir.filePath("program") + "/",
-                               dir.filePath("catalogue/"), computerName, DeploymentConfig{developers, {}, {}}};
+        MainFrmEnvironment env{dir.filePath("docs"),
+                               dir.path(),
+                               dir.filePath("program") + "/",
+                               dir.filePath("share/catalogue/"),
+                               computerName,
+                               DeploymentConfig{developers, {}, {}, {}}};
         logic = std::make_unique<TMainFrmLogic>(info, dialogs, clock, env);
         auto& h = logic->hooks;
         h.rebuildParmGrid = [this] { calls << "parms"; };
@@ -68,7 +72,7 @@ private slots:
         QVERIFY(c.statusPanel1.startsWith("Ver: "));
         QCOMPARE(f.logic->activePage(), pgSysSettings);
         QCOMPARE(f.section, QString("Sys_MRU"));
-        QVERIFY(QFileInfo(f.dir.filePath("catalogue")).isDir());
+        QVERIFY(QFileInfo(f.dir.filePath("share/catalogue")).isDir()); // made with the folder above it
         QCOMPARE(f.logic->data.InputDefs[13].IOName, QString("Input #2.2"));
         QVERIFY(!c.downloadAllVisible && !c.downloadAllEnabled);
         QCOMPARE(c.downloadAllCaption, QString("No Files to Download"));

@@ -20,14 +20,14 @@ struct CliRun
     QByteArray err;
 };
 
-inline CliRun RunFwm(const QStringList& arguments, const QString& workingFolder = {},
-                     const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
+inline CliRun RunProgram(const QString& program, const QStringList& arguments, const QString& workingFolder,
+                         const QProcessEnvironment& environment)
 {
     QProcess process;
     process.setProcessEnvironment(environment);
     if (!workingFolder.isEmpty())
         process.setWorkingDirectory(workingFolder);
-    process.start(QStringLiteral(KFM_FWM_PATH), arguments);
+    process.start(program, arguments);
     CliRun run;
     if (!process.waitForFinished(60000)) {
         process.kill();
@@ -39,6 +39,27 @@ inline CliRun RunFwm(const QStringList& arguments, const QString& workingFolder 
     run.out = process.readAllStandardOutput();
     run.err = process.readAllStandardError();
     return run;
+}
+
+inline CliRun RunFwm(const QStringList& arguments, const QString& workingFolder = {},
+                     const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
+{
+    return RunProgram(QStringLiteral(KFM_FWM_PATH), arguments, workingFolder, environment);
+}
+
+// A run whose arguments are raw bytes, which a QStringList cannot carry: the shell builds each one
+// from octal escapes and starts kelvor-fwm with them.
+inline CliRun RunFwmRaw(const QList<QByteArray>& arguments, const QString& workingFolder)
+{
+    QString script = QStringLiteral("exec \"$0\"");
+    for (const QByteArray& argument : arguments) {
+        QString octal;
+        for (const char byte : argument)
+            octal += QStringLiteral("\\%1").arg(uint(uchar(byte)), 3, 8, QLatin1Char('0'));
+        script += QStringLiteral(" \"$(printf '%1')\"").arg(octal);
+    }
+    return RunProgram(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script, QStringLiteral(KFM_FWM_PATH)},
+                      workingFolder, QProcessEnvironment::systemEnvironment());
 }
 
 // Every folder and file under `root` with the bytes of each file, to show that nothing was written.

@@ -12,6 +12,38 @@ class TestCliArguments : public QObject
     Q_OBJECT
 
 private slots:
+    // What QCoreApplication::arguments() would turn into another file name is refused.
+    void argumentBytes_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("arguments");
+        QTest::addColumn<QString>("shown"); // empty: every argument comes back
+        const QByteArray program = "kelvor-fwm";
+        QTest::newRow("ASCII") << QList<QByteArray>{program, "normalize", "--out", "/tmp/a b.kvpf"} << "";
+        QTest::newRow("UTF-8") << QList<QByteArray>{program, "--out",
+                                                    "Gr\xc3\xbc\xc3\x9f"
+                                                    "e \xe8\xb5\xb7.kvpf"}
+                               << "";
+        QTest::newRow("four-byte character") << QList<QByteArray>{program, "\xf0\x9f\x8f\x97"} << "";
+        QTest::newRow("program name not checked") << QList<QByteArray>{"fwm\xff", "sticks"} << "";
+        QTest::newRow("byte 0xFF") << QList<QByteArray>{program, "--out", "bad\xff.kvpf"} << "bad\\xff.kvpf";
+        QTest::newRow("overlong slash") << QList<QByteArray>{program, "a\xc0\xaf"} << "a\\xc0\\xaf";
+        QTest::newRow("encoded surrogate") << QList<QByteArray>{program, "\xed\xa0\x80"} << "\\xed\\xa0\\x80";
+        QTest::newRow("cut character") << QList<QByteArray>{program, "ok", "s\xe2\x82"} << "s\\xe2\\x82";
+        QTest::newRow("first of two") << QList<QByteArray>{program, "\xfe", "\xff"} << "\\xfe";
+    }
+    void argumentBytes()
+    {
+        QFETCH(QList<QByteArray>, arguments);
+        QFETCH(QString, shown);
+        const QString why = UnrepresentableArgument(arguments);
+        if (shown.isEmpty()) {
+            QCOMPARE(why, QString());
+            return;
+        }
+        QCOMPARE(why, "the argument \"" + shown +
+                          "\" is not valid in the file-name encoding; as a path it would name another file");
+    }
+
     void markListsRead_data()
     {
         QTest::addColumn<QString>("list");

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace kfm;
@@ -18,7 +19,8 @@ enum Obstacle {
     NoObstacle,
     FileAsFirmwareFolder,  // "Klvr_bin" on the stick is a file, so the folder cannot be made
     FileAsParameterFolder, // the same for "KelvorDat"
-    ReadOnlyStick          // the stick folder may not be written (not enforced for root)
+    ReadOnlyStick,         // the stick folder may not be written (not enforced for root)
+    FifoSetup              // "{tmp}/pipe.kvpf" is a FIFO that nobody writes
 };
 
 } // namespace
@@ -96,6 +98,16 @@ private slots:
         row("normalize: output folder missing",
             {"normalize", "--setup", "{data}/CliSetupUtf8.kvpf", "--out", "{tmp}/x/n.kvpf"});
         row("normalize: no output", {"normalize", "--setup", "{data}/CliSetupUtf8.kvpf"});
+        // The links of this file would run past the Kelvor-140's version number.
+        const QString pastVersion = "{data}/SetupLinkGroupPastVersion.kvpf";
+        row("write-firmware: links past the version",
+            fw + QStringList{"--stick", "{tmp}/stick", "--setup", pastVersion}, NoObstacle, pastVersion);
+        const QString pipe = "{tmp}/pipe.kvpf";
+        row("write-firmware: setup is a FIFO", fw + QStringList{"--stick", "{tmp}/stick", "--setup", pipe}, FifoSetup,
+            pipe);
+        row("normalize: setup is a FIFO", {"normalize", "--setup", pipe, "--out", "{tmp}/out/n.kvpf"}, FifoSetup, pipe);
+        row("export-links: setup is a folder", {"export-links", "--setup", "{tmp}/out", "--out", "{tmp}/out"},
+            NoObstacle, "{tmp}/out");
     }
     void failsWithOneLineAndWritesNothing()
     {
@@ -112,6 +124,8 @@ private slots:
             QVERIFY(WriteFile(tmp.filePath("stick/Klvr_bin"), "in the way"));
         if (obstacle == FileAsParameterFolder)
             QVERIFY(WriteFile(tmp.filePath("stick/KelvorDat"), "in the way"));
+        if (obstacle == FifoSetup)
+            QVERIFY(mkfifo(QFile::encodeName(tmp.filePath("pipe.kvpf")).constData(), 0600) == 0);
         const QString stick = tmp.filePath("stick");
         if (obstacle == ReadOnlyStick)
             QFile::setPermissions(stick, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup);
@@ -140,6 +154,41 @@ private slots:
             QVERIFY(error);
             QCOMPARE(QString::fromUtf8(run.err), "kelvor-fwm: " + OneLine(error->message()) + "\n");
         }
+        QCOMPARE(FolderSnapshot(tmp.path()), before);
+    }
+
+    // A path whose bytes the file-name encoding cannot hold would be written under another name (the
+    // bad byte turned into U+FFFD): it is refused, naming the bytes as given.
+    void pathsTheFileNameEncodingCannotHold_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("arguments");
+        const QByteArray setup = "{data}/CliSetupUtf8.kvpf";
+        QTest::newRow("normalize --out") << QList<QByteArray>{"normalize", "--setup", setup, "--out",
+                                                              "{tmp}/bad\xff.kvpf"};
+        QTest::newRow("normalize --setup")
+            << QList<QByteArray>{"normalize", "--setup", "{tmp}/in\xc0\xaf.kvpf", "--out", "{tmp}/n.kvpf"};
+        QTest::newRow("export-links --out, a surrogate")
+            << QList<QByteArray>{"export-links", "--setup", setup, "--out", "{tmp}/\xed\xa0\x80"};
+        QTest::newRow("write-params --stick, a cut character")
+            << QList<QByteArray>{"write-params", "--setup", setup, "--stick", "{tmp}/s\xe2\x82", "--mark", "all"};
+        QTest::newRow("--out=, one argument") << QList<QByteArray>{"menu-descriptors", "--out={tmp}/\xfe"};
+    }
+    void pathsTheFileNameEncodingCannotHold()
+    {
+        QFETCH(QList<QByteArray>, arguments);
+        QTemporaryDir tmp;
+        QVERIFY(QDir().mkpath(tmp.filePath("out")));
+        QList<QByteArray> placed;
+        for (QByteArray argument : arguments)
+            placed.append(argument.replace("{tmp}", QFile::encodeName(tmp.path()))
+                              .replace("{data}", QFile::encodeName(qEnvironmentVariable("KFM_TEST_DATA"))));
+        const auto before = FolderSnapshot(tmp.path());
+        const CliRun run = RunFwmRaw(placed, tmp.filePath("out"));
+        QVERIFY(!run.crashed);
+        QCOMPARE(run.exitCode, 2);
+        QCOMPARE(run.out, QByteArray());
+        QVERIFY2(run.err.startsWith("kelvor-fwm: ") && run.err.count('\n') == 1, run.err.constData());
+        QVERIFY2(run.err.contains("file-name encoding"), run.err.constData());
         QCOMPARE(FolderSnapshot(tmp.path()), before);
     }
 };

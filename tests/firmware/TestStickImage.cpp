@@ -56,6 +56,41 @@ private slots:
         QCOMPARE(image, expected);
     }
 
+    // The block has the room from the logic offset up to the version number; one word more would
+    // overwrite the version, so such links are refused and the image is not built.
+    void controlLogicRoom_data()
+    {
+        QTest::addColumn<int>("board");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("inputs");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("block fills the room") << int(stKelvor140) << 120 * 1024 << 8037 << false;
+        QTest::newRow("one word past it") << int(stKelvor140) << 120 * 1024 << 8038 << true;
+        QTest::newRow("image ends before the room") << int(stKelvor140) << 100000 << 8038 << true;
+        QTest::newRow("image takes no block") << int(stKelvor140) << 98304 << 8038 << false;
+        QTest::newRow("board without block") << int(stKelvorIn) << 120 * 1024 << 8038 << false;
+    }
+    void controlLogicRoom()
+    {
+        QFETCH(int, board);
+        QFETCH(int, size);
+        QFETCH(int, inputs);
+        QFETCH(bool, refused);
+        tLinkDat l;
+        l[0] = {QList<std::uint8_t>(inputs, 9), 0, 2, 0, 0};
+        const QByteArray source = FirmwareImage(size, 5);
+        const QString why = ControlLogicRefusal(tSystem(board), source.size(), l);
+        QCOMPARE(!why.isEmpty(), refused);
+        const QByteArray image = BuildFirmwareImage(tSystem(board), source, l);
+        if (refused) {
+            QVERIFY2(why.contains("16130") && why.contains("16128"), qPrintable(why));
+            QCOMPARE(image, QByteArray());
+            return;
+        }
+        QCOMPARE(image.left(98304), source.left(98304));
+        QCOMPARE(image.mid(114432), source.mid(114432)); // the version and all after it
+    }
+
     void stickPaths()
     {
         QCOMPARE(StickFirmwarePath("/media/s", stKelvor140), QString("/media/s/Klvr_bin/Kv140V1.bin"));

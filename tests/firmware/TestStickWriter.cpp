@@ -91,6 +91,26 @@ private slots:
         QCOMPARE(ReadFile(f.onStick(stKelvor140)), written);
     }
 
+    // Links whose block would run over the image's version number: "File Copy Error" and why, and
+    // nothing is made on the stick.
+    void linksPastTheVersionAreRefused()
+    {
+        Fixture f;
+        f.setup.LinkData[0] = {QList<std::uint8_t>(8038, 0), 0, 0, 0, 0};
+        f.select(stKelvor140, 120 * 1024);
+        f.writer->USBWriteGBClick(ActivePage::Kelvor140, f.target());
+        QCOMPARE(f.dialogs.shown.size(), 1);
+        QCOMPARE(f.dialogs.shown[0].kind, MsgKind::Error);
+        const QString text = f.dialogs.shown[0].text;
+        QVERIFY2(text.startsWith(CopyError + "\n") && text.contains("16130") && text.contains("version"),
+                 qPrintable(text));
+        QCOMPARE(QDir(f.stick.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+
+        f.setup.LinkData[0].Input.removeLast(); // 8037 inputs fill the room exactly
+        f.writer->USBWriteGBClick(ActivePage::Kelvor140, f.target());
+        QCOMPARE(f.dialogs.texts().last(), CopiedIn + f.shownRoot());
+    }
+
     void imagesOfTheOtherBoards_data()
     {
         QTest::addColumn<int>("board");

@@ -83,6 +83,32 @@ private slots:
         QCOMPARE(ms.mid(46, 4), QByteArray::fromHex("2F010000"));
     }
 
+    // The size is known before the block is written, so that a write can refuse a block without room.
+    void blockSize_data()
+    {
+        QTest::addColumn<int>("output");
+        QTest::addColumn<int>("inputs");
+        QTest::addColumn<int>("bytes");
+        QTest::newRow("no inputs") << 0 << 0 << 48;
+        QTest::newRow("one input") << 5 << 1 << 48 + 8;
+        QTest::newRow("every input on the last output") << 23 << 48 << 48 + 2 * 51;
+        QTest::newRow("8037 inputs fill the Kelvor-140's room") << 0 << 8037 << 16128;
+        QTest::newRow("8038 inputs, one word past it") << 0 << 8038 << 16130;
+        QTest::newRow("count past 16 bits") << 7 << 70000 << 48 + 2 * 70003;
+    }
+    void blockSize()
+    {
+        QFETCH(int, output);
+        QFETCH(int, inputs);
+        QFETCH(int, bytes);
+        tLinkDat links;
+        links[output] = link(QList<std::uint8_t>(inputs, 3), 4, 0, 1);
+        QByteArray ms;
+        WriteControlLogic(links, ms, 0);
+        QCOMPARE(ms.size(), bytes);
+        QCOMPARE(ControlLogicSize(links), bytes);
+    }
+
     void growsTheStreamPastItsEnd()
     {
         QByteArray ms(10, '\x77');

@@ -5,8 +5,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 using namespace kfm;
 using namespace kfm::test;
+
+// Before the first test uses the type in a data table, or an optimised build refuses the late
+// specialisation.
+Q_DECLARE_METATYPE(tLinkData)
 
 class TestSetupFile : public QObject
 {
@@ -172,6 +178,10 @@ private slots:
         QTest::newRow("input 300 is 44") << "SetupInput300.kvpf" << 0 << tLinkData{{44, 1}, 0, 1, 0, 0};
         QTest::newRow("count no number") << "SetupCountNotANumber.kvpf" << 2 << tLinkData{{}, 2, 0, 1, 1};
         QTest::newRow("two links") << "SetupTwoLinks.kvpf" << 23 << tLinkData{{}, 23, 0, 0, 1};
+        QList<std::uint8_t> everyInput;
+        for (int k = 0; k < InputCount; ++k)
+            everyInput.append(std::uint8_t(k));
+        QTest::newRow("48 inputs, every one") << "SetupLinkCount48.kvpf" << 2 << tLinkData{everyInput, 2, 4, 1, 0};
     }
     void filesThatRead()
     {
@@ -268,6 +278,9 @@ private slots:
         QTest::newRow("short link line") << "SetupShortLinkLine.kvpf" << 104;
         QTest::newRow("negative count") << "SetupNegativeCount.kvpf" << 102;
         QTest::newRow("mode no number") << "SetupModeNotANumber.kvpf" << 104;
+        // More inputs than there are would make a control logic block that runs over the firmware's version.
+        QTest::newRow("49 inputs") << "SetupLinkCount49.kvpf" << 102;
+        QTest::newRow("8038 inputs, nine lines") << "SetupLinkGroupPastVersion.kvpf" << 6;
     }
     void brokenFileChangesNothing()
     {
@@ -288,9 +301,56 @@ private slots:
         QCOMPARE(strings.lines, QStringList{"kept"});
         QCOMPARE(strings.encoding, TextEncoding::Utf16BE);
     }
-};
 
-Q_DECLARE_METATYPE(tLinkData)
+    // A setup file is a small regular file: a device, a FIFO or a huge file would block the read or
+    // fill the memory, so it is refused before its bytes are read.
+    void onlyRegularFilesOfSaneSize_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason"); // empty: the size is accepted and the content decides
+        QTest::newRow("folder") << "folder"
+                                << "not a regular file";
+        QTest::newRow("character device") << "/dev/null"
+                                          << "not a regular file";
+        QTest::newRow("FIFO") << "fifo"
+                              << "not a regular file";
+        QTest::newRow("16 MiB is read") << "16 MiB"
+                                        << "";
+        QTest::newRow("one byte more") << "16 MiB + 1"
+                                       << "larger than 16 MiB";
+    }
+    void onlyRegularFilesOfSaneSize()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        QString file = dir.filePath("setup.kvpf");
+        if (kind == "folder") {
+            QVERIFY(QDir().mkdir(file));
+        } else if (kind == "fifo") {
+            QVERIFY(mkfifo(QFile::encodeName(file).constData(), 0600) == 0);
+        } else if (kind.startsWith("16 MiB")) {
+            QFile sparse(file);
+            QVERIFY(sparse.open(QIODevice::WriteOnly));
+            QVERIFY(sparse.resize(16 * 1024 * 1024 + (kind.endsWith("+ 1") ? 1 : 0)));
+        } else {
+            file = kind;
+        }
+        SetupData data = sampleData();
+        const QString before = snapshot(data);
+        ParmStrings strings;
+        const auto error = LoadSysFile(file, data, strings);
+        QVERIFY(error);
+        QVERIFY2(error->message().contains(file), qPrintable(error->message()));
+        if (reason.isEmpty()) {
+            QVERIFY2(error->line > 0, qPrintable(error->message())); // read, then refused for what it holds
+        } else {
+            QCOMPARE(error->line, 0);
+            QVERIFY2(error->message().contains(reason), qPrintable(error->message()));
+        }
+        QCOMPARE(snapshot(data), before);
+    }
+};
 
 QTEST_GUILESS_MAIN(TestSetupFile)
 #include "TestSetupFile.moc"

@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 using namespace kfm;
 using namespace kfm::test;
 
@@ -277,6 +279,23 @@ private slots:
         QVERIFY(f.commands.CurrentSetupFile.isEmpty()); // a save must not write over the broken file
         f.commands.SaveFileGBClick();
         QCOMPARE(f.dialogs.fileDialogs.size(), reopen ? 2 : 3);
+    }
+
+    // The window's open shares the reader's refusal of what is no regular file: a FIFO must not block it.
+    void openRefusesAFifo()
+    {
+        Fixture f;
+        const QString fifo = f.path("pipe.kvpf");
+        QVERIFY(mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+        const QString before = snapshot(f.data);
+        f.dialogs.setNextFileName(fifo);
+        QVERIFY(!f.commands.BrowseSetupFile());
+        QCOMPARE(snapshot(f.data), before);
+        QCOMPARE(f.dialogs.shown.size(), 1);
+        QCOMPARE(f.dialogs.shown.at(0).kind, MsgKind::Error);
+        QVERIFY2(f.dialogs.shown.at(0).text.contains("not a regular file"), qPrintable(f.dialogs.shown.at(0).text));
+        QVERIFY(!f.calls.contains("read"));
+        QVERIFY(f.commands.CurrentSetupFile.isEmpty());
     }
 
     void reopenReadsWithoutReorderingTheList()

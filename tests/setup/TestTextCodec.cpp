@@ -1,5 +1,6 @@
 #include "setup/TextCodec.h"
 
+#include <QStringEncoder>
 #include <QTest>
 
 using namespace kfm;
@@ -43,6 +44,48 @@ private slots:
                  QByteArray("a\x1A"
                             "b"));
         QCOMPARE(EncodeText(QString::fromUtf8("Ω\x1A"), TextEncoding::Ansi1252), QByteArray("?\x1A"));
+    }
+
+    // A text that holds a SUB goes the same way as one without: what a surrogate stands for is lacking
+    // in the code page, so a lone one becomes '?' too, wherever it stands.
+    void ansiLoneSurrogates_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("bytes");
+        const QChar high(char16_t(0xD800));
+        const QChar low(char16_t(0xDC00));
+        QTest::newRow("high before a letter") << QString(high) + "a\x1A" << QByteArray("?a\x1A");
+        QTest::newRow("high before a line end") << QString(high) + "\r\n\x1A" << QByteArray("?\r\n\x1A");
+        QTest::newRow("high at the end") << "a\x1A" + QString(high) << QByteArray("a\x1A?");
+        QTest::newRow("low alone") << "\x1A" + QString(low) + "b" << QByteArray("\x1A?b");
+        QTest::newRow("two highs, then a pair") << QString(high) + high + low + "\x1A" << QByteArray("??\x1A");
+        QTest::newRow("no SUB, high at the end") << "a" + QString(high) << QByteArray("a?");
+    }
+    void ansiLoneSurrogates()
+    {
+        QFETCH(QString, text);
+        QFETCH(QByteArray, bytes);
+        QCOMPARE(EncodeText(text, TextEncoding::Ansi1252), bytes);
+    }
+
+    // Every character of the basic plane, in one text with a SUB, encodes as it does alone: the
+    // converter's own byte, '?' where the converter has none, nothing where it drops the character.
+    void ansiEveryCharacterAsAlone()
+    {
+        QStringEncoder alone("windows-1252", QStringConverter::Flag::Stateless);
+        QVERIFY(alone.isValid());
+        QString text;
+        QByteArray expected;
+        for (char32_t u = 0; u < 0x10000; ++u) {
+            if (QChar::isSurrogate(u))
+                continue;
+            const QString character{QChar(char16_t(u))};
+            const QByteArray encoded = alone.encode(character);
+            text += character;
+            expected += encoded == "\x1A" && u != 0x1A ? QByteArray("?") : encoded;
+        }
+        QVERIFY(text.contains(QChar(0x1A)));
+        QCOMPARE(EncodeText(text, TextEncoding::Ansi1252), expected);
     }
 };
 

@@ -4,6 +4,7 @@
 #include "app/MainFrmCommands.h"
 #include "gui/WorkerThread.h"
 #include "gui/WorkerThreads.h"
+#include "gui/cloud/TCheckCloudFiles.h"
 #include "gui/firmware/StickJobThread.h"
 #include "gui/firmware/TConfigSettingForm.h"
 #include "gui/firmware/TParameterFrame.h"
@@ -81,8 +82,9 @@ MainFrmWiring::MainFrmWiring(TMainFrm& frm, MainFrmCommands& commands, Dialogs& 
     };
 
     wireMailPage();
+    wireCloud();
     wireUpdates();
-    frm.busy = [this] { return m_writing || m_commands.mail.sending(); };
+    frm.busy = [this] { return m_writing || m_commands.mail.sending() || m_commands.cloud.busy(); };
     connect(&commands, &MainFrmCommands::captionChanged, frm.RibbonCaption, &QLabel::setText);
     connect(&commands, &MainFrmCommands::sticksCreated, this, &MainFrmWiring::wireSticks);
     connect(&commands, &MainFrmCommands::pcbVersionsChanged, this,
@@ -118,6 +120,28 @@ void MainFrmWiring::wireMailPage()
         RunOnWorker(
             &m_frm, [job] { job->run(); }, std::move(done));
     };
+}
+
+void MainFrmWiring::wireCloud()
+{
+    CloudSession& cloud = m_commands.cloud;
+    m_cloudWindow = new TCheckCloudFiles(cloud, &m_frm);
+    cloud.runOnWorker = [this](std::function<void()> work, std::function<void()> done) {
+        RunOnWorker(&m_frm, std::move(work), std::move(done));
+    };
+    connect(m_frm.DropBoxConnectGB, &QPushButton::clicked, &cloud, &CloudSession::DropBoxConnectGBClick);
+    connect(m_frm.GetFolderListGB, &QPushButton::clicked, &cloud, &CloudSession::GetFolderListGBClick);
+    connect(&cloud, &CloudSession::changed, this, [this] {
+        const CloudSession& c = m_commands.cloud;
+        m_frm.ConnLbl->setText(c.connLabel());
+        m_frm.DropBoxConnectGB->setEnabled(c.connectEnabled());
+    });
+    // Closing the list shows the "Tools" ribbon page and re-reads the active page, so the catalogue
+    // lists what was fetched.
+    connect(&cloud, &CloudSession::closed, this, [this] {
+        m_frm.AdvToolBarPager1->setCurrentIndex(0);
+        m_commands.shellLogic().AdvPagerChange(m_commands.shellLogic().activePage());
+    });
 }
 
 MainFrmWiring::~MainFrmWiring()

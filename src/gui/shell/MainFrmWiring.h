@@ -12,6 +12,7 @@ class MainFrmCommands;
 class StickState;
 class SysSettingsPage;
 class TConfigSettingForm;
+class TCheckCloudFiles;
 class TIOLinkFrm;
 class TMailPage;
 class TMainFrm;
@@ -35,6 +36,7 @@ public:
     TIOLinkFrm* ioLink() const { return m_ioLink; }
     SysSettingsPage* sysSettings() const { return m_sysSettings; }
     TMailPage* mailPage() const { return m_mailPage; }
+    TCheckCloudFiles* cloudWindow() const { return m_cloudWindow; }
     TParameterFrame* boardFrame(int board) const { return m_boardFrames.at(static_cast<std::size_t>(board)); }
 
 private:
@@ -44,6 +46,7 @@ private:
     void applyWriteButton();
     void refreshBoardFrames();
     void wireMailPage();
+    void wireCloud();
     void wireUpdates();
 
     TMainFrm& m_frm;
@@ -53,6 +56,7 @@ private:
     TConfigSettingForm* m_configSetting = nullptr;
     TIOLinkFrm* m_ioLink = nullptr;
     TMailPage* m_mailPage = nullptr;
+    TCheckCloudFiles* m_cloudWindow = nullptr;
     std::array<TParameterFrame*, 4> m_boardFrames{};
     std::function<void()> m_pendingConfigWrite;
     bool m_writing = false;

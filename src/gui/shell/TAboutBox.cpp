@@ -105,10 +105,4 @@ void TAboutBox::hideEvent(QHideEvent* event)
     QDialog::hideEvent(event);
 }
 
-TCheckCloudFiles::TCheckCloudFiles(QWidget* parent) : QWidget(parent, Qt::Window)
-{
-    setObjectName(QStringLiteral("TCheckCloudFiles"));
-    setWindowTitle(QStringLiteral("Web File List"));
-}
-
 } // namespace kfm

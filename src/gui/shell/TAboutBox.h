@@ -38,13 +38,4 @@ private:
     TAboutBoxLogic& m_logic;
 };
 
-// The list and download window of the cloud store; an empty shell until the cloud subsystem exists.
-class TCheckCloudFiles final : public QWidget
-{
-    Q_OBJECT
-
-public:
-    explicit TCheckCloudFiles(QWidget* parent = nullptr);
-};
-
 } // namespace kfm

@@ -205,6 +205,7 @@ QWidget* TMainFrm::buildWebPage()
     DropBoxConnectGB = named<QPushButton>("DropBoxConnectGB", QStringLiteral("Web Update Files"));
     ConnLbl = named<QLabel>("ConnLbl", QStringLiteral("Not connected"));
     DisconnectDropBoxGB = named<QPushButton>("DisconnectDropBoxGB", QStringLiteral("Disconnect DropBox"));
+    DisconnectDropBoxGB->setEnabled(false); // nothing enables it: "Close" in the list window disconnects
     GetFolderListGB = named<QPushButton>("GetFolderListGB", QStringLiteral("Get Folder List"));
     DownloadAllGB = named<QPushButton>("DownloadAllGB", QStringLiteral("Download All..."));
     for (QWidget* w : {static_cast<QWidget*>(WebUpdateGB), static_cast<QWidget*>(DropBoxConnectGB),

@@ -1,0 +1,81 @@
+#include "CliCloud.h"
+
+#include "cloud/CloudSession.h"
+#include "cloud/CloudTexts.h"
+#include "net/CloudTokenKeychain.h"
+#include "net/DropboxStore.h"
+#include "shell/Dialogs.h"
+
+#include <QDir>
+
+namespace kfm::CliCloud {
+
+namespace {
+
+// The window's message boxes as lines: information and warnings printed, errors kept for the outcome.
+class PrintedMessages final : public Dialogs
+{
+public:
+    explicit PrintedMessages(QTextStream& out) : m_out(out) {}
+
+    QStringList errors;
+
+    MsgButton message(MsgKind kind, const QString& text, MsgButtons, MsgButton defaultButton, const QString&) override
+    {
+        if (kind == MsgKind::Error)
+            errors.append(QString(text).replace(u'\n', u' '));
+        else
+            m_out << text << Qt::endl;
+        return defaultButton;
+    }
+    QString openFileName(const FileDialogSetup&) override { return {}; }
+    QString saveFileName(const FileDialogSetup&) override { return {}; }
+
+private:
+    QTextStream& m_out;
+};
+
+} // namespace
+
+QString cloudSync(std::shared_ptr<CloudStore> store, const QString& root, bool dryRun, QTextStream& out)
+{
+    if (!QDir().mkpath(root))
+        return QStringLiteral("the folder \"%1\" cannot be made").arg(QDir::toNativeSeparators(root));
+    PrintedMessages messages(out);
+    CloudSession session(messages, root);
+    session.setStore(std::move(store));
+    QObject::connect(&session, &CloudSession::fileDone, [&out](const QString& file, const QString& error) {
+        if (error.isEmpty())
+            out << QStringLiteral("fetched ") << QDir::toNativeSeparators(file) << Qt::endl;
+    });
+
+    session.DropBoxConnectGBClick();
+    if (!session.lastError().isEmpty())
+        return QStringLiteral("the firmware store could not be reached: ") + session.lastError();
+    const int count = session.sync().CountFilesToDownload();
+    out << texts::FilesToDownload(count) << Qt::endl;
+    if (dryRun) {
+        for (const int entry : session.sync().filesToDownload())
+            out << QStringLiteral("to fetch ") << QDir::toNativeSeparators(session.sync().targetFile(entry))
+                << Qt::endl;
+        return {};
+    }
+    if (count > 0)
+        session.DownloadAllGBClick();
+    if (!session.failures().isEmpty())
+        return QStringLiteral("%1 of %2 files were not fetched").arg(session.failures().size()).arg(count);
+    return messages.errors.join(u' ');
+}
+
+std::shared_ptr<CloudStore> PrintingSignInStore(const CloudConfig& config, QTextStream& out)
+{
+    return std::make_shared<DropboxStore>(config, std::make_shared<CloudTokenKeychainOrFile>(config),
+                                          [&out](const QUrl& url) {
+                                              out << QStringLiteral("Open this address in a browser to let "
+                                                                    "kelvor-fwm read the firmware store:\n")
+                                                  << url.toString(QUrl::FullyEncoded) << Qt::endl;
+                                              return true;
+                                          });
+}
+
+} // namespace kfm::CliCloud

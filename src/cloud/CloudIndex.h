@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace kfm {
+
+// One file or folder of the store, as the index file and the comparison know it.
+struct tFileDataDropBox
+{
+    QString DirFile; // "Dir", "File", or empty in the closing entry
+    QString FileName;
+    double LocalIndx = 0;  // store time of the copy on the PC; 0: none
+    double RemoteIndx = 0; // store time at the last listing; 0 for folders
+    // Not in the index file: the folder whose local copy holds the file (empty: the data folder
+    // itself), and for the working list the store's item behind the entry.
+    QString Folder;
+    QString StorePath;
+    QString ContentHash;
+};
+
+// An entry list; the last entry is the empty closing entry.
+struct tFileIndxData
+{
+    QList<tFileDataDropBox> FileRecord{tFileDataDropBox{}};
+    void append(tFileDataDropBox entry);
+};
+
+namespace CloudIndex {
+
+// Date-times as days since 1899-12-30, the fraction being the time of day, in local time.
+double DayCount(const QDateTime& time);
+QDateTime FromDayCount(double days);
+// Equal when both fall on the same millisecond.
+bool SameMillisecond(double a, double b);
+
+// The index file's fixed 23-character number form: sign position, one digit, ".", 14 digits, "E",
+// exponent sign and four exponent digits; "." whatever the locale.
+QString Number(double value);
+// Reads the written form (and any plain decimal number); false in *ok when it is none.
+double ReadNumber(const QString& text, bool* ok);
+
+// The index file's lines of a list, the closing entry last.
+QStringList Lines(const tFileIndxData& list);
+// The PC view of an index file's lines. A line is a folder line when its first field is "Dir" and a
+// file line when it is "File"; the closing line and any other line make no entry. Empty text when
+// every line read, else which line did not.
+QString ParseFileIndxData(const QStringList& lines, tFileIndxData& view);
+// Sets each entry's Folder: the nearest folder line before it other than the first entry, which
+// stands for the store's top folder.
+void AssignFolders(tFileIndxData& list);
+
+// Reads the index file's lines (Windows-1252); false when there is none or it cannot be read.
+bool ReadIndexFile(const QString& path, QStringList& lines, QString& error);
+// Writes the list whole or not at all; empty text on success, else why not.
+QString WriteIndxFile(const QString& path, const tFileIndxData& list);
+
+} // namespace CloudIndex
+
+} // namespace kfm

@@ -1,0 +1,197 @@
+#include "CloudSession.h"
+
+#include "CloudTexts.h"
+#include "shell/Dialogs.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace kfm {
+
+namespace {
+
+struct Listing
+{
+    QString error;
+    QList<CloudItem> tree;
+};
+
+struct Fetch
+{
+    int entry = 0;
+    CloudItem item;
+    QString target;
+};
+
+} // namespace
+
+CloudSession::CloudSession(Dialogs& dialogs, QString dataFolder, QObject* parent)
+    : QObject(parent), m_dialogs(dialogs), m_sync(std::move(dataFolder)), m_caption(texts::WebFileList),
+      m_connLabel(texts::NotConnected), m_downloadCaption(texts::DownloadAll)
+{}
+
+void CloudSession::run(std::function<void()> work, std::function<void()> done)
+{
+    if (runOnWorker) {
+        runOnWorker(std::move(work), std::move(done));
+    } else {
+        work();
+        done();
+    }
+}
+
+CloudStore::Progress CloudSession::workerProgress()
+{
+    CloudStore::Progress progress;
+    // Queued to this object's thread when called from a worker, at once when run in place.
+    progress.progress = [this](qint64 done, qint64 total) {
+        QMetaObject::invokeMethod(this, [this, done, total] { emit this->progress(done, total); });
+    };
+    return progress;
+}
+
+void CloudSession::DropBoxConnectGBClick()
+{
+    if (m_busy)
+        return;
+    emit showWindow();
+    m_caption = texts::WebFileListWait;
+    emit changed();
+    if (!m_store) {
+        m_lastError = QStringLiteral("no firmware store is configured");
+        m_dialogs.error(QStringLiteral("The firmware store could not be reached:\n") + m_lastError);
+        return;
+    }
+    if (const QString problem = m_sync.LoadIndex(); !problem.isEmpty())
+        m_dialogs.message(MsgKind::Warning, problem + QStringLiteral(": every file of the store is offered again."));
+    m_busy = true;
+    emit changed();
+    auto listing = std::make_shared<Listing>();
+    run(
+        [store = m_store, listing, progress = workerProgress()] {
+            listing->error = store->connect(progress);
+            if (listing->error.isEmpty())
+                listing->error = store->list(listing->tree, progress);
+        },
+        [this, listing] { connected(listing->error, listing->tree); });
+}
+
+void CloudSession::connected(const QString& error, const QList<CloudItem>& tree)
+{
+    m_busy = false;
+    m_lastError = error;
+    if (!error.isEmpty()) {
+        m_caption = texts::WebFileList;
+        emit changed();
+        m_dialogs.error(QStringLiteral("The firmware store could not be reached:\n") + error);
+        return;
+    }
+    if (m_store->serviceName() == texts::StoreServiceName)
+        m_connLabel = texts::ConnectedToAccount;
+    m_caption = texts::WebFileListConnected;
+    m_tree = tree;
+    ++m_treeGeneration;
+    emit changed();
+    m_sync.UpdateStrList(m_tree);
+    if (!m_sync.refusedNames().isEmpty())
+        m_dialogs.message(MsgKind::Warning,
+                          QStringLiteral("These names in the store are no plain file names and are not fetched:\n") +
+                              m_sync.refusedNames().join(u'\n'));
+    m_sync.UpdateFileIndxRecordsTemp();
+    count();
+}
+
+void CloudSession::count()
+{
+    m_caption = texts::WebFileList;
+    m_count = m_sync.CountFilesToDownload();
+    m_downloadCaption = texts::FilesToDownload(m_count);
+    emit changed();
+}
+
+void CloudSession::DownloadAllGBClick()
+{
+    if (!downloadEnabled() || !m_store)
+        return;
+    m_busy = true;
+    m_progressVisible = true;
+    m_fetched.clear();
+    m_failures.clear();
+    emit changed();
+
+    QList<Fetch> plan;
+    for (const int entry : m_sync.filesToDownload()) {
+        const tFileDataDropBox& e = m_sync.FileIndxDataTemp().FileRecord.at(entry);
+        CloudItem item;
+        item.name = e.FileName;
+        item.path = e.StorePath;
+        item.contentHash = e.ContentHash;
+        plan.append({entry, item, m_sync.targetFile(entry)});
+    }
+    auto done = std::make_shared<QList<int>>();
+    const auto report = [this](const QString& file, const QString& error) {
+        QMetaObject::invokeMethod(this, [this, file, error] {
+            if (error.isEmpty())
+                m_fetched.append(file);
+            else
+                m_failures.append(QDir::toNativeSeparators(file) + QStringLiteral(": ") + error);
+            emit fileDone(file, error);
+        });
+    };
+    run(
+        [store = m_store, plan, done, report, progress = workerProgress()] {
+            for (const Fetch& fetch : plan) {
+                const QString folder = QFileInfo(fetch.target).path();
+                QDir().mkdir(folder);
+                if (!QFileInfo(folder).isDir()) {
+                    report(fetch.target, QStringLiteral("its folder could not be made"));
+                    continue;
+                }
+                const QString error = store->download(fetch.item, fetch.target, progress);
+                if (error.isEmpty())
+                    done->append(fetch.entry);
+                report(fetch.target, error);
+            }
+        },
+        [this, done] { downloaded(*done); });
+}
+
+void CloudSession::downloaded(const QList<int>& done)
+{
+    for (const int entry : done)
+        m_sync.markDownloaded(entry);
+    m_busy = false;
+    QString text = texts::NoFilesDownloaded;
+    if (!done.isEmpty()) {
+        m_progressVisible = false;
+        text = texts::FilesDownloaded(static_cast<int>(done.size()));
+    }
+    emit changed();
+    if (!m_failures.isEmpty())
+        text += QStringLiteral("\n\nNot downloaded (offered again next time):\n") + m_failures.join(u'\n');
+    m_dialogs.inform(text);
+    count();
+    if (const QString why = m_sync.WriteIndxFile(); !why.isEmpty())
+        m_dialogs.error(QStringLiteral("The index file could not be written: ") + why);
+}
+
+void CloudSession::GetFolderListGBClick()
+{
+    if (!m_store)
+        return;
+    if (const QString why = m_store->saveTokens(); !why.isEmpty())
+        m_dialogs.error(QStringLiteral("The store's tokens could not be kept: ") + why);
+}
+
+void CloudSession::CloseGBClick()
+{
+    if (m_busy)
+        return;
+    if (m_store)
+        m_store->disconnect();
+    m_connLabel = texts::NotConnected;
+    emit changed();
+    emit closed();
+}
+
+} // namespace kfm

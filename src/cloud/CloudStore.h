@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+namespace kfm {
+
+// One item of the store's folder tree.
+struct CloudItem
+{
+    QString name;
+    bool folder = false;
+    QString path;        // the store's path of the item, as the store displays it ("/Kelvor140_mf/app.kfwf")
+    QDateTime modified;  // files: the store's modification time; invalid for folders
+    QString contentHash; // files: the store's content hash (hex), empty for folders
+    qint64 size = 0;
+    QList<CloudItem> children; // folders: their items, in the store's listing order
+};
+
+// The firmware store, as the cloud window and kelvor-fwm use it. Implemented for the store's HTTP API
+// in src/net; every call blocks its (worker) thread.
+class CloudStore
+{
+public:
+    struct Progress
+    {
+        std::function<void(qint64 done, qint64 total)> progress; // may be empty
+        std::function<bool()> cancelled;                         // may be empty
+    };
+
+    virtual ~CloudStore() = default;
+
+    // Makes sure there is a valid access token: a stored one, renewed from the refresh token when it has
+    // expired, or a new authorisation through the browser. Empty text on success, else why not.
+    virtual QString connect(const Progress& progress) = 0;
+    // The whole application folder, recursively; items of a folder in the store's order. Empty text on
+    // success, else why not.
+    virtual QString list(QList<CloudItem>& topLevel, const Progress& progress) = 0;
+    // Fetches one file to `targetFile`, whole or not at all: the bytes go to a temporary file in the
+    // target's folder, their content hash is checked against `expectedContentHash` (when not empty)
+    // and against the store's answer, and only then does the file take the target's name. Empty text on
+    // success, else why not; on failure nothing changed under the target's name.
+    virtual QString download(const CloudItem& item, const QString& targetFile, const Progress& progress) = 0;
+    // Stores the current tokens at once; empty text when done (or when there are none yet).
+    virtual QString saveTokens() { return {}; }
+    // Forgets the connection (not the stored tokens).
+    virtual void disconnect() = 0;
+    // The store's service name ("Dropbox" for the store the program speaks to).
+    virtual QString serviceName() const = 0;
+};
+
+} // namespace kfm

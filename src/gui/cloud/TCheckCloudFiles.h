@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QWidget>
+
+class QProgressBar;
+class QPushButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace kfm {
+
+class CloudSession;
+struct CloudItem;
+
+// The "Web File List" window: the store's tree, "Close", "Download All..." and the progress bar. It
+// shows the session's state and forwards its buttons to it.
+class TCheckCloudFiles final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TCheckCloudFiles(CloudSession& session, QWidget* parent = nullptr);
+
+    QTreeWidget* FilesTV = nullptr;
+    QPushButton* CloseGB = nullptr;
+    QPushButton* DownloadAllGB = nullptr;
+    QProgressBar* ProgressBar = nullptr;
+
+private:
+    void applySession();
+    void rebuildTree();
+    void addItems(QTreeWidgetItem* parent, const QList<CloudItem>& items);
+    void selectFile(const QString& localFile);
+
+    CloudSession& m_session;
+    int m_treeGeneration = -1;
+};
+
+} // namespace kfm

@@ -1,0 +1,124 @@
+#include "DropboxAuth.h"
+
+#include "CurlHttp.h"
+#include "OAuthLoopback.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRandomGenerator>
+#include <QUrlQuery>
+
+namespace kfm {
+
+namespace {
+
+const char* const NoBrowser = "The browser could not be opened for the sign-in.";
+const char* const Refused = "The store refused the sign-in (%1).";
+const char* const Failed = "The store's sign-in service answered with an error (HTTP %1).";
+const char* const NoToken = "The store's sign-in service gave no access token.";
+
+constexpr auto Base64Url = QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals;
+
+} // namespace
+
+QByteArray RandomUrlSafe(int bytes)
+{
+    QByteArray random(bytes, Qt::Uninitialized);
+    QRandomGenerator::system()->generate(random.begin(), random.end());
+    return random.toBase64(Base64Url);
+}
+
+PkcePair PkcePair::make()
+{
+    // 48 random bytes give a 64-character verifier, inside the 43 to 128 the standard allows.
+    PkcePair pair;
+    pair.verifier = RandomUrlSafe(48);
+    pair.challenge = challengeOf(pair.verifier);
+    return pair;
+}
+
+QByteArray PkcePair::challengeOf(const QByteArray& verifier)
+{
+    return QCryptographicHash::hash(verifier, QCryptographicHash::Sha256).toBase64(Base64Url);
+}
+
+QString DropboxAuth::signIn(CloudTokens& tokens, const std::function<bool()>& cancelled)
+{
+    OAuthLoopback loopback;
+    if (const QString error = loopback.listen(m_config.redirectPort); !error.isEmpty())
+        return error;
+    const PkcePair pkce = PkcePair::make();
+    const QByteArray state = RandomUrlSafe(24);
+    m_secrets = {QString::fromLatin1(pkce.verifier), QString::fromLatin1(state)};
+
+    QUrl url(m_config.authorizeUrl);
+    QUrlQuery query(url);
+    query.addQueryItem("client_id", QUrl::toPercentEncoding(m_config.appKey));
+    query.addQueryItem("response_type", "code");
+    query.addQueryItem("code_challenge", pkce.challenge);
+    query.addQueryItem("code_challenge_method", "S256");
+    query.addQueryItem("token_access_type", "offline");
+    query.addQueryItem("redirect_uri", QUrl::toPercentEncoding(loopback.redirectUri()));
+    query.addQueryItem("state", state);
+    url.setQuery(query);
+    if (!m_openBrowser || !m_openBrowser(url))
+        return NoBrowser;
+
+    OAuthLoopback::Answer answer;
+    const QDeadlineTimer deadline(qint64(m_signInSeconds) * 1000);
+    if (const QString error = loopback.wait(QString::fromLatin1(state), answer, deadline, cancelled); !error.isEmpty())
+        return error;
+    m_secrets << answer.code;
+    bool refused = false;
+    return exchange({{"code", answer.code.toUtf8()},
+                     {"grant_type", "authorization_code"},
+                     {"client_id", m_config.appKey.toUtf8()},
+                     {"redirect_uri", loopback.redirectUri().toUtf8()},
+                     {"code_verifier", pkce.verifier}},
+                    tokens, cancelled, refused);
+}
+
+QString DropboxAuth::refresh(CloudTokens& tokens, const std::function<bool()>& cancelled, bool& refused)
+{
+    return exchange({{"grant_type", "refresh_token"},
+                     {"refresh_token", tokens.refreshToken.toUtf8()},
+                     {"client_id", m_config.appKey.toUtf8()}},
+                    tokens, cancelled, refused);
+}
+
+QString DropboxAuth::exchange(const QList<std::pair<QByteArray, QByteArray>>& form, CloudTokens& tokens,
+                              const std::function<bool()>& cancelled, bool& refused)
+{
+    refused = false;
+    HttpCall call;
+    call.url = m_config.tokenUrl.toUtf8();
+    call.body = FormEncode(form);
+    call.headers = {"Content-Type: application/x-www-form-urlencoded", "Accept: application/json"};
+    call.cancelled = cancelled;
+    call.caFile = m_config.caFile;
+    const HttpReply reply = PerformHttp(call);
+    if (!reply.error.isEmpty())
+        return reply.error;
+    const QJsonObject json = QJsonDocument::fromJson(reply.body).object();
+    if (reply.status == 400 || reply.status == 401) {
+        refused = true;
+        const QString code = PlainWord(json.value("error").toString());
+        return QString(Refused).arg(code.isEmpty() ? QString::number(reply.status) : code);
+    }
+    if (!reply.ok())
+        return QString(Failed).arg(reply.status);
+    const QString access = json.value("access_token").toString();
+    if (access.isEmpty())
+        return NoToken;
+    tokens.accessToken = access;
+    const qint64 lifetime = json.value("expires_in").toInteger();
+    tokens.accessExpires = lifetime > 0 ? QDateTime::currentDateTimeUtc().addSecs(lifetime) : QDateTime();
+    // A renewal keeps the refresh token it was given; only the first exchange brings one.
+    if (const QString refreshToken = json.value("refresh_token").toString(); !refreshToken.isEmpty())
+        tokens.refreshToken = refreshToken;
+    return {};
+}
+
+} // namespace kfm

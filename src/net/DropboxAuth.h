@@ -1,0 +1,59 @@
+#pragma once
+
+#include "cloud/CloudConfig.h"
+#include "cloud/CloudTokens.h"
+
+#include <QByteArray>
+#include <QStringList>
+#include <QUrl>
+
+#include <functional>
+
+namespace kfm {
+
+// A PKCE pair: the verifier stays in the program, the challenge (its SHA-256, base64url) goes to the
+// browser, so a stolen authorisation code is useless without this run's verifier.
+struct PkcePair
+{
+    QByteArray verifier;
+    QByteArray challenge;
+
+    static PkcePair make();
+    static QByteArray challengeOf(const QByteArray& verifier);
+};
+
+// `bytes` from the system's random source, base64url without padding.
+QByteArray RandomUrlSafe(int bytes);
+
+// The store's OAuth 2 calls: the authorisation code flow with PKCE in the system browser, returning
+// to a listener on 127.0.0.1, and the renewal of the access token from the refresh token. No
+// application secret: the program is a public client.
+class DropboxAuth final
+{
+public:
+    DropboxAuth(const CloudConfig& config, std::function<bool(const QUrl&)> openBrowser)
+        : m_config(config), m_openBrowser(std::move(openBrowser))
+    {}
+
+    void setSignInSeconds(int seconds) { m_signInSeconds = seconds; }
+
+    // New tokens through the browser. Empty text when `tokens` hold them, else why not.
+    QString signIn(CloudTokens& tokens, const std::function<bool()>& cancelled);
+    // A new access token from `tokens.refreshToken`. Empty text when renewed, else why not; `refused`
+    // tells that the store turned the refresh token down (revoked, unknown), not that it was unreachable.
+    QString refresh(CloudTokens& tokens, const std::function<bool()>& cancelled, bool& refused);
+
+    // What of the last sign-in must never be shown: the verifier, the code and the state.
+    QStringList secrets() const { return m_secrets; }
+
+private:
+    QString exchange(const QList<std::pair<QByteArray, QByteArray>>& form, CloudTokens& tokens,
+                     const std::function<bool()>& cancelled, bool& refused);
+
+    CloudConfig m_config;
+    std::function<bool(const QUrl&)> m_openBrowser;
+    int m_signInSeconds = 300;
+    QStringList m_secrets;
+};
+
+} // namespace kfm

@@ -1,0 +1,306 @@
+#include "DropboxStore.h"
+
+#include "CurlEasy.h"
+#include "CurlHttp.h"
+#include "DropboxListing.h"
+#include "cloud/CloudContentHash.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QSaveFile>
+
+namespace kfm {
+
+namespace {
+
+const char* const NoAppKey = "The deployment file names no application key for the store ([Cloud] AppKey).";
+const char* const NotAccepted = "The store no longer accepts this program's sign-in (%1); connect again.";
+const char* const Busy = "The store is busy; try again later.";
+const char* const Refused = "The store refused the request (%1).";
+const char* const Failed = "The store answered with an error (HTTP %1).";
+const char* const Unreadable = "The store's answer could not be read.";
+const char* const NoFolder = "The folder %1 cannot be made.";
+const char* const NotWritable = "The file %1 cannot be written (%2).";
+const char* const NotSaved = "The file %1 could not be saved (%2).";
+const char* const NoResult = "The store did not name the content hash of %1; the file was not saved.";
+const char* const Mismatch = "The content of %1 did not match the store's content hash; the file was not saved.";
+
+// Renew a little before the store's expiry, so that a call never starts with a token about to lapse.
+constexpr qint64 ExpiryMarginSeconds = 60;
+// A store that keeps saying "more" with no end is not to be followed for ever.
+constexpr int MaxPages = 100000;
+
+bool Usable(const CloudTokens& tokens)
+{
+    return !tokens.accessToken.isEmpty() &&
+           (!tokens.accessExpires.isValid() ||
+            QDateTime::currentDateTimeUtc().addSecs(ExpiryMarginSeconds) < tokens.accessExpires);
+}
+
+QByteArray Endpoint(const QString& base, const char* path)
+{
+    QString url = base.trimmed();
+    while (url.endsWith('/'))
+        url.chop(1);
+    return (url + QLatin1String(path)).toUtf8();
+}
+
+QString Summary(const HttpReply& reply)
+{
+    const QJsonObject json = QJsonDocument::fromJson(reply.body).object();
+    QString summary = json.value("error_summary").toString();
+    if (summary.isEmpty())
+        summary = json.value("error").toObject().value(".tag").toString();
+    return PlainWord(summary);
+}
+
+} // namespace
+
+DropboxStore::DropboxStore(CloudConfig config, std::shared_ptr<CloudTokenStore> tokens,
+                           std::function<bool(const QUrl&)> openBrowser)
+    : m_config(std::move(config)), m_tokenStore(std::move(tokens)), m_auth(m_config, std::move(openBrowser))
+{}
+
+QByteArray DropboxStore::HeaderJson(const QJsonObject& json)
+{
+    const QString text = QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Compact));
+    QByteArray ascii;
+    ascii.reserve(text.size());
+    for (const QChar c : text) {
+        // Outside strings JSON is ASCII already; inside them the escape means the same character.
+        if (c.unicode() < 0x7f)
+            ascii += char(c.unicode());
+        else
+            ascii += "\\u" + QByteArray::number(c.unicode(), 16).rightJustified(4, '0');
+    }
+    return ascii;
+}
+
+QString DropboxStore::connect(const Progress& progress)
+{
+    if (m_config.appKey.isEmpty())
+        return NoAppKey;
+    if (progress.cancelled && progress.cancelled())
+        return CurlEasy::CancelledText;
+    if (!m_loaded) {
+        m_tokens = {};
+        if (m_tokenStore && !m_tokenStore->load(m_tokens))
+            m_tokens = {};
+        m_loaded = true;
+    }
+    m_connected = Usable(m_tokens);
+    if (m_connected)
+        return {};
+    if (const QString error = renewOrSignIn(progress); !error.isEmpty())
+        return clean(error);
+    m_connected = true;
+    store();
+    return {};
+}
+
+QString DropboxStore::renewOrSignIn(const Progress& progress)
+{
+    // The stored refresh token first, then one the deployment file gives; the browser only when the
+    // store refuses both.
+    QStringList refreshTokens{m_tokens.refreshToken};
+    if (m_config.refreshToken != m_tokens.refreshToken)
+        refreshTokens << m_config.refreshToken;
+    refreshTokens.removeAll(QString());
+    for (const QString& refreshToken : std::as_const(refreshTokens)) {
+        CloudTokens renewed{{}, {}, refreshToken};
+        bool refused = false;
+        const QString error = m_auth.refresh(renewed, progress.cancelled, refused);
+        if (error.isEmpty()) {
+            replaceTokens(renewed);
+            return {};
+        }
+        if (!refused)
+            return error;
+    }
+    CloudTokens signedIn;
+    if (const QString error = m_auth.signIn(signedIn, progress.cancelled); !error.isEmpty())
+        return error;
+    replaceTokens(signedIn);
+    return {};
+}
+
+QString DropboxStore::store()
+{
+    // Tokens that could not be kept still serve this run; saveTokens() tries again and says why not.
+    return m_tokenStore ? clean(m_tokenStore->save(m_tokens)) : QString();
+}
+
+QString DropboxStore::saveTokens()
+{
+    if (m_tokens.accessToken.isEmpty() && m_tokens.refreshToken.isEmpty())
+        return {};
+    return store();
+}
+
+void DropboxStore::disconnect()
+{
+    m_connected = false;
+    m_loaded = false; // the next connect reads the stored tokens again: another run may have renewed them
+    m_tokens = {};
+}
+
+void DropboxStore::replaceTokens(const CloudTokens& tokens)
+{
+    retire(m_tokens.accessToken);
+    retire(m_tokens.refreshToken);
+    m_tokens = tokens;
+}
+
+void DropboxStore::retire(const QString& token)
+{
+    // A replaced token may still come back in a server's answer; it stays a secret for this run.
+    if (!token.isEmpty() && !m_retired.contains(token))
+        m_retired << token;
+}
+
+QString DropboxStore::clean(const QString& text) const
+{
+    QStringList secrets = m_auth.secrets();
+    secrets << m_tokens.accessToken << m_tokens.refreshToken << m_config.refreshToken << m_config.appKey << m_retired;
+    return WithoutSecrets(text, secrets);
+}
+
+HttpReply DropboxStore::authorised(HttpCall call, const Progress& progress)
+{
+    call.cancelled = progress.cancelled;
+    call.caFile = m_config.caFile;
+    const QList<QByteArray> headers = call.headers;
+    for (int attempt = 0;; ++attempt) {
+        call.headers = headers;
+        call.headers << "Authorization: Bearer " + m_tokens.accessToken.toUtf8();
+        HttpReply reply = PerformHttp(call);
+        if (attempt > 0 || !reply.error.isEmpty() || reply.status != 401 ||
+            !Summary(reply).startsWith(QLatin1String("expired_access_token")) || m_tokens.refreshToken.isEmpty())
+            return reply;
+        CloudTokens renewed = m_tokens;
+        bool refused = false;
+        if (const QString error = m_auth.refresh(renewed, progress.cancelled, refused); !error.isEmpty()) {
+            m_connected = false;
+            reply.error = error;
+            return reply;
+        }
+        replaceTokens(renewed);
+        store();
+    }
+}
+
+QString DropboxStore::apiError(const HttpReply& reply)
+{
+    if (!reply.error.isEmpty())
+        return reply.error;
+    const QString summary = Summary(reply);
+    if (reply.status == 401) {
+        // Renewed from the refresh token at the next connect, or signed in anew if that fails too.
+        m_connected = false;
+        retire(m_tokens.accessToken);
+        m_tokens.accessToken.clear();
+        return QString(NotAccepted).arg(summary.isEmpty() ? QStringLiteral("HTTP 401") : summary);
+    }
+    if (reply.status == 429)
+        return Busy;
+    if (reply.status == 409 && !summary.isEmpty())
+        return QString(Refused).arg(summary);
+    return QString(Failed).arg(reply.status);
+}
+
+QString DropboxStore::list(QList<CloudItem>& topLevel, const Progress& progress)
+{
+    if (!m_connected)
+        if (const QString error = connect(progress); !error.isEmpty())
+            return error;
+    DropboxListing listing;
+    qint64 listed = 0;
+    HttpCall call;
+    call.url = Endpoint(m_config.apiBase, "/2/files/list_folder");
+    call.headers = {"Content-Type: application/json"};
+    call.body = QJsonDocument(QJsonObject{{"path", ""}, {"recursive", true}}).toJson(QJsonDocument::Compact);
+    for (int page = 0; page < MaxPages; ++page) {
+        const HttpReply reply = authorised(call, progress);
+        if (!reply.ok())
+            return clean(apiError(reply));
+        const QJsonDocument document = QJsonDocument::fromJson(reply.body);
+        const QJsonObject json = document.object();
+        if (!document.isObject() || !json.value("entries").isArray())
+            return Unreadable;
+        const QJsonArray entries = json.value("entries").toArray();
+        listing.add(entries);
+        listed += entries.size();
+        if (progress.progress)
+            progress.progress(listed, 0);
+        if (!json.value("has_more").toBool()) {
+            topLevel = listing.tree();
+            return {};
+        }
+        const QString cursor = json.value("cursor").toString();
+        if (cursor.isEmpty())
+            return Unreadable;
+        call.url = Endpoint(m_config.apiBase, "/2/files/list_folder/continue");
+        call.body = QJsonDocument(QJsonObject{{"cursor", cursor}}).toJson(QJsonDocument::Compact);
+    }
+    return Unreadable;
+}
+
+QString DropboxStore::download(const CloudItem& item, const QString& targetFile, const Progress& progress)
+{
+    if (!m_connected)
+        if (const QString error = connect(progress); !error.isEmpty())
+            return error;
+    const QString shown = QDir::toNativeSeparators(targetFile);
+    const QString folder = QFileInfo(targetFile).absolutePath();
+    if (!QDir().mkpath(folder))
+        return QString(NoFolder).arg(QDir::toNativeSeparators(folder));
+    // The bytes go to a temporary file beside the target, which takes the target's name only on commit;
+    // leaving without commit removes it.
+    QSaveFile file(targetFile);
+    if (!file.open(QIODevice::WriteOnly))
+        return QString(NotWritable).arg(shown, file.errorString());
+    CloudContentHash hash;
+    qint64 received = 0;
+    QString writeError;
+
+    HttpCall call;
+    call.url = Endpoint(m_config.contentBase, "/2/files/download");
+    // No body: curl's default form type would be refused by the store.
+    call.headers = {"Dropbox-API-Arg: " + HeaderJson({{"path", item.path}}), "Content-Type:"};
+    call.sink = [&](QByteArrayView data) {
+        if (file.write(data.data(), data.size()) != data.size()) {
+            writeError = file.errorString();
+            return false;
+        }
+        hash.addData(data);
+        received += data.size();
+        if (progress.progress)
+            progress.progress(received, qMax(item.size, received));
+        return true;
+    };
+    const HttpReply reply = authorised(call, progress);
+    if (!reply.ok()) {
+        file.cancelWriting();
+        if (reply.sinkRefused)
+            return QString(NotWritable).arg(shown, writeError);
+        return clean(apiError(reply));
+    }
+    const QString got = QString::fromLatin1(hash.hexResult());
+    const QJsonObject result = QJsonDocument::fromJson(reply.headers.value("dropbox-api-result")).object();
+    const QString stated = result.value("content_hash").toString();
+    if (stated.isEmpty()) {
+        file.cancelWriting();
+        return QString(NoResult).arg(item.path);
+    }
+    if (got.compare(stated, Qt::CaseInsensitive) != 0 ||
+        (!item.contentHash.isEmpty() && got.compare(item.contentHash, Qt::CaseInsensitive) != 0)) {
+        file.cancelWriting();
+        return QString(Mismatch).arg(item.path);
+    }
+    if (!file.commit())
+        return QString(NotSaved).arg(shown, file.errorString());
+    return {};
+}
+
+} // namespace kfm

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "DropboxAuth.h"
+#include "cloud/CloudConfig.h"
+#include "cloud/CloudStore.h"
+#include "cloud/CloudTokens.h"
+
+#include <QJsonObject>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+
+namespace kfm {
+
+struct HttpCall;
+struct HttpReply;
+
+// The firmware store on the Dropbox HTTP API v2: the app folder listed recursively and files
+// downloaded whole and verified, signed in by OAuth 2 with PKCE. `openBrowser` shows the sign-in
+// address to the user (the desktop's URL opener, a printed line, or a test acting as the browser).
+// Every call blocks its thread; one thread at a time.
+class DropboxStore final : public CloudStore
+{
+public:
+    DropboxStore(CloudConfig config, std::shared_ptr<CloudTokenStore> tokens,
+                 std::function<bool(const QUrl&)> openBrowser);
+
+    // How long the sign-in in the browser may take; five minutes unless set.
+    void setSignInSeconds(int seconds) { m_auth.setSignInSeconds(seconds); }
+    bool connected() const { return m_connected; }
+
+    QString connect(const Progress& progress) override;
+    // Progress reports the entries listed so far, with a total of 0 (unknown).
+    QString list(QList<CloudItem>& topLevel, const Progress& progress) override;
+    QString download(const CloudItem& item, const QString& targetFile, const Progress& progress) override;
+    QString saveTokens() override;
+    void disconnect() override;
+    QString serviceName() const override { return QStringLiteral("Dropbox"); }
+
+    // `json` as one line of ASCII, every other character escaped as \uXXXX, as an HTTP header needs it.
+    static QByteArray HeaderJson(const QJsonObject& json);
+
+private:
+    // One API call with the access token; a token the store calls expired is renewed, once, and the
+    // call repeated.
+    HttpReply authorised(HttpCall call, const Progress& progress);
+    QString renewOrSignIn(const Progress& progress);
+    QString store();
+    QString apiError(const HttpReply& reply);
+    QString clean(const QString& text) const;
+    void replaceTokens(const CloudTokens& tokens);
+    void retire(const QString& token);
+
+    CloudConfig m_config;
+    std::shared_ptr<CloudTokenStore> m_tokenStore;
+    DropboxAuth m_auth;
+    CloudTokens m_tokens;
+    QStringList m_retired; // tokens replaced during this run
+    bool m_loaded = false;
+    bool m_connected = false;
+};
+
+} // namespace kfm

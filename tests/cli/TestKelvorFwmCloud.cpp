@@ -1,0 +1,129 @@
+#include "CliRun.h"
+#include "peers/CloudPeer.h"
+
+#include <QJsonObject>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace kfm;
+using namespace kfm::test;
+
+namespace {
+
+const QString RefreshToken = QStringLiteral("refresh-given-by-the-maker-0042");
+
+void Write(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
+}
+
+QByteArray Read(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// The store's app folder, a catalogue root, and a deployment file that points at the peer with a
+// refresh token given in advance, so no browser is needed.
+struct Sync
+{
+    QTemporaryDir dir;
+    QString store = dir.filePath("store");
+    QString root = dir.filePath("catalogue");
+    QString config = dir.filePath("deploy.ini");
+    std::unique_ptr<CloudPeer> peer;
+
+    Sync()
+    {
+        Write(store + "/Kelvor140_mf/Kelvor140_GPRS.kfwf", "image 140 v2");
+        Write(store + "/Kelvor140_mf/Directions.bin", "directions");
+        Write(store + "/Kelvor140_mf/same.bin", "same in 140");
+        Write(store + "/Kelvor180_mf/same.bin", "same in 180");
+        Write(store + "/Kelvor180_mf/old/v1.kfwf", "old image");
+        peer = std::make_unique<CloudPeer>(CloudPeer::Options{.root = store, .refreshTokens = {RefreshToken}});
+        if (!peer->started())
+            return;
+        const CloudConfig c = peer->config();
+        QSettings ini(config, QSettings::IniFormat);
+        ini.setValue("Cloud/AppKey", c.appKey);
+        ini.setValue("Cloud/ApiBase", c.apiBase);
+        ini.setValue("Cloud/ContentBase", c.contentBase);
+        ini.setValue("Cloud/AuthorizeUrl", c.authorizeUrl);
+        ini.setValue("Cloud/TokenUrl", c.tokenUrl);
+        ini.setValue("Cloud/RefreshToken", RefreshToken);
+        ini.setValue("Cloud/TokenFile", dir.filePath("tokens.ini"));
+    }
+    CliRun run(QStringList extra = {})
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent"); // never a real keyring
+        env.insert("HOME", dir.path());
+        return RunFwm(QStringList{"cloud-sync", "--config", config, "--root", root} + extra, {}, env);
+    }
+};
+
+} // namespace
+
+class TestKelvorFwmCloud : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QVERIFY2(CloudPeer::unavailable().isEmpty(), qPrintable(CloudPeer::unavailable())); }
+
+    void fetchesWhatChangedAndNothingTwice()
+    {
+        Sync s;
+        QVERIFY2(s.peer->started(), qPrintable(s.peer->error()));
+
+        CliRun run = s.run({"--dry-run"});
+        QVERIFY2(run.exitCode == 0, run.err.constData());
+        QVERIFY(run.out.contains("5 Files to Download"));
+        QVERIFY(!QFile::exists(s.root + "/_KelvorFileStructure.idx"));
+        QVERIFY(!run.out.contains(RefreshToken.toUtf8()));
+
+        run = s.run();
+        QVERIFY2(run.exitCode == 0, run.err.constData());
+        QVERIFY(run.out.contains("5 Files Downloaded"));
+        QCOMPARE(Read(s.root + "/Kelvor140_mf/Kelvor140_GPRS.kfwf"), QByteArray("image 140 v2"));
+        QCOMPARE(Read(s.root + "/Kelvor140_mf/Directions.bin"), QByteArray("directions"));
+        QCOMPARE(Read(s.root + "/Kelvor140_mf/same.bin"), QByteArray("same in 140"));
+        QCOMPARE(Read(s.root + "/Kelvor180_mf/same.bin"), QByteArray("same in 180"));
+        QCOMPARE(Read(s.root + "/old/v1.kfwf"), QByteArray("old image"));
+        QVERIFY(Read(s.root + "/_KelvorFileStructure.idx").startsWith("Dir:Kelvor: 0.00000000000000E+0000"));
+
+        const int downloads = s.peer->count("/2/files/download");
+        run = s.run();
+        QVERIFY2(run.exitCode == 0, run.err.constData());
+        QVERIFY(run.out.contains("No Files to Download"));
+        QCOMPARE(s.peer->count("/2/files/download"), downloads);
+    }
+
+    // A changed file whose bytes arrive damaged leaves the copy there as it was and is offered again.
+    void aDamagedDownloadChangesNothing()
+    {
+        Sync s;
+        QVERIFY2(s.peer->started(), qPrintable(s.peer->error()));
+        QVERIFY2(s.run().exitCode == 0, "first sync");
+        Write(s.store + "/Kelvor140_mf/Kelvor140_GPRS.kfwf", "image 140 v3");
+        QVERIFY(s.peer->setTimes({{"/Kelvor140_mf/Kelvor140_GPRS.kfwf", "2027-01-05T10:00:00Z"}}));
+        QVERIFY(s.peer->setCorrupt({"/Kelvor140_mf/Kelvor140_GPRS.kfwf"}));
+        CliRun run = s.run();
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY(run.err.contains("1 of 1 files were not fetched"));
+        QCOMPARE(Read(s.root + "/Kelvor140_mf/Kelvor140_GPRS.kfwf"), QByteArray("image 140 v2"));
+
+        QVERIFY(s.peer->setCorrupt({}));
+        run = s.run();
+        QVERIFY2(run.exitCode == 0, run.err.constData());
+        QVERIFY(run.out.contains("1 Files Downloaded"));
+        QCOMPARE(Read(s.root + "/Kelvor140_mf/Kelvor140_GPRS.kfwf"), QByteArray("image 140 v3"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestKelvorFwmCloud)
+#include "TestKelvorFwmCloud.moc"

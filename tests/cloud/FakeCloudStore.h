@@ -1,0 +1,76 @@
+#pragma once
+
+#include "cloud/CloudContentHash.h"
+#include "cloud/CloudStore.h"
+#include "shell/FileWrite.h"
+
+#include <QHash>
+#include <QSet>
+
+namespace kfm::test {
+
+// A store held in memory: a tree built from paths, and each file's bytes. The store's HTTP side is
+// tested against a real server in net/; this one shows what the comparison and the window make of a
+// listing.
+class FakeCloudStore final : public CloudStore
+{
+public:
+    QList<CloudItem> tree;
+    QHash<QString, QByteArray> bytes; // by store path
+    QSet<QString> failing;            // store paths whose download fails
+    QStringList downloads;            // store paths asked for, in order
+
+    void addFile(const QString& path, const QByteArray& content, const QDateTime& modified)
+    {
+        CloudItem* folder = nullptr;
+        const QStringList parts = path.split(u'/', Qt::SkipEmptyParts);
+        QList<CloudItem>* level = &tree;
+        QString at;
+        for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
+            at += u'/' + parts.at(i);
+            folder = nullptr;
+            for (CloudItem& item : *level)
+                if (item.folder && item.name == parts.at(i))
+                    folder = &item;
+            if (!folder) {
+                level->append(CloudItem{parts.at(i), true, at, {}, {}, 0, {}});
+                folder = &level->last();
+            }
+            level = &folder->children;
+        }
+        level->append(
+            CloudItem{parts.last(), false, path, modified, CloudContentHash::of(content), content.size(), {}});
+        bytes.insert(path, content);
+    }
+    void touch(const QString& path, const QDateTime& modified)
+    {
+        std::function<void(QList<CloudItem>&)> visit = [&](QList<CloudItem>& items) {
+            for (CloudItem& item : items) {
+                if (item.path == path)
+                    item.modified = modified;
+                visit(item.children);
+            }
+        };
+        visit(tree);
+    }
+
+    QString connect(const Progress&) override { return {}; }
+    QString list(QList<CloudItem>& topLevel, const Progress&) override
+    {
+        topLevel = tree;
+        return {};
+    }
+    QString download(const CloudItem& item, const QString& targetFile, const Progress& progress) override
+    {
+        downloads.append(item.path);
+        if (failing.contains(item.path) || !bytes.contains(item.path))
+            return QStringLiteral("the connection broke");
+        if (progress.progress)
+            progress.progress(bytes.value(item.path).size(), bytes.value(item.path).size());
+        return WriteFileWhole(targetFile, bytes.value(item.path));
+    }
+    void disconnect() override {}
+    QString serviceName() const override { return QStringLiteral("Dropbox"); }
+};
+
+} // namespace kfm::test

@@ -1,0 +1,198 @@
+#include "FakeCloudStore.h"
+#include "cloud/CloudFileSync.h"
+#include "cloud/CloudSession.h"
+#include "cloud/CloudTexts.h"
+#include "fakes/FakeDialogs.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimeZone>
+
+using namespace kfm;
+using namespace kfm::test;
+
+namespace {
+
+const QDateTime Monday(QDate(2026, 11, 30), QTime(8, 15, 0, 250), Qt::UTC);
+
+QByteArray Read(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// The cloud window's session on a throwaway data folder and a store in memory.
+struct Session
+{
+    QTemporaryDir dir;
+    FakeDialogs dialogs;
+    std::shared_ptr<FakeCloudStore> store = std::make_shared<FakeCloudStore>();
+    std::unique_ptr<CloudSession> session;
+
+    Session()
+    {
+        session = std::make_unique<CloudSession>(dialogs, dir.path());
+        session->setStore(store);
+    }
+    QString local(const QString& relative) const { return dir.filePath(relative); }
+    int connect()
+    {
+        session->DropBoxConnectGBClick();
+        return session->sync().CountFilesToDownload();
+    }
+};
+
+} // namespace
+
+class TestCloudFileSync : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void firstConnectOffersAllThenNothing()
+    {
+        Session s;
+        s.store->addFile("/Kelvor140_mf/Kelvor140_GPRS.kfwf", "image 140", Monday);
+        s.store->addFile("/KelvorIn_mf/KelvorIn.kfwf", "image in", Monday);
+        s.store->addFile("/readme.txt", "top", Monday);
+        QCOMPARE(s.connect(), 3);
+        QCOMPARE(s.session->downloadCaption(), QStringLiteral("3 Files to Download"));
+        QVERIFY(s.session->downloadEnabled());
+        QCOMPARE(s.session->caption(), texts::WebFileList);
+        QCOMPARE(s.session->connLabel(), texts::ConnectedToAccount);
+        QVERIFY(!QFile::exists(s.session->sync().indexPath())); // connecting alone writes nothing
+
+        s.session->DownloadAllGBClick();
+        QCOMPARE(s.dialogs.texts().last(), QStringLiteral("3 Files Downloaded"));
+        QCOMPARE(Read(s.local("Kelvor140_mf/Kelvor140_GPRS.kfwf")), QByteArray("image 140"));
+        QCOMPARE(Read(s.local("KelvorIn_mf/KelvorIn.kfwf")), QByteArray("image in"));
+        QCOMPARE(Read(s.local("readme.txt")), QByteArray("top"));
+        QCOMPARE(s.session->downloadCaption(), texts::NoFilesToDownload);
+        QVERIFY(!s.session->downloadEnabled());
+
+        QCOMPARE(s.connect(), 0);
+        QCOMPARE(s.session->downloadCaption(), QStringLiteral("No Files to Download"));
+    }
+
+    void changesAndMissingFilesAreOfferedAgain_data()
+    {
+        QTest::addColumn<int>("change");
+        QTest::newRow("store time moves forward") << 0;
+        QTest::newRow("store time moves backwards") << 1;
+        QTest::newRow("local copy deleted") << 2;
+    }
+    void changesAndMissingFilesAreOfferedAgain()
+    {
+        QFETCH(int, change);
+        Session s;
+        s.store->addFile("/Kelvor140_mf/a.kfwf", "a", Monday);
+        s.store->addFile("/Kelvor140_mf/b.kfwf", "b", Monday);
+        s.connect();
+        s.session->DownloadAllGBClick();
+        if (change == 0)
+            s.store->touch("/Kelvor140_mf/a.kfwf", Monday.addMSecs(1));
+        else if (change == 1)
+            s.store->touch("/Kelvor140_mf/a.kfwf", Monday.addDays(-30));
+        else
+            QFile::remove(s.local("Kelvor140_mf/a.kfwf"));
+        QCOMPARE(s.connect(), 1);
+        s.store->downloads.clear();
+        s.session->DownloadAllGBClick();
+        QCOMPARE(s.store->downloads, QStringList{"/Kelvor140_mf/a.kfwf"});
+    }
+
+    // Names and layouts that a first-match scan or a "Dir" anywhere in a line would get wrong.
+    void everyFileLandsInItsOwnFolderAndStaysFetched()
+    {
+        Session s;
+        s.store->addFile("/Kelvor140_mf/Directions.bin", "directions", Monday);
+        s.store->addFile("/Kelvor140_mf/after.bin", "after", Monday);
+        s.store->addFile("/Kelvor140_mf/same.bin", "same 140", Monday);
+        s.store->addFile("/Kelvor180_mf/same.bin", "same 180", Monday.addSecs(60));
+        s.store->addFile("/Kelvor180_mf/old/x.bin", "sub", Monday);
+        s.store->addFile("/Kelvor180_mf/late.bin", "listed after its sub-folder", Monday);
+        QCOMPARE(s.connect(), 6);
+        s.session->DownloadAllGBClick();
+        QCOMPARE(Read(s.local("Kelvor140_mf/Directions.bin")), QByteArray("directions"));
+        QCOMPARE(Read(s.local("Kelvor140_mf/after.bin")), QByteArray("after"));
+        QCOMPARE(Read(s.local("Kelvor140_mf/same.bin")), QByteArray("same 140"));
+        QCOMPARE(Read(s.local("Kelvor180_mf/same.bin")), QByteArray("same 180"));
+        QCOMPARE(Read(s.local("old/x.bin")), QByteArray("sub"));
+        QCOMPARE(Read(s.local("Kelvor180_mf/late.bin")), QByteArray("listed after its sub-folder"));
+        QCOMPARE(s.connect(), 0);
+    }
+
+    void aFailedDownloadIsOfferedAgainAndNamed()
+    {
+        Session s;
+        s.store->addFile("/Kelvor140_mf/good.kfwf", "good", Monday);
+        s.store->addFile("/Kelvor140_mf/bad.kfwf", "bad", Monday);
+        s.store->failing.insert("/Kelvor140_mf/bad.kfwf");
+        s.connect();
+        s.session->DownloadAllGBClick();
+        QVERIFY(s.dialogs.texts().last().startsWith("1 Files Downloaded"));
+        QVERIFY(s.dialogs.texts().last().contains("bad.kfwf: the connection broke"));
+        QVERIFY(!QFile::exists(s.local("Kelvor140_mf/bad.kfwf")));
+        QCOMPARE(s.session->downloadCaption(), QStringLiteral("1 File to Download"));
+
+        s.store->failing.insert("/Kelvor140_mf/good.kfwf");
+        s.store->touch("/Kelvor140_mf/good.kfwf", Monday.addDays(1));
+        QCOMPARE(s.connect(), 2);
+        s.session->DownloadAllGBClick();
+        QVERIFY(s.dialogs.texts().last().startsWith("No Files Downloaded"));
+        QVERIFY(s.session->progressVisible());
+        QCOMPARE(Read(s.local("Kelvor140_mf/good.kfwf")), QByteArray("good")); // the old copy stays
+    }
+
+    void namesThatAreNoPlainFileNamesAreRefused_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("climbs out") << "..";
+        QTest::newRow("a colon") << "a:b.bin";
+        QTest::newRow("a backslash") << "a\\b.bin";
+        QTest::newRow("a control character") << "a\tb.bin";
+    }
+    void namesThatAreNoPlainFileNamesAreRefused()
+    {
+        QFETCH(QString, name);
+        Session s;
+        CloudItem bad{name, false, "/Kelvor140_mf/" + name, Monday, {}, 1, {}};
+        s.store->addFile("/Kelvor140_mf/fine.bin", "fine", Monday);
+        s.store->tree[0].children.append(bad);
+        QCOMPARE(s.connect(), 1);
+        QVERIFY(s.dialogs.texts().last().contains(name));
+        s.session->DownloadAllGBClick();
+        QCOMPARE(QDir(s.dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 2); // folder, index
+    }
+
+    void aDamagedIndexOffersEverythingAgain()
+    {
+        Session s;
+        s.store->addFile("/Kelvor140_mf/a.kfwf", "a", Monday);
+        s.connect();
+        s.session->DownloadAllGBClick();
+        QFile index(s.session->sync().indexPath());
+        QVERIFY(index.open(QIODevice::WriteOnly));
+        index.write("Dir:Kelvor: 0: 0\r\nFile:a.kfwf: not a number: 0\r\n");
+        index.close();
+        QCOMPARE(s.connect(), 1);
+        QVERIFY(s.dialogs.texts().contains(u"the index file is damaged (line 2 holds a time that is not a number): "
+                                           u"every file of the store is offered again."_qs));
+    }
+
+    void closeDisconnectsAndAsksForTheCatalogue()
+    {
+        Session s;
+        s.connect();
+        bool closed = false;
+        QObject::connect(s.session.get(), &CloudSession::closed, [&] { closed = true; });
+        s.session->CloseGBClick();
+        QVERIFY(closed);
+        QCOMPARE(s.session->connLabel(), texts::NotConnected);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCloudFileSync)
+#include "TestCloudFileSync.moc"

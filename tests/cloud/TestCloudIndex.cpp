@@ -1,0 +1,125 @@
+#include "cloud/CloudContentHash.h"
+#include "cloud/CloudIndex.h"
+
+#include <QLocale>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace kfm;
+
+class TestCloudIndex : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void numberForm_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("zero") << 0.0 << " 0.00000000000000E+0000";
+        QTest::newRow("a store time") << 43060.1234567890 << " 4.30601234567890E+0004";
+        QTest::newRow("negative") << -1.5 << "-1.50000000000000E+0000";
+        QTest::newRow("small") << 0.000123 << " 1.23000000000000E-0004";
+        QTest::newRow("rounded to 15 digits") << 46000.123456789012345 << " 4.60001234567890E+0004";
+    }
+    void numberForm()
+    {
+        QFETCH(double, value);
+        QFETCH(QString, text);
+        QCOMPARE(CloudIndex::Number(value), text);
+        QCOMPARE(CloudIndex::Number(value).size(), 23);
+        bool ok = false;
+        QVERIFY(CloudIndex::SameMillisecond(CloudIndex::ReadNumber(text, &ok), value));
+        QVERIFY(ok);
+    }
+
+    void anotherLocaleWritesAndReadsTheSame()
+    {
+        const QLocale saved;
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        const QString written = CloudIndex::Number(46001.5);
+        bool ok = false;
+        const double read = CloudIndex::ReadNumber(" 4.60015000000000E+0004", &ok);
+        QLocale::setDefault(saved);
+        QCOMPARE(written, QStringLiteral(" 4.60015000000000E+0004"));
+        QVERIFY(ok);
+        QCOMPARE(read, 46001.5);
+    }
+
+    void aDateTimeComesBackToTheMillisecond()
+    {
+        const QDateTime t(QDate(2026, 11, 30), QTime(23, 59, 58, 999));
+        bool ok = false;
+        const double back = CloudIndex::ReadNumber(CloudIndex::Number(CloudIndex::DayCount(t)), &ok);
+        QVERIFY(ok);
+        QCOMPARE(CloudIndex::FromDayCount(back), t);
+        QVERIFY(!CloudIndex::SameMillisecond(CloudIndex::DayCount(t), CloudIndex::DayCount(t.addMSecs(1))));
+        QCOMPARE(CloudIndex::DayCount(QDateTime(QDate(1899, 12, 30), QTime(12, 0))), 0.5);
+    }
+
+    // An index as the earlier program wrote it reads into one entry per folder or file line; its
+    // closing line and a file whose name holds "Dir" read as what they are.
+    void readsTheEarlierProgramsIndex()
+    {
+        const QStringList lines{"Dir:Kelvor: 0.00000000000000E+0000: 0.00000000000000E+0000",
+                                "Dir:Kelvor140_mf: 0.00000000000000E+0000: 0.00000000000000E+0000",
+                                "File:Directions.bin: 4.60010000000000E+0004: 4.60010000000000E+0004",
+                                "File:app.kfwf: 4.60025000000000E+0004: 0.00000000000000E+0000",
+                                ":: 0.00000000000000E+0000: 0.00000000000000E+0000"};
+        tFileIndxData view;
+        QCOMPARE(CloudIndex::ParseFileIndxData(lines, view), QString());
+        QCOMPARE(view.FileRecord.size(), 4);
+        const tFileDataDropBox& directions = view.FileRecord.at(2);
+        QCOMPARE(directions.DirFile, QStringLiteral("File"));
+        QCOMPARE(directions.Folder, QStringLiteral("Kelvor140_mf"));
+        QCOMPARE(directions.LocalIndx, 46001.0);
+        QCOMPARE(view.FileRecord.at(3).RemoteIndx, 46002.5);
+        QCOMPARE(view.FileRecord.at(0).Folder, QString());
+    }
+
+    void aDamagedTimeIsReported()
+    {
+        tFileIndxData view;
+        const QString why = CloudIndex::ParseFileIndxData({"Dir:Kelvor: 0: 0", "File:a:b.bin: x: 0"}, view);
+        QVERIFY(why.contains("line 2"));
+    }
+
+    void writesWholeLinesWithTheClosingEntry()
+    {
+        tFileIndxData list;
+        list.append({"Dir", "Kelvor", 0, 0, {}, {}, {}});
+        list.append({"File", "Größe.bin", 46001.0, 46001.0, {}, {}, {}});
+        QTemporaryDir dir;
+        const QString path = dir.filePath("_KelvorFileStructure.idx");
+        QCOMPARE(CloudIndex::WriteIndxFile(path, list), QString());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("Dir:Kelvor: 0.00000000000000E+0000: 0.00000000000000E+0000\r\n"
+                                            "File:Gr\xf6\xdf"
+                                            "e.bin: 4.60010000000000E+0004: 4.60010000000000E+0004\r\n"
+                                            ":: 0.00000000000000E+0000: 0.00000000000000E+0000\r\n"));
+        QStringList lines;
+        QString error;
+        QVERIFY(CloudIndex::ReadIndexFile(path, lines, error));
+        QCOMPARE(lines.at(1).left(14), QStringLiteral("File:Größe.bin"));
+    }
+
+    // The store's own example: the hash of an empty file, and a file of two blocks and a bit.
+    void contentHashOverBlocks()
+    {
+        QCOMPARE(CloudContentHash::of({}),
+                 QByteArray("e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855")); // no blocks at all
+        QByteArray data(2 * CloudContentHash::BlockSize + 5, 'k');
+        QCryptographicHash overall(QCryptographicHash::Sha256);
+        for (qsizetype at = 0; at < data.size(); at += CloudContentHash::BlockSize)
+            overall.addData(
+                QCryptographicHash::hash(data.mid(at, CloudContentHash::BlockSize), QCryptographicHash::Sha256));
+        CloudContentHash streamed;
+        for (qsizetype at = 0; at < data.size(); at += 1000003)
+            streamed.addData(QByteArrayView(data).sliced(at, qMin<qsizetype>(1000003, data.size() - at)));
+        QCOMPARE(streamed.hexResult(), overall.result().toHex());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCloudIndex)
+#include "TestCloudIndex.moc"

@@ -1,0 +1,121 @@
+#include "cloud/FakeCloudStore.h"
+#include "fakes/TestComposition.h"
+#include "gui/cloud/TCheckCloudFiles.h"
+#include "gui/shell/MainFrmWiring.h"
+#include "gui/shell/TMainFrm.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSemaphore>
+#include <QTabWidget>
+#include <QTest>
+#include <QTreeWidget>
+
+using namespace kfm;
+using namespace kfm::test;
+
+namespace {
+
+const QDateTime Monday(QDate(2026, 11, 30), QTime(8, 15), Qt::UTC);
+
+// A store whose downloads wait until the test lets them go, to look at the window meanwhile.
+class HeldStore final : public CloudStore
+{
+public:
+    FakeCloudStore inner;
+    QSemaphore go;
+    QString connect(const Progress& p) override { return inner.connect(p); }
+    QString list(QList<CloudItem>& top, const Progress& p) override { return inner.list(top, p); }
+    QString download(const CloudItem& item, const QString& target, const Progress& p) override
+    {
+        go.acquire();
+        return inner.download(item, target, p);
+    }
+    void disconnect() override {}
+    QString serviceName() const override { return QStringLiteral("Dropbox"); }
+};
+
+struct Program : TestComposition
+{
+    std::unique_ptr<TMainFrm> frm;
+    MainFrmWiring* wiring = nullptr;
+    std::shared_ptr<HeldStore> store = std::make_shared<HeldStore>();
+
+    Program()
+    {
+        store->inner.addFile("/Kelvor140_mf/Kelvor140_GPRS.kfwf", "140", Monday);
+        store->inner.addFile("/Kelvor140_mf/old/v1.kfwf", "v1", Monday);
+        store->inner.addFile("/KelvorIn_mf/KelvorIn.kfwf", "in", Monday);
+        commands->cloud.setStore(store);
+        frm = std::make_unique<TMainFrm>(*logic);
+        wiring = new MainFrmWiring(*frm, *commands, dialogs, false);
+        logic->FormCreate();
+        frm->show();
+        frm->AdvToolBarPager1->setCurrentIndex(1);
+    }
+    TCheckCloudFiles* window() const { return wiring->cloudWindow(); }
+};
+
+} // namespace
+
+class TestTCheckCloudFiles : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void connectShowsTheStoreAndWhatToFetch()
+    {
+        Program p;
+        QVERIFY(!p.window()->isVisible());
+        QTest::mouseClick(p.frm->DropBoxConnectGB, Qt::LeftButton);
+        QVERIFY(p.window()->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!p.commands->cloud.busy(), 10000);
+        QCOMPARE(p.window()->windowTitle(), QStringLiteral("Web File List"));
+        QCOMPARE(p.frm->ConnLbl->text(), QStringLiteral("Connected to Kelvor's account"));
+        QCOMPARE(p.window()->DownloadAllGB->text(), QStringLiteral("3 Files to Download"));
+        QVERIFY(p.window()->DownloadAllGB->isEnabled());
+        QTreeWidget* tree = p.window()->FilesTV;
+        QCOMPARE(tree->topLevelItemCount(), 2);
+        QTreeWidgetItem* board = tree->topLevelItem(0);
+        QCOMPARE(board->text(0), QStringLiteral("Kelvor140_mf"));
+        QVERIFY(board->isExpanded());
+        QCOMPARE(board->child(1)->text(0), QStringLiteral("old"));
+        QVERIFY(board->child(1)->isExpanded());
+    }
+
+    void downloadAllKeepsTheWindowLiveAndHoldsTheCommandsOff()
+    {
+        Program p;
+        QTest::mouseClick(p.frm->DropBoxConnectGB, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!p.commands->cloud.busy(), 10000);
+        QTest::mouseClick(p.window()->DownloadAllGB, Qt::LeftButton);
+        QVERIFY(p.commands->cloud.busy());
+        QVERIFY(p.window()->ProgressBar->isVisible());
+        QVERIFY(!p.window()->DownloadAllGB->isEnabled());
+        QVERIFY(!p.window()->CloseGB->isEnabled());
+        QVERIFY(!p.frm->DropBoxConnectGB->isEnabled());
+        p.commands->cloud.DropBoxConnectGBClick(); // held off, whatever calls it
+        p.store->go.release(3);
+        QTRY_VERIFY_WITH_TIMEOUT(!p.commands->cloud.busy(), 10000);
+        QCOMPARE(p.dialogs.texts().last(), QStringLiteral("3 Files Downloaded"));
+        QVERIFY(!p.window()->ProgressBar->isVisible());
+        QCOMPARE(p.window()->DownloadAllGB->text(), QStringLiteral("No Files to Download"));
+        QVERIFY(QFile::exists(p.env.catalogueRoot + "Kelvor140_mf/Kelvor140_GPRS.kfwf"));
+        QVERIFY(QFile::exists(p.env.catalogueRoot + "old/v1.kfwf"));
+    }
+
+    void closeReturnsToTheToolsPage()
+    {
+        Program p;
+        QTest::mouseClick(p.frm->DropBoxConnectGB, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!p.commands->cloud.busy(), 10000);
+        QTest::mouseClick(p.window()->CloseGB, Qt::LeftButton);
+        QVERIFY(!p.window()->isVisible());
+        QCOMPARE(p.frm->AdvToolBarPager1->currentIndex(), 0);
+        QCOMPARE(p.frm->ConnLbl->text(), QStringLiteral("Not connected"));
+    }
+};
+
+QTEST_MAIN(TestTCheckCloudFiles)
+#include "TestTCheckCloudFiles.moc"

@@ -1,0 +1,201 @@
+#pragma once
+
+#include "cloud/CloudConfig.h"
+
+#include <QDeadlineTimer>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QList>
+#include <QProcess>
+#include <QStringList>
+
+#ifndef KFM_CLOUD_PEER
+#error "KFM_CLOUD_PEER must name tests/peers/cloud_peer.py: call kfm_use_cloud_peer() from tests/peers/CloudPeer.cmake"
+#endif
+#ifndef KFM_PEER_PYTHON
+#define KFM_PEER_PYTHON "/usr/bin/python3" // Debian's; the peer needs nothing beyond its standard library
+#endif
+
+namespace kfm::test {
+
+// The cloud store's HTTP API (tests/peers/cloud_peer.py) on 127.0.0.1, on a port the system picks,
+// serving a folder tree for one test: sign-in with PKCE, token renewal, paged listing, download. It is
+// killed when this object goes, and ends by itself when the test process dies or after `lifetime`.
+//
+//     CloudPeer peer({.root = dir.path()});
+//     QVERIFY2(peer.started(), qPrintable(peer.error()));
+//     DropboxStore store(peer.config(), tokens, browser);
+//     ...
+//     QCOMPARE(peer.count("/oauth2/authorize"), 0);
+//
+// Paths in the switches are the store's (path_display, "/Kelvor140_mf/app.kfwf"), in any case.
+class CloudPeer final
+{
+public:
+    struct Options
+    {
+        QString root{};                 // the folder served as the app folder
+        QString appKey = DefaultAppKey; // the client_id the sign-in expects
+        int pageSize = 0;               // entries per listing page; 0: the peer's 500
+        int tokenLifetime = 0;          // seconds an access token lives; 0: four hours
+        QStringList refreshTokens{};    // accepted from the start (a deployment file's RefreshToken)
+        QStringList accessTokens{};     // valid from the start
+        QStringList expiredTokens{};    // answered 401 expired_access_token
+        QString timesFile{};            // JSON {path: server_modified}; else each file's mtime
+        QStringList corrupt{};          // downloads whose bytes are altered (content != hash)
+        QStringList drop{};             // downloads that break off halfway
+        bool deny = false;              // the sign-in answers access_denied
+        bool wrongState = false;        // the sign-in returns another state than it was given
+        bool parentsLast = false;       // a folder is listed after its items
+        int lifetime = 120;             // seconds until the peer ends by itself
+    };
+
+    static inline const QString DefaultAppKey = QStringLiteral("kfm-peer-app-key-5521");
+
+    // Why no peer can run on this machine; empty when one can.
+    static QString unavailable()
+    {
+        return QFileInfo(KFM_PEER_PYTHON).isExecutable() ? QString() : QString("%1 is missing").arg(KFM_PEER_PYTHON);
+    }
+
+    explicit CloudPeer(const Options& options) : m_appKey(options.appKey)
+    {
+        if (const QString reason = unavailable(); !reason.isEmpty()) {
+            m_error = reason;
+            return;
+        }
+        QStringList args{KFM_CLOUD_PEER,
+                         "--root",
+                         options.root,
+                         "--app-key",
+                         options.appKey,
+                         "--lifetime",
+                         QString::number(options.lifetime)};
+        if (options.pageSize > 0)
+            args << "--page-size" << QString::number(options.pageSize);
+        if (options.tokenLifetime > 0)
+            args << "--token-lifetime" << QString::number(options.tokenLifetime);
+        const auto many = [&args](const char* flag, const QStringList& values) {
+            for (const QString& value : values)
+                args << flag << value;
+        };
+        many("--refresh-token", options.refreshTokens);
+        many("--access-token", options.accessTokens);
+        many("--expired-token", options.expiredTokens);
+        many("--corrupt", options.corrupt);
+        many("--drop", options.drop);
+        if (!options.timesFile.isEmpty())
+            args << "--times" << options.timesFile;
+        if (options.deny)
+            args << "--deny";
+        if (options.wrongState)
+            args << "--wrong-state";
+        if (options.parentsLast)
+            args << "--parents-last";
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(KFM_PEER_PYTHON, args);
+        const QDeadlineTimer deadline(15000);
+        while (m_port == 0 && !deadline.hasExpired() && m_process.state() != QProcess::NotRunning)
+            read(int(deadline.remainingTime()));
+        if (m_port == 0)
+            m_error = "the cloud peer did not report ready: " + m_process.errorString();
+    }
+
+    ~CloudPeer()
+    {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+
+    CloudPeer(const CloudPeer&) = delete;
+    CloudPeer& operator=(const CloudPeer&) = delete;
+
+    bool started() const { return m_port > 0; }
+    QString error() const { return m_error; }
+    int port() const { return m_port; }
+    QString baseUrl() const { return QString("http://127.0.0.1:%1").arg(m_port); }
+
+    // Every address at the peer, its application key, and a sign-in return port the system picks.
+    CloudConfig config() const
+    {
+        CloudConfig config;
+        config.appKey = m_appKey;
+        config.apiBase = baseUrl();
+        config.contentBase = baseUrl();
+        config.authorizeUrl = baseUrl() + "/oauth2/authorize";
+        config.tokenUrl = baseUrl() + "/oauth2/token";
+        config.redirectPort = 0;
+        return config;
+    }
+
+    // The paths requested so far, in order ("/oauth2/token", "/2/files/list_folder", ...).
+    QStringList requests()
+    {
+        read(0);
+        return m_requests;
+    }
+    int count(const QString& path) { return int(requests().count(path)); }
+    // The token calls so far, in order: "authorization_code" or "refresh_token", with ":ok" or ":refused".
+    QStringList grants()
+    {
+        read(0);
+        return m_grants;
+    }
+
+    // Sends one command (see cloud_peer.py) and waits until the peer has carried it out.
+    bool send(const QJsonObject& order, int ms = 10000)
+    {
+        const int wanted = ++m_sent;
+        m_process.write(QJsonDocument(order).toJson(QJsonDocument::Compact) + '\n');
+        m_process.waitForBytesWritten(ms);
+        const QDeadlineTimer deadline(ms);
+        read(0);
+        while (m_acked < wanted && !deadline.hasExpired() && m_process.state() == QProcess::Running)
+            read(int(deadline.remainingTime()));
+        return m_acked >= wanted;
+    }
+    bool setCorrupt(const QStringList& paths) { return send({{"corrupt", QJsonArray::fromStringList(paths)}}); }
+    bool setDrop(const QStringList& paths) { return send({{"drop", QJsonArray::fromStringList(paths)}}); }
+    bool expireTokens() { return send({{"expire_tokens", true}}); }
+    bool setTimes(const QJsonObject& serverModified) { return send({{"times", serverModified}}); }
+    bool setDeny(bool deny) { return send({{"deny", deny}}); }
+    bool setPageSize(int size) { return send({{"page_size", size}}); }
+
+private:
+    // Takes in what the peer printed, waiting up to `ms` for the first of it.
+    void read(int ms)
+    {
+        if (ms > 0)
+            m_process.waitForReadyRead(ms);
+        while (m_process.waitForReadyRead(0)) {
+        }
+        m_pending += m_process.readAllStandardOutput();
+        qsizetype end;
+        while ((end = m_pending.indexOf('\n')) >= 0) {
+            const QJsonObject event = QJsonDocument::fromJson(m_pending.left(end)).object();
+            m_pending.remove(0, end + 1);
+            if (event.contains("ready"))
+                m_port = event.value("ready").toInt();
+            else if (event.contains("request"))
+                m_requests << event.value("request").toString();
+            else if (event.contains("grant"))
+                m_grants << event.value("grant").toString() + (event.value("ok").toBool() ? ":ok" : ":refused");
+            else if (event.contains("ack"))
+                m_acked = event.value("ack").toInt();
+        }
+    }
+
+    QString m_appKey;
+    QProcess m_process;
+    QByteArray m_pending;
+    int m_port = 0;
+    int m_sent = 0;
+    int m_acked = 0;
+    QString m_error;
+    QStringList m_requests;
+    QStringList m_grants;
+};
+
+} // namespace kfm::test
