@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs; with "test", also the tools the tests use as real
-# peers (real FAT images, mounted through FUSE), the font the widget tests measure text with, and
-# clang with libFuzzer for the short fuzz runs; with "fuzz", clang with libFuzzer only. Runs apt-get as
-# root, through sudo when needed.
+# peers (real FAT images mounted through FUSE, SMTP and FTP servers on loopback), the font the widget
+# tests measure text with, and clang with libFuzzer for the short fuzz runs; with "fuzz", clang with
+# libFuzzer only. Runs apt-get as root, through sudo when needed.
 set -euo pipefail
-packages=(cmake g++ make pkg-config qt6-base-dev libgl-dev libudev-dev libcurl4-openssl-dev qtkeychain-qt6-dev)
+packages=(cmake g++ make pkg-config qt6-base-dev libgl-dev libudev-dev libcurl4-openssl-dev qtkeychain-qt6-dev
+          libsodium-dev libarchive-dev)
 if [ "${1:-}" = test ]; then
-  packages+=(mtools dosfstools fusefat python3-aiosmtpd openssl fonts-dejavu-core clang-14 libfuzzer-14-dev)
+  packages+=(mtools dosfstools fusefat python3-aiosmtpd python3-pyftpdlib python3-openssl openssl fonts-dejavu-core
+             clang-14 libfuzzer-14-dev)
 fi
 if [ "${1:-}" = fuzz ]; then
   packages+=(clang-14 libfuzzer-14-dev)

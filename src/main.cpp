@@ -9,12 +9,16 @@
 #include "gui/shell/TMainFrm.h"
 #include "net/CloudTokenKeychain.h"
 #include "net/DropboxStore.h"
+#include "net/FtpUpdateTransport.h"
 #include "net/SmtpTransport.h"
 #include "platform/Folders.h"
 #include "platform/SingleInstance.h"
 #include "platform/StickListerFactory.h"
+#include "shell/BuildInfo.h"
 #include "shell/Clock.h"
 #include "shell/tInfo.h"
+#include "update/UpdateInstall.h"
+#include "update/UpdateTexts.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -59,6 +63,10 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    // This program has started: the folder of the version an update replaced may go now.
+    if (const auto running = ProgramVersion::parse(QString::fromLatin1(FileVersion)))
+        UpdateInstall::FinishAfterStart(Folders::programFolder(), *running);
+
     QtDialogs dialogs;
     tInfo info(dialogs);
     info.RegPath = texts::SettingsKeyPath;
@@ -72,6 +80,7 @@ int main(int argc, char** argv)
                              environment.workingFolder,
                              [&environment] { return CreatePlatformStickLister(environment.deployment.sticks); });
     commands.mail.setTransport(std::make_shared<CurlSmtpTransport>());
+    commands.webUpdate.setTransport(std::make_shared<CurlFtpUpdateTransport>());
     // The store signs in from its worker; the desktop opens the browser on the window's thread.
     commands.cloud.setStore(std::make_shared<DropboxStore>(
         environment.deployment.cloud, std::make_shared<CloudTokenKeychainOrFile>(environment.deployment.cloud),
@@ -92,16 +101,15 @@ int main(int argc, char** argv)
         // A failed creation step leaves the later ones undone; the window still opens.
     }
 
-    TAboutBox aboutBox(&mainFrm);
+    TAboutBox aboutBox(commands.aboutBox, &mainFrm); // its check's timer runs from here
 
     try {
-        logic.updateClient.logging = info.ReturnVariable(ivLOGWEBUPDATE).toBool();
-        mainFrm.AlwaysCheckOnStartupMNU->setChecked(info.ReturnVariable(ivWEBUPDATEALWAYS).toBool());
+        commands.webUpdate.logging = info.ReturnVariable(ivLOGWEBUPDATE).toBool();
+        commands.updates.setAlwaysCheckChecked(info.ReturnVariable(ivWEBUPDATEALWAYS).toBool());
     } catch (const std::exception&) {
     }
-    logic.updateClient.logFileName = texts::UpdateLogFileName;
+    commands.webUpdate.logFileName = texts::UpdateLogFile;
 
-    aboutBox.Timer->start();
     aboutBox.exec();
     mainFrm.show();
 

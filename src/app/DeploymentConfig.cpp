@@ -23,6 +23,7 @@ DeploymentConfig DeploymentConfig::load(const QString& path)
     const QString allFat = ini.value(QStringLiteral("Sticks/ListAllFatVolumes")).toString().trimmed().toLower();
     config.sticks.listAllFatVolumes = allFat == QLatin1String("true") || allFat == QLatin1String("1") ||
                                       allFat == QLatin1String("yes") || allFat == QLatin1String("on");
+    config.update = tUpdateProfile::load(ini);
     return config;
 }
 

@@ -2,6 +2,7 @@
 
 #include "cloud/CloudConfig.h"
 #include "mail/MailProfile.h"
+#include "update/UpdateServer.h"
 #include "usb/StickLister.h"
 
 #include <QString>
@@ -17,6 +18,7 @@ struct DeploymentConfig
     tMailProfile mail;
     CloudConfig cloud;
     StickListing sticks;
+    tUpdateProfile update;
 
     static QString defaultPath();
     static DeploymentConfig load(const QString& path);

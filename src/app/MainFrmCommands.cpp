@@ -5,6 +5,7 @@
 #include "shell/BuildInfo.h"
 #include "shell/Dialogs.h"
 #include "shell/tInfo.h"
+#include "update/UpdateSettings.h"
 
 namespace kfm {
 
@@ -40,8 +41,10 @@ MainFrmCommands::MainFrmCommands(TMainFrmLogic& shell, tInfo& info, Dialogs& dia
                boardPageHooks(documentsFolder, workingFolder), stickWriterHooks(), catalogue),
       mail(dialogs, shell.environment().deployment.mail,
            {shell.environment().computerName, QString::fromLatin1(FileVersion), documentsFolder, workingFolder}),
-      cloud(dialogs, shell.environment().catalogueRoot), m_shell(shell), m_info(info), m_dialogs(dialogs),
-      m_workingFolder(std::move(workingFolder)), m_listerFactory(std::move(listerFactory))
+      cloud(dialogs, shell.environment().catalogueRoot), webUpdate(shell.clock()),
+      aboutBox(info, shell.clock(), webUpdate), updates(info, shell.clock(), webUpdate, aboutBox), m_shell(shell),
+      m_info(info), m_dialogs(dialogs), m_workingFolder(std::move(workingFolder)),
+      m_listerFactory(std::move(listerFactory))
 {
     files.setHooks(SetupFileCommands::Hooks{
         .takeFirstStick = [this] { takeFirstStick(); },
@@ -67,6 +70,26 @@ MainFrmCommands::MainFrmCommands(TMainFrmLogic& shell, tInfo& info, Dialogs& dia
     connect(&files, &SetupFileCommands::captionChanged, this, &MainFrmCommands::captionChanged);
     connect(&names, &IONamesModel::nameEdited, this, &MainFrmCommands::redisplayLinks);
     wireShellHooks();
+    wireUpdates();
+}
+
+void MainFrmCommands::wireUpdates()
+{
+    // The log lives in the program's data folder, beside the catalogue.
+    webUpdate.logFolder = m_shell.environment().catalogueRoot;
+    connect(&aboutBox, &TAboutBoxLogic::statusPanelText, &m_shell, &TMainFrmLogic::setStatusPanel3);
+    connect(&updates, &UpdateCheckCommands::statusPanelText, &m_shell, &TMainFrmLogic::setStatusPanel3);
+    connect(&updates, &UpdateCheckCommands::alwaysCheckChanged, &m_shell, &TMainFrmLogic::setAlwaysCheckChecked);
+    TMainFrmLogic::Hooks& h = m_shell.hooks;
+    h.configureUpdateClient = [this] {
+        webUpdate.setSettings(
+            UpdateSettingsFor(m_shell.environment().deployment.update, m_shell.environment().programFolder));
+    };
+    h.switchUpdateLog = [this](bool on, const QString& logFileName) {
+        if (on)
+            webUpdate.logFileName = logFileName;
+        webUpdate.logging = on;
+    };
 }
 
 MainFrmCommands::~MainFrmCommands() = default;

@@ -8,6 +8,9 @@
 #include "setup/ParmGridModel.h"
 #include "setup/RecentFiles.h"
 #include "setup/SetupFileCommands.h"
+#include "update/TAboutBoxLogic.h"
+#include "update/UpdateCheckCommands.h"
+#include "update/WebUpdateClient.h"
 #include "usb/StickState.h"
 
 #include <QObject>
@@ -51,6 +54,10 @@ public:
     FirmwarePages firmware;
     MailPage mail;
     CloudSession cloud;
+    // The update client `WebUpdate1`, the about box's check and the status bar menu's update commands.
+    WebUpdateClient webUpdate;
+    TAboutBoxLogic aboutBox;
+    UpdateCheckCommands updates;
     // Created by window creation, as the detector is; null before.
     StickState* sticks() const { return m_sticks.get(); }
 
@@ -75,6 +82,7 @@ private:
     StickWriterHooks stickWriterHooks();
     void boardPagesChanged();
     void wireShellHooks();
+    void wireUpdates();
     void takeFirstStick();
     void redisplayLinks();
     StickTarget stickTarget() const;

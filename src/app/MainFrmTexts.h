@@ -7,7 +7,6 @@ namespace kfm::texts {
 inline const QString ProgramName = QStringLiteral("KelvorFirmwareManager");
 inline const QString AlreadyRunning = QStringLiteral("Program already running");
 inline const QString SettingsKeyPath = QStringLiteral("\\software\\Kelvor\\KelvorFirmwareManager");
-inline const QString UpdateLogFileName = QStringLiteral("KelvorFirmWareManager.Log");
 inline const QString NoDocumentsFolder = QStringLiteral("Could not find My Documents folder location.");
 inline const QString SaveBeforeExit = QStringLiteral("Save File before Exit?\nCancel to Prevent Program Close");
 inline const QString VersionPrefix = QStringLiteral("Ver: ");

@@ -5,10 +5,11 @@
 #include "shell/Clock.h"
 #include "shell/Dialogs.h"
 #include "shell/tInfo.h"
+#include "update/LastVersionCheck.h"
+#include "update/UpdateTexts.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QLocale>
 
 #include <stdexcept>
 
@@ -89,11 +90,12 @@ void TMainFrmLogic::FormCreate()
     call(hooks.bindRecentList);
     call(hooks.switchRecentList, QStringLiteral("Sys_MRU"));
 
+    call(hooks.configureUpdateClient);
     m_controls.webUpdateVisible = false;
     emit controlsChanged();
 
     if (m_info.ReturnVariable(ivLASTVERSIONCHECK).toString().isEmpty())
-        m_info.SetVariable(ivLASTVERSIONCHECK, QLocale().toString(m_clock.now(), QLocale::ShortFormat));
+        m_info.SetVariable(ivLASTVERSIONCHECK, LastVersionCheck::Text(m_clock.now()));
 }
 
 void TMainFrmLogic::activateBoardPage(tSystem board)
@@ -186,15 +188,19 @@ void TMainFrmLogic::DebugLoggingClick()
 {
     DebugLog = !DebugLog;
     m_controls.debugLogChecked = DebugLog;
-    if (DebugLog)
-        updateClient.logFileName = texts::UpdateLogFileName;
-    updateClient.logging = DebugLog;
+    call(hooks.switchUpdateLog, DebugLog, texts::UpdateLogFile);
     emit controlsChanged();
 }
 
 void TMainFrmLogic::setStatusPanel3(const QString& text)
 {
     m_controls.statusPanel3 = text;
+    emit controlsChanged();
+}
+
+void TMainFrmLogic::setAlwaysCheckChecked(bool checked)
+{
+    m_controls.alwaysCheckChecked = checked;
     emit controlsChanged();
 }
 

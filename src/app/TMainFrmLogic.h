@@ -51,13 +51,6 @@ struct MainFrmEnvironment
     DeploymentConfig deployment;
 };
 
-// The update client's switches until the update subsystem exists.
-struct UpdateClientSettings
-{
-    bool logging = false;
-    QString logFileName;
-};
-
 // The main window's own state and handlers: creation, page activation, close and the status bar
 // menu. What belongs to a subsystem is reached through the subsystem hooks, which the composition
 // fills; a hook left empty does nothing.
@@ -83,6 +76,10 @@ public:
         std::function<QString()> chosenStickRoot;
         std::function<void(const QString& folder)> activateMailPage;
         std::function<void()> clearMailStatus;
+        // Gives the update client its server, its description file and the program folder.
+        std::function<void()> configureUpdateClient;
+        // Switches the update client's log on (with its file name) or off.
+        std::function<void(bool on, const QString& logFileName)> switchUpdateLog;
         // Save for the exit question; on success `savedFile` is the full name written.
         std::function<SaveOutcome(QString& savedFile)> save;
         std::function<void()> release;
@@ -99,15 +96,16 @@ public:
     bool FormClose();
     void DebugLoggingClick();
     void setStatusPanel3(const QString& text);
+    void setAlwaysCheckChecked(bool checked);
 
     tMainPage activePage() const { return m_activePage; }
     const MainFrmControls& controls() const { return m_controls; }
     const MainFrmEnvironment& environment() const { return m_env; }
     bool leakReportOn() const { return m_leakReport; }
+    const Clock& clock() const { return m_clock; }
 
     SetupData data;
     ParmStrings parmStrings;
-    UpdateClientSettings updateClient;
     QString DocsPathFileName;
     QString AppPathFileName;
     QString AppPath;

@@ -70,6 +70,25 @@ inline const QString CloudRootOption =
 inline const QString DryRunOption = QStringLiteral("Only compare and list what would be fetched.");
 inline const QString SticksConfigOption = QStringLiteral(
     "Deployment file whose [Sticks] section says which volumes count as sticks (default: the program's usual one).");
+inline const QString UpdateKeygenSummary =
+    QStringLiteral("Makes the publisher's Ed25519 key pair for signed updates: the secret key readable by its owner "
+                   "only, the public key as one line of base64 (for KFM_UPDATE_PUBLIC_KEY or [Update] PublicKey).");
+inline const QString SignUpdateSummary =
+    QStringLiteral("Signs a release: checks each package, puts it into the output folder and writes the update "
+                   "description KelvorFirmWareManager.INF beside it, ready for the server's folder systemfw.");
+inline const QString CheckUpdateSummary =
+    QStringLiteral("Runs the update client once: prints each status step and the outcome; ends 0 when there is no "
+                   "newer version, when one was installed, or (without --install) when one is available.");
+inline const QString SecretKeyOption = QStringLiteral("The publisher's secret key file.");
+inline const QString PublicKeyOption = QStringLiteral("File to write the public key to.");
+inline const QString UpdateVersionOption = QStringLiteral("Version of the release, four numbers like 1.2.0.0.");
+inline const QString PackageOption =
+    QStringLiteral("A package: PLATFORM=FILE (linux-x86_64=...tar.gz, windows-x86_64=...zip); once per platform.");
+inline const QString ReleaseFolderOption = QStringLiteral("Folder to put the packages and the description into.");
+inline const QString InstallOption =
+    QStringLiteral("Install a newer version into the program folder (only a per-user install can be replaced).");
+inline const QString ProgramFolderOption =
+    QStringLiteral("The program folder to update (default: the folder of this program).");
 inline const QString NoteTwice = QStringLiteral("give either --note or --note-file, not both");
 
 // Errors; each is printed as one line.

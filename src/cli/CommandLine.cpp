@@ -4,12 +4,15 @@
 #include "CliCommands.h"
 #include "CliMail.h"
 #include "CliTexts.h"
+#include "CliUpdate.h"
 #include "app/DeploymentConfig.h"
+#include "net/FtpUpdateTransport.h"
 #include "net/SmtpTransport.h"
 #include "platform/Folders.h"
 
 #include <QCommandLineParser>
 #include <QDir>
+#include <QSettings>
 
 #include <functional>
 
@@ -264,6 +267,43 @@ QList<Subcommand> Commands()
              request.note = ReadNote(c);
              const tMailProfile profile = DeploymentConfig::load(ConfigPath(c)).mail;
              return CliMail::sendMail(request, profile, std::make_shared<CurlSmtpTransport>(), out);
+         }},
+        {QStringLiteral("update-keygen"), T::UpdateKeygenSummary,
+         [](Command& c) {
+             c.option(QStringLiteral("secret"), T::SecretKeyOption, QStringLiteral("FILE"));
+             c.option(QStringLiteral("public"), T::PublicKeyOption, QStringLiteral("FILE"));
+         },
+         [](Command& c, QTextStream& out) {
+             const QString secret = c.required(QStringLiteral("secret"));
+             return CliUpdate::Keygen(secret, c.required(QStringLiteral("public")), out);
+         }},
+        {QStringLiteral("sign-update"), T::SignUpdateSummary,
+         [](Command& c) {
+             c.option(QStringLiteral("secret"), T::SecretKeyOption, QStringLiteral("FILE"));
+             c.option(QStringLiteral("version"), T::UpdateVersionOption, QStringLiteral("V"));
+             c.option(QStringLiteral("package"), T::PackageOption, QStringLiteral("PLATFORM=FILE"));
+             c.option(Out, T::ReleaseFolderOption, QStringLiteral("DIR"));
+         },
+         [](Command& c, QTextStream& out) {
+             const QString secret = c.required(QStringLiteral("secret"));
+             const QString version = c.required(QStringLiteral("version"));
+             const QString folder = c.required(Out);
+             if (c.values(QStringLiteral("package")).isEmpty())
+                 throw Stop{T::MissingOption(QStringLiteral("package")), T::Usage};
+             return CliUpdate::SignUpdate(secret, version, c.values(QStringLiteral("package")), folder, out);
+         }},
+        {QStringLiteral("check-update"), T::CheckUpdateSummary,
+         [](Command& c) {
+             c.option(Config, T::ConfigOption, QStringLiteral("FILE"));
+             c.addFlag(QStringLiteral("install"), T::InstallOption);
+             c.option(QStringLiteral("folder"), T::ProgramFolderOption, QStringLiteral("DIR"));
+         },
+         [](Command& c, QTextStream& out) {
+             const QString folder =
+                 c.isSet(QStringLiteral("folder")) ? c.value(QStringLiteral("folder")) : Folders::programFolder();
+             QSettings ini(ConfigPath(c), QSettings::IniFormat);
+             return CliUpdate::CheckUpdate(tUpdateProfile::load(ini), folder, c.isSet(QStringLiteral("install")),
+                                           std::make_shared<CurlFtpUpdateTransport>(), out);
          }},
     };
 }

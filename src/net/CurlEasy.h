@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/WithoutSecrets.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -49,9 +51,5 @@ private:
     std::function<bool()> m_cancelled;
     std::array<char, CURL_ERROR_SIZE> m_error{};
 };
-
-// `text` with every non-empty secret (an account, a password) blanked out, whatever its case. Whatever
-// leaves the network layer for a status line, a log or an error passes through here first.
-QString WithoutSecrets(QString text, QStringList secrets);
 
 } // namespace kfm

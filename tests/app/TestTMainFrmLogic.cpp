@@ -3,6 +3,7 @@
 #include "fakes/FakeDialogs.h"
 #include "fakes/TestSettings.h"
 #include "shell/tInfo.h"
+#include "update/LastVersionCheck.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -36,12 +37,15 @@ struct Fixture
                                dir.filePath("program") + "/",
                                dir.filePath("share/catalogue/"),
                                computerName,
-                               DeploymentConfig{developers, {}, {}, {}}};
+                               DeploymentConfig{developers, {}, {}, {}, {}}};
         logic = std::make_unique<TMainFrmLogic>(info, dialogs, clock, env);
         auto& h = logic->hooks;
         h.rebuildParmGrid = [this] { calls << "parms"; };
         h.buildIONamesGrid = [this] { calls << "names"; };
         h.listBoardFiles = [this](tSystem s) { calls << QStringLiteral("board%1").arg(s); };
+        h.switchUpdateLog = [this](bool on, const QString& name) {
+            calls << QStringLiteral("log %1 %2").arg(on).arg(name);
+        };
         h.storeRecentList = [this] { calls << "store:" + section; };
         h.switchRecentList = [this](const QString& s) {
             section = s;
@@ -110,7 +114,7 @@ private slots:
         Fixture f;
         f.logic->FormCreate();
         const QString first = f.info.ReturnVariable(ivLASTVERSIONCHECK).toString();
-        QVERIFY(!first.isEmpty());
+        QCOMPARE(LastVersionCheck::Read(first)->date(), f.clock.now().date()); // reads back as today
         f.clock.advanceMs(3 * 24 * 3600 * 1000LL);
         f.logic->FormCreate();
         QCOMPARE(f.info.ReturnVariable(ivLASTVERSIONCHECK).toString(), first);
@@ -223,13 +227,14 @@ private slots:
     void debugLoggingToggles()
     {
         Fixture f;
-        f.logic->updateClient.logging = true; // as the setting may say at start
         f.logic->FormCreate();
+        f.calls.clear();
         f.logic->DebugLoggingClick();
-        QVERIFY(f.logic->DebugLog && f.logic->controls().debugLogChecked && f.logic->updateClient.logging);
-        QCOMPARE(f.logic->updateClient.logFileName, QString("KelvorFirmWareManager.Log"));
+        QVERIFY(f.logic->DebugLog && f.logic->controls().debugLogChecked);
+        QCOMPARE(f.calls, QStringList{"log 1 KelvorFirmWareManager.Log"});
         f.logic->DebugLoggingClick();
-        QVERIFY(!f.logic->DebugLog && !f.logic->controls().debugLogChecked && !f.logic->updateClient.logging);
+        QVERIFY(!f.logic->DebugLog && !f.logic->controls().debugLogChecked);
+        QCOMPARE(f.calls, (QStringList{"log 1 KelvorFirmWareManager.Log", "log 0 KelvorFirmWareManager.Log"}));
     }
 };
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PeerCertificate.h"
+
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -126,16 +128,10 @@ public:
 private:
     bool makeCertificate()
     {
-        const QString cert = m_dir.filePath("cert.pem");
-        QProcess openssl;
-        openssl.start("openssl", {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
-                                  "-keyout", m_dir.filePath("key.pem"), "-out", cert, "-days", "2", "-subj",
-                                  "/CN=localhost", "-addext", "subjectAltName=IP:127.0.0.1,DNS:localhost"});
-        if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0) {
-            m_error = "openssl could not make a certificate: " + QString::fromUtf8(openssl.readAllStandardError());
+        m_error = MakeLoopbackCertificate(m_dir.path());
+        if (!m_error.isEmpty())
             return false;
-        }
-        m_cert = cert;
+        m_cert = m_dir.filePath("cert.pem");
         return true;
     }
 

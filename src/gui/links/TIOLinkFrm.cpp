@@ -121,7 +121,7 @@ void TIOLinkFrm::layoutColumns()
     bold.setBold(true);
     m_grid->horizontalHeader()->setFont(bold);
     m_grid->verticalHeader()->setDefaultSectionSize(FittedRowHeight(m_grid, RowHeight));
-    // Columns of the spec's texts fit them all, so they keep their width while the links change;
+    // Columns of the program's own texts fit them all, so they keep their width while the links change;
     // the numbers fit those shown. The names are the user's and show elided, whole in a tooltip.
     QStringList boards;
     for (const char* name : IOBlockNames)

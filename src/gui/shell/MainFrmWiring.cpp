@@ -3,6 +3,7 @@
 #include "TMainFrm.h"
 #include "app/MainFrmCommands.h"
 #include "gui/WorkerThread.h"
+#include "gui/WorkerThreads.h"
 #include "gui/cloud/TCheckCloudFiles.h"
 #include "gui/firmware/StickJobThread.h"
 #include "gui/firmware/TConfigSettingForm.h"
@@ -102,6 +103,7 @@ MainFrmWiring::MainFrmWiring(TMainFrm& frm, MainFrmCommands& commands, Dialogs& 
 
     wireMailPage();
     wireCloud();
+    wireUpdates();
     frm.busy = [this] { return m_writing || m_commands.mail.sending() || m_commands.cloud.busy(); };
     connect(&commands, &MainFrmCommands::captionChanged, frm.RibbonCaption, &QLabel::setText);
     connect(&commands, &MainFrmCommands::sticksCreated, this, &MainFrmWiring::wireSticks);
@@ -160,6 +162,26 @@ void MainFrmWiring::wireCloud()
         m_frm.AdvToolBarPager1->setCurrentIndex(0);
         m_commands.shellLogic().AdvPagerChange(m_commands.shellLogic().activePage());
     });
+}
+
+MainFrmWiring::~MainFrmWiring()
+{
+    m_commands.webUpdate.cancel();
+    m_commands.webUpdate.runner = nullptr;
+    m_updateWorkers.reset();
+}
+
+void MainFrmWiring::wireUpdates()
+{
+    // The connection test and the update run block a worker, never the window.
+    m_updateWorkers = std::make_unique<WorkerThreads>(&m_commands.webUpdate);
+    m_commands.webUpdate.runner = [this](std::function<void()> work, std::function<void()> done) {
+        m_updateWorkers->run(std::move(work), std::move(done));
+    };
+    UpdateCheckCommands& updates = m_commands.updates;
+    connect(m_frm.CheckForUpdatesMNU, &QAction::triggered, &updates, &UpdateCheckCommands::CheckVersionClick);
+    connect(m_frm.AlwaysCheckOnStartupMNU, &QAction::triggered, &updates,
+            &UpdateCheckCommands::AlwaysCheckVersiononStartupClick);
 }
 
 void MainFrmWiring::rebuildReOpenMenu()

@@ -3,6 +3,7 @@
 #include <QObject>
 
 #include <array>
+#include <memory>
 
 namespace kfm {
 
@@ -17,6 +18,7 @@ class TMailPage;
 class TMainFrm;
 class TParameterFrame;
 class TSelReportDaysFrm;
+class WorkerThreads;
 
 // Puts the subsystems' widgets into the main window and connects its controls to the commands.
 // Created before window creation runs, so the stick state it creates is shown from the start.
@@ -26,6 +28,8 @@ class MainFrmWiring final : public QObject
 
 public:
     MainFrmWiring(TMainFrm& frm, MainFrmCommands& commands, Dialogs& dialogs, bool developerWorkstation);
+    // Ends a running update check and waits for its worker.
+    ~MainFrmWiring() override;
 
     TSelReportDaysFrm* reportDays() const { return m_reportDays; }
     TConfigSettingForm* configSetting() const { return m_configSetting; }
@@ -43,6 +47,7 @@ private:
     void refreshBoardFrames();
     void wireMailPage();
     void wireCloud();
+    void wireUpdates();
 
     TMainFrm& m_frm;
     MainFrmCommands& m_commands;
@@ -56,6 +61,7 @@ private:
     std::function<void()> m_pendingConfigWrite;
     bool m_writing = false;
     bool m_ioLinkPlaced = false;
+    std::unique_ptr<WorkerThreads> m_updateWorkers;
 };
 
 } // namespace kfm

@@ -305,6 +305,7 @@ void TMainFrm::applyControls()
     StatusPanels[3]->setText(c.statusPanel3);
     for (int i = 0; i < 3; ++i)
         StatusPanels[i]->setFixedWidth(std::max(PanelWidths[i], StatusPanels[i]->sizeHint().width()));
+    StatusPanels[3]->setToolTip(c.statusPanel3); // an update's outcome can be longer than the window is wide
     Write2HexGB->setVisible(c.write2HexVisible);
     Write2DfuGB->setVisible(c.write2DfuVisible);
     PCBVersionRG->setVisible(c.pcbVersionVisible);

@@ -173,7 +173,7 @@ private slots:
     }
 
     // Every block, every link text and every output number on show, at Debian's desktop font: the
-    // headers and the spec's texts show whole. Only the names, the user's, may show elided.
+    // headers and the program's own texts show whole. Only the names, the user's, may show elided.
     void specTextsFitTheirColumns_data()
     {
         QTest::addColumn<int>("points");

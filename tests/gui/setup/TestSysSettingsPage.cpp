@@ -190,7 +190,7 @@ private slots:
         p.page.setFont(DejaVuSans(points));
         p.page.show();
         QTableView* parms = p.grid("ParmsSG");
-        // The values are the user's; everything else is the spec's.
+        // The values are the user's; everything else is the program's own.
         QCOMPARE(CutOffCells(parms, [](const QModelIndex& i) { return i.column() != 2 || i.row() == 0; }),
                  QStringList());
         const int parmsWidths[] = {30, 155, 185, 25};

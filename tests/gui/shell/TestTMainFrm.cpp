@@ -106,11 +106,14 @@ private slots:
     void debugLoggingEntryToggles()
     {
         Window w;
+        QList<bool> switched;
+        w.logic.hooks.switchUpdateLog = [&switched](bool on, const QString&) { switched << on; };
         QAction* entry = w.frm.findChild<QAction*>("DebugLoggingMNU");
         entry->trigger();
-        QVERIFY(entry->isChecked() && w.logic.updateClient.logging);
+        QVERIFY(entry->isChecked());
         entry->trigger();
-        QVERIFY(!entry->isChecked() && !w.logic.updateClient.logging);
+        QVERIFY(!entry->isChecked());
+        QCOMPARE(switched, (QList<bool>{true, false}));
     }
 
     void errorInHandlerEndsOnlyThatHandler()

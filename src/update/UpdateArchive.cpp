@@ -1,0 +1,277 @@
+#include "UpdateArchive.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
+#include <QStringList>
+
+#include <archive.h>
+#include <archive_entry.h>
+#include <memory>
+
+namespace kfm::UpdateArchive {
+
+namespace {
+
+QStringList Components(const QString& path)
+{
+    QStringList parts;
+    for (const QString& part : path.split(QRegularExpression(QStringLiteral("[/\\\\]"))))
+        if (!part.isEmpty() && part != QLatin1String("."))
+            parts.append(part);
+    return parts;
+}
+
+QString Quoted(const QString& path)
+{
+    return QLatin1Char('"') + path.left(200) + QLatin1Char('"');
+}
+
+struct ReadFree
+{
+    void operator()(archive* a) const { archive_read_free(a); }
+};
+struct WriteFree
+{
+    void operator()(archive* a) const { archive_write_free(a); }
+};
+using ReadArchive = std::unique_ptr<archive, ReadFree>;
+using WriteArchive = std::unique_ptr<archive, WriteFree>;
+
+QString EntryPath(archive_entry* entry)
+{
+    if (const char* utf8 = archive_entry_pathname_utf8(entry))
+        return QString::fromUtf8(utf8);
+    const char* raw = archive_entry_pathname(entry);
+    return raw ? QString::fromLocal8Bit(raw) : QString();
+}
+
+QString LinkTarget(const char* utf8, const char* raw)
+{
+    if (utf8)
+        return QString::fromUtf8(utf8);
+    return raw ? QString::fromLocal8Bit(raw) : QString();
+}
+
+QString ArchiveError(archive* a)
+{
+    const char* text = archive_error_string(a);
+    return text ? QString::fromLocal8Bit(text) : QStringLiteral("unknown error");
+}
+
+// The rules every entry passes, in the order the archive gives them. Keeps what earlier entries
+// were, so a name that comes twice, or a path through an earlier link, is refused too.
+class EntryRules
+{
+public:
+    // Why the entry may not be unpacked; on success `relative` is its clean path below the folder.
+    QString check(archive_entry* entry, QString& relative)
+    {
+        const QString path = EntryPath(entry);
+        if (const QString problem = PathProblem(path); !problem.isEmpty())
+            return problem;
+        relative = Components(path).join(QLatin1Char('/'));
+        const QString key = relative.toLower(); // the Windows package lands on a file system that ignores case
+        if (m_seen.contains(key))
+            return QStringLiteral("the entry %1 comes twice").arg(Quoted(path));
+        for (const QString& link : std::as_const(m_links))
+            if (key.startsWith(link + QLatin1Char('/')))
+                return QStringLiteral("the entry %1 lies behind a symbolic link").arg(Quoted(path));
+        const char* hardlinkRaw = archive_entry_hardlink(entry);
+        const char* hardlinkUtf8 = archive_entry_hardlink_utf8(entry);
+        if (hardlinkRaw || hardlinkUtf8) {
+            const QString target = LinkTarget(hardlinkUtf8, hardlinkRaw);
+            if (!PathProblem(target).isEmpty() || !m_files.contains(Components(target).join('/').toLower()))
+                return QStringLiteral("the hard link %1 points outside the package's files").arg(Quoted(path));
+        } else {
+            switch (archive_entry_filetype(entry)) {
+            case AE_IFREG:
+                m_files.insert(key);
+                break;
+            case AE_IFDIR:
+                break;
+            case AE_IFLNK: {
+                const QString target = LinkTarget(archive_entry_symlink_utf8(entry), archive_entry_symlink(entry));
+                if (const QString problem = LinkTargetProblem(relative, target); !problem.isEmpty())
+                    return problem;
+                m_links.append(key);
+                break;
+            }
+            default:
+                return QStringLiteral("the entry %1 is neither a file, a folder nor a link").arg(Quoted(path));
+            }
+        }
+        m_seen.insert(key);
+        return {};
+    }
+
+private:
+    QSet<QString> m_seen;
+    QSet<QString> m_files;
+    QStringList m_links;
+};
+
+ReadArchive OpenPackage(const QString& archivePath, QString& error)
+{
+    ReadArchive a(archive_read_new());
+    // Only the two package kinds; no other format or filter is ever looked at.
+    archive_read_support_filter_gzip(a.get());
+    archive_read_support_format_tar(a.get());
+    archive_read_support_format_zip(a.get());
+    if (archive_read_open_filename(a.get(), QFile::encodeName(archivePath).constData(), 64 * 1024) != ARCHIVE_OK) {
+        error = QStringLiteral("the package cannot be opened as an archive (%1)").arg(ArchiveError(a.get()));
+        return {};
+    }
+    return a;
+}
+
+// Reads the next header; false at the end or on an error (then `error` says which).
+bool NextEntry(archive* a, archive_entry*& entry, QString& error)
+{
+    const int status = archive_read_next_header(a, &entry);
+    if (status == ARCHIVE_EOF)
+        return false;
+    if (status < ARCHIVE_WARN) {
+        error = QStringLiteral("the package is damaged (%1)").arg(ArchiveError(a));
+        return false;
+    }
+    return true;
+}
+
+QString CopyData(archive* in, archive* out, qint64& total)
+{
+    const void* block = nullptr;
+    size_t size = 0;
+    la_int64_t offset = 0;
+    for (;;) {
+        const int status = archive_read_data_block(in, &block, &size, &offset);
+        if (status == ARCHIVE_EOF)
+            return {};
+        if (status < ARCHIVE_WARN)
+            return QStringLiteral("the package is damaged (%1)").arg(ArchiveError(in));
+        total += qint64(size);
+        if (total > MaxUnpackedBytes)
+            return QStringLiteral("the package unpacks to more than %1 bytes").arg(MaxUnpackedBytes);
+        if (archive_write_data_block(out, block, size, offset) < ARCHIVE_WARN)
+            return QStringLiteral("a file could not be written (%1)").arg(ArchiveError(out));
+    }
+}
+
+QString UnpackInto(const QString& archivePath, const QString& root, const std::function<bool()>& cancelled)
+{
+    QString error;
+    ReadArchive in = OpenPackage(archivePath, error);
+    if (!in)
+        return error;
+    WriteArchive out(archive_write_disk_new());
+    // Our own checks come first; these make libarchive refuse the same faults should one slip past.
+    archive_write_disk_set_options(out.get(), ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_PERM |
+                                                  ARCHIVE_EXTRACT_SECURE_SYMLINKS | ARCHIVE_EXTRACT_SECURE_NODOTDOT);
+    EntryRules rules;
+    archive_entry* entry = nullptr;
+    qint64 total = 0;
+    while (NextEntry(in.get(), entry, error)) {
+        if (cancelled && cancelled())
+            return QStringLiteral("cancelled");
+        QString relative;
+        if (const QString problem = rules.check(entry, relative); !problem.isEmpty())
+            return problem;
+        if (relative.isEmpty())
+            continue; // the archive's own "./"
+        const QString destination = root + QLatin1Char('/') + relative;
+        archive_entry_set_pathname(entry, QFile::encodeName(destination).constData());
+        if (archive_entry_hardlink(entry) || archive_entry_hardlink_utf8(entry)) {
+            const QString target =
+                Components(LinkTarget(archive_entry_hardlink_utf8(entry), archive_entry_hardlink(entry)))
+                    .join(QLatin1Char('/'));
+            archive_entry_set_hardlink(entry, QFile::encodeName(root + QLatin1Char('/') + target).constData());
+        }
+        // No set-user-id or sticky bits from a download; the owner can always read and write.
+        const int type = archive_entry_filetype(entry);
+        archive_entry_set_perm(entry, (archive_entry_perm(entry) & 0777) | (type == AE_IFDIR ? 0700 : 0600));
+        if (archive_write_header(out.get(), entry) < ARCHIVE_WARN)
+            return QStringLiteral("%1 could not be unpacked (%2)").arg(Quoted(relative), ArchiveError(out.get()));
+        if (archive_entry_size(entry) > 0 || !archive_entry_size_is_set(entry))
+            if (const QString problem = CopyData(in.get(), out.get(), total); !problem.isEmpty())
+                return problem;
+        if (archive_write_finish_entry(out.get()) < ARCHIVE_WARN)
+            return QStringLiteral("%1 could not be unpacked (%2)").arg(Quoted(relative), ArchiveError(out.get()));
+    }
+    if (!error.isEmpty())
+        return error;
+    if (archive_write_close(out.get()) < ARCHIVE_WARN)
+        return QStringLiteral("the unpacked files could not be finished (%1)").arg(ArchiveError(out.get()));
+    return {};
+}
+
+} // namespace
+
+QString PathProblem(const QString& path)
+{
+    if (path.isEmpty())
+        return QStringLiteral("an entry has no name");
+    if (path.startsWith(QLatin1Char('/')) || path.startsWith(QLatin1Char('\\')) ||
+        (path.size() >= 2 && path[0].isLetter() && path[1] == QLatin1Char(':')))
+        return QStringLiteral("the entry %1 is an absolute path").arg(Quoted(path));
+    if (Components(path).contains(QStringLiteral("..")))
+        return QStringLiteral("the entry %1 climbs out of its folder with \"..\"").arg(Quoted(path));
+    if (path.contains(QChar(0)))
+        return QStringLiteral("the entry %1 holds a zero character").arg(Quoted(path));
+    return {};
+}
+
+QString LinkTargetProblem(const QString& linkPath, const QString& target)
+{
+    if (target.isEmpty() || target.startsWith(QLatin1Char('/')) || target.startsWith(QLatin1Char('\\')) ||
+        (target.size() >= 2 && target[0].isLetter() && target[1] == QLatin1Char(':')))
+        return QStringLiteral("the link %1 points at the absolute path %2").arg(Quoted(linkPath), Quoted(target));
+    QStringList where = Components(linkPath);
+    if (!where.isEmpty())
+        where.removeLast(); // the link's own name: its target is read from its folder
+    for (const QString& part : Components(target)) {
+        if (part != QLatin1String("..")) {
+            where.append(part);
+        } else if (where.isEmpty()) {
+            return QStringLiteral("the link %1 points out of the package with %2")
+                .arg(Quoted(linkPath), Quoted(target));
+        } else {
+            where.removeLast();
+        }
+    }
+    return {};
+}
+
+QString Check(const QString& archivePath)
+{
+    QString error;
+    ReadArchive in = OpenPackage(archivePath, error);
+    if (!in)
+        return error;
+    EntryRules rules;
+    archive_entry* entry = nullptr;
+    while (NextEntry(in.get(), entry, error)) {
+        QString relative;
+        if (const QString problem = rules.check(entry, relative); !problem.isEmpty())
+            return problem;
+    }
+    return error;
+}
+
+QString Unpack(const QString& archivePath, const QString& folder, const std::function<bool()>& cancelled)
+{
+    if (QFileInfo::exists(folder))
+        return QStringLiteral("the folder %1 is in the way").arg(QDir::toNativeSeparators(folder));
+    if (!QDir().mkdir(folder))
+        return QStringLiteral("the folder %1 cannot be made").arg(QDir::toNativeSeparators(folder));
+    // libarchive refuses to write through any link on the way, also one above the folder itself
+    // (a /tmp that is a link): give it the real path.
+    const QString root = QFileInfo(folder).canonicalFilePath();
+    const QString error = UnpackInto(archivePath, root, cancelled);
+    if (!error.isEmpty())
+        QDir(root).removeRecursively();
+    return error;
+}
+
+} // namespace kfm::UpdateArchive

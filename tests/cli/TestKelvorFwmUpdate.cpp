@@ -1,0 +1,231 @@
+#include "CliRun.h"
+#include "peers/FtpPeer.h"
+#include "shell/BuildInfo.h"
+#include "update/UpdateFixtures.h"
+#include "update/UpdateRunJob.h"
+#include "update/UpdateTexts.h"
+
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+
+using namespace kfm;
+using namespace kfm::test;
+
+namespace {
+
+const QString Account = QStringLiteral("kfm-cli-upd");
+const QString Password = QStringLiteral("Cli#Upd8-pw");
+
+QString Platform()
+{
+    return UpdateRunJob::ThisPlatform();
+}
+
+// A publisher's desk: a key pair made by update-keygen and a release folder.
+struct Desk
+{
+    QTemporaryDir dir;
+    QString secret = dir.filePath("keys/update.key");
+    QString publicKey = dir.filePath("keys/update.pub");
+    QString release = dir.filePath("release");
+
+    bool keygen()
+    {
+        QDir().mkpath(dir.filePath("keys"));
+        QDir().mkpath(release);
+        return RunFwm({"update-keygen", "--secret", secret, "--public", publicKey}).exitCode == 0;
+    }
+    QByteArray trustedKey() const
+    {
+        return *UpdateSignature::PublicKeyFromText(QString::fromLatin1(ReadAll(publicKey)));
+    }
+    QString package(const char* version, const QList<PackageEntry>& extra = {})
+    {
+        const QString path = dir.filePath(
+            QStringLiteral("KelvorFirmwareManager-%1-%2.tar.gz").arg(QString::fromLatin1(version), Platform()));
+        WritePackage(path, ProgramFiles(Version(version)) + extra);
+        return path;
+    }
+    CliRun sign(const char* version, const QStringList& packages)
+    {
+        QStringList args{"sign-update", "--secret", secret, "--version", version, "--out", release};
+        for (const QString& p : packages)
+            args << "--package" << p;
+        return RunFwm(args);
+    }
+};
+
+} // namespace
+
+class TestKelvorFwmUpdate : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void keygenMakesAPairAndNeverOverwrites()
+    {
+        Desk desk;
+        QVERIFY(desk.keygen());
+        struct stat secretStat
+        {
+        };
+        QCOMPARE(::stat(QFile::encodeName(desk.secret).constData(), &secretStat), 0);
+        QCOMPARE(secretStat.st_mode & 0777, mode_t(0600));
+        const auto secret = UpdateSignature::SecretKeyFromText(ReadAll(desk.secret));
+        QVERIFY(secret.has_value());
+        QCOMPARE(UpdateSignature::PublicKeyOf(*secret), desk.trustedKey());
+
+        const QByteArray before = ReadAll(desk.secret);
+        const CliRun again =
+            RunFwm({"update-keygen", "--secret", desk.secret, "--public", desk.dir.filePath("other.pub")});
+        QCOMPARE(again.exitCode, 1);
+        QVERIFY(again.err.contains("exists; a key is never overwritten"));
+        QCOMPARE(ReadAll(desk.secret), before);
+        QVERIFY(!QFileInfo::exists(desk.dir.filePath("other.pub")));
+        QCOMPARE(RunFwm({"update-keygen", "--secret", desk.dir.filePath("s")}).exitCode, 2);
+    }
+
+    void signUpdateWritesAVerifiableDescriptionBesideThePackages()
+    {
+        Desk desk;
+        QVERIFY(desk.keygen());
+        const QString linux = desk.package("1.1");
+        const QString windows = desk.dir.filePath("KelvorFirmwareManager-1.1.0.0-windows-x86_64.zip");
+        QVERIFY(WritePackage(windows, ProgramFiles(Version("1.1"))));
+        const CliRun run = desk.sign("1.1", {Platform() + "=" + linux, "windows-x86_64=" + windows});
+        QVERIFY2(run.exitCode == 0, run.err.constData());
+        const QString inf = QDir(desk.release).filePath("KelvorFirmWareManager.INF");
+        QVERIFY(run.out.startsWith(inf.toUtf8() + '\n'));
+        const UpdateDescription::Parsed parsed = UpdateDescription::Parse(ReadAll(inf));
+        QCOMPARE(parsed.error, QString());
+        QCOMPARE(parsed.description.verify(desk.trustedKey()), QString());
+        QCOMPARE(parsed.description.version, Version("1.1"));
+        QCOMPARE(*parsed.description.package(Platform()), PackageOf(Platform(), linux));
+        QCOMPARE(*parsed.description.package("windows-x86_64"), PackageOf("windows-x86_64", windows));
+        QCOMPARE(ReadAll(QDir(desk.release).filePath(QFileInfo(linux).fileName())), ReadAll(linux));
+        QCOMPARE(ReadAll(QDir(desk.release).filePath(QFileInfo(windows).fileName())), ReadAll(windows));
+        QVERIFY(!ReadAll(inf).contains(ReadAll(desk.secret).split('\n').value(1)));
+    }
+
+    void signUpdateRefusesWhatItCannotVouchFor_data()
+    {
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<int>("package"); // 0 good, 1 another version inside, 2 climbing entry, 3 not an archive
+        QTest::addColumn<QString>("platform");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("package of another version")
+            << "1.2" << 1 << Platform() << "holds no KelvorFirmwareManager.install naming version 1.2.0.0" << 1;
+        QTest::newRow("package with a ../ entry") << "1.1" << 2 << Platform() << "climbs out" << 1;
+        QTest::newRow("not an archive") << "1.1" << 3 << Platform() << "cannot be opened as an archive" << 1;
+        QTest::newRow("bad platform") << "1.1" << 0 << "Linux 64"
+                                      << "is not PLATFORM=FILE" << 1;
+        QTest::newRow("bad version") << "1.x" << 0 << Platform() << "is not a version" << 1;
+    }
+    void signUpdateRefusesWhatItCannotVouchFor()
+    {
+        QFETCH(QString, version);
+        QFETCH(int, package);
+        QFETCH(QString, platform);
+        QFETCH(QString, error);
+        QFETCH(int, exitCode);
+        Desk desk;
+        QVERIFY(desk.keygen());
+        QString path = desk.package("1.1", package == 2 ? QList<PackageEntry>{{"../x", "x"}} : QList<PackageEntry>{});
+        if (package == 3) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write("not a tar.gz") > 0);
+        }
+        const CliRun run = desk.sign(version.toLatin1().constData(), {platform + "=" + path});
+        QCOMPARE(run.exitCode, exitCode);
+        QVERIFY2(run.err.contains(error.toUtf8()), run.err.constData());
+        QCOMPARE(QDir(desk.release).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    }
+
+    void checkUpdateAgainstTheServer_data()
+    {
+        QTest::addColumn<QString>("published");
+        QTest::addColumn<bool>("install");
+        QTest::addColumn<bool>("tamper");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("says");
+        QTest::addColumn<bool>("installed");
+        const QString running = QString::fromLatin1(FileVersion);
+        QTest::newRow("no newer version")
+            << running << true << false << 0 << "Status: Version " + running + " is the newest." << false;
+        QTest::newRow("newer, check only")
+            << "99.1" << false << false << 0 << "Status: Version 99.1.0.0 is available." << false;
+        QTest::newRow("newer, installed")
+            << "99.1" << true << false << 0 << "Status: Version 99.1.0.0 is installed" << true;
+        QTest::newRow("package changed on the server") << "99.1" << true << true << 1 << "its SHA-256 differs" << false;
+    }
+    void checkUpdateAgainstTheServer()
+    {
+        QFETCH(QString, published);
+        QFETCH(bool, install);
+        QFETCH(bool, tamper);
+        QFETCH(int, exitCode);
+        QFETCH(QString, says);
+        QFETCH(bool, installed);
+        Desk desk;
+        QVERIFY(desk.keygen());
+        const QString package = desk.package(published.toLatin1().constData());
+        QVERIFY(desk.sign(published.toLatin1().constData(), {Platform() + "=" + package}).exitCode == 0);
+        FtpPeer peer({Account, Password});
+        QVERIFY2(peer.started(), qPrintable(peer.error()));
+        for (const QString& name : QDir(desk.release).entryList(QDir::Files)) {
+            QByteArray bytes = ReadAll(QDir(desk.release).filePath(name));
+            if (tamper && name.endsWith(".tar.gz"))
+                bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 4);
+            QVERIFY(peer.put("systemfw/" + name, bytes));
+        }
+        const QString config = desk.dir.filePath("deploy.ini");
+        {
+            QSettings ini(config, QSettings::IniFormat);
+            ini.setValue("Update/Host", "127.0.0.1");
+            ini.setValue("Update/Port", peer.port());
+            ini.setValue("Update/UserName", Account);
+            ini.setValue("Update/Password", Password);
+            ini.setValue("Update/CaFile", peer.caFile());
+            ini.setValue("Update/PublicKey", QString::fromLatin1(ReadAll(desk.publicKey)).trimmed());
+        }
+        const QString folder = desk.dir.filePath("apps/KelvorFirmwareManager");
+        QVERIFY(MakeInstall(folder, Version(FileVersion)));
+        const auto before = Tree(folder);
+
+        QStringList args{"check-update", "--config", config, "--folder", folder};
+        if (install)
+            args << "--install";
+        const CliRun run = RunFwm(args);
+        QCOMPARE(run.exitCode, exitCode);
+        QVERIFY2((run.out + run.err).contains(says.toUtf8()), (run.out + run.err).constData());
+        QVERIFY(run.out.startsWith("Status: Reading KelvorFirmWareManager.INF from the update server\n"));
+        if (installed) {
+            QCOMPARE(UpdateInstall::InstalledVersion(folder), std::optional<ProgramVersion>(Version("99.1")));
+            QCOMPARE(Tree(desk.dir.filePath(QStringLiteral("apps/KelvorFirmwareManager.previous-%1").arg(FileVersion))),
+                     before);
+        } else {
+            QCOMPARE(Tree(folder), before);
+            QCOMPARE(QDir(desk.dir.filePath("apps")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                     QStringList{"KelvorFirmwareManager"});
+        }
+        for (const QString& secret : {Account, Password})
+            QVERIFY(!run.out.contains(secret.toUtf8()) && !run.err.contains(secret.toUtf8()));
+    }
+
+    void checkUpdateWithoutServerSaysWhatIsMissing()
+    {
+        QTemporaryDir dir;
+        const QString config = dir.filePath("deploy.ini");
+        QSettings(config, QSettings::IniFormat).setValue("Mail/Host", "mail.example");
+        const CliRun run = RunFwm({"check-update", "--config", config, "--folder", dir.path()});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains("[Update] Host is missing in the deployment file"), run.err.constData());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestKelvorFwmUpdate)
+#include "TestKelvorFwmUpdate.moc"

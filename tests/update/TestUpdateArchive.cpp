@@ -1,0 +1,210 @@
+#include "UpdateFixtures.h"
+#include "update/UpdateArchive.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+
+using namespace kfm;
+using namespace kfm::test;
+
+Q_DECLARE_METATYPE(QList<kfm::test::PackageEntry>)
+
+class TestUpdateArchive : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void pathRules_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("problem"); // empty: allowed
+        QTest::newRow("plain") << "kelvor-firmware-manager"
+                               << "";
+        QTest::newRow("in a folder") << "lib/libkfm.so.1"
+                                     << "";
+        QTest::newRow("dot folder of tar") << "./lib/x"
+                                           << "";
+        QTest::newRow("two dots inside a name") << "lib/x..y"
+                                                << "";
+        QTest::newRow("absolute") << "/etc/passwd"
+                                  << "absolute path";
+        QTest::newRow("absolute, Windows") << "\\Windows\\x.dll"
+                                           << "absolute path";
+        QTest::newRow("drive") << "C:/Windows/x.dll"
+                               << "absolute path";
+        QTest::newRow("climbs out") << "../x"
+                                    << "climbs out";
+        QTest::newRow("climbs out later") << "lib/../../x"
+                                          << "climbs out";
+        QTest::newRow("climbs out, Windows separators") << "lib\\..\\..\\x"
+                                                        << "climbs out";
+        QTest::newRow("only dots") << ".."
+                                   << "climbs out";
+        QTest::newRow("climbs and comes back") << "lib/../lib/x"
+                                               << "climbs out";
+        QTest::newRow("empty") << ""
+                               << "has no name";
+    }
+    void pathRules()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, problem);
+        const QString found = UpdateArchive::PathProblem(path);
+        QVERIFY2(problem.isEmpty() ? found.isEmpty() : found.contains(problem), qPrintable(found));
+    }
+
+    void linkRules_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("beside") << "lib/libkfm.so"
+                                << "libkfm.so.1" << true;
+        QTest::newRow("up one, still inside") << "lib/plugins/x.so"
+                                              << "../libkfm.so.1" << true;
+        QTest::newRow("up out of the package") << "lib/x.so"
+                                               << "../../x" << false;
+        QTest::newRow("from the top up") << "x"
+                                         << "../x" << false;
+        QTest::newRow("absolute") << "lib/x.so"
+                                  << "/usr/lib/x.so" << false;
+        QTest::newRow("drive") << "x.dll"
+                               << "C:\\x.dll" << false;
+        QTest::newRow("empty") << "x"
+                               << "" << false;
+    }
+    void linkRules()
+    {
+        QFETCH(QString, link);
+        QFETCH(QString, target);
+        QFETCH(bool, allowed);
+        QCOMPARE(UpdateArchive::LinkTargetProblem(link, target).isEmpty(), allowed);
+    }
+
+    void goodPackageUnpacksExactly_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("tar.gz") << "p.tar.gz";
+        QTest::newRow("zip") << "p.zip";
+    }
+    void goodPackageUnpacksExactly()
+    {
+        QFETCH(QString, name);
+        QTemporaryDir dir;
+        const QString package = dir.filePath(name);
+        QByteArray allBytes;
+        for (int b = 0; b < 256; ++b)
+            allBytes += char(b);
+        QList<PackageEntry> entries = ProgramFiles(Version("1.2"));
+        entries << PackageEntry{"./share/data.bin", allBytes.repeated(300)}
+                << PackageEntry{"set-id", "x", PackageEntry::File, {}, 04755} << PackageEntry{"empty", {}};
+        if (!name.endsWith(".zip"))
+            entries << PackageEntry{"lib/libkfm-copy.so.1", {}, PackageEntry::Hardlink, "lib/libkfm.so.1"};
+        QVERIFY(WritePackage(package, entries));
+        QCOMPARE(UpdateArchive::Check(package), QString());
+
+        const QString into = dir.filePath("staged");
+        QCOMPARE(UpdateArchive::Unpack(package, into), QString());
+        for (const PackageEntry& e : std::as_const(entries)) {
+            const QString path = QDir(into).filePath(e.path);
+            if (e.kind == PackageEntry::File)
+                QCOMPARE(ReadAll(path), e.data);
+            if (e.kind == PackageEntry::Symlink)
+                QCOMPARE(QFileInfo(path).symLinkTarget(), QDir(into).filePath("lib/libkfm.so.1"));
+            if (e.kind == PackageEntry::Hardlink)
+                QCOMPARE(ReadAll(path), ReadAll(QDir(into).filePath(e.target)));
+        }
+        const QFileInfo program(QDir(into).filePath("kelvor-firmware-manager"));
+        QVERIFY(program.permissions() & QFile::ExeOwner);
+        struct stat setId
+        {
+        };
+        QCOMPARE(::stat(QFile::encodeName(QDir(into).filePath("set-id")).constData(), &setId), 0);
+        QCOMPARE(setId.st_mode & 07777, mode_t(0755)); // no set-user-id bit from a download
+        QCOMPARE(UpdateInstall::InstalledVersion(into), std::optional<ProgramVersion>(Version("1.2")));
+    }
+
+    void hostilePackageLeavesNothing_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QList<PackageEntry>>("entries");
+        QTest::addColumn<QString>("problem");
+        const QList<PackageEntry> good = ProgramFiles(Version("1.2"));
+        QTest::newRow("../ entry") << "p.tar.gz" << (good + QList<PackageEntry>{{"../evil", "x"}})
+                                   << "\"../evil\" climbs out";
+        QTest::newRow("../ entry in a zip")
+            << "p.zip" << (good + QList<PackageEntry>{{"lib/../../evil", "x"}}) << "climbs out";
+        QTest::newRow("absolute entry") << "p.tar.gz" << (QList<PackageEntry>{{"/tmp/kfm-evil", "x"}} + good)
+                                        << "absolute path";
+        QTest::newRow("link to the system")
+            << "p.tar.gz" << (good + QList<PackageEntry>{{"etc", {}, PackageEntry::Symlink, "/etc"}})
+            << "points at the absolute path";
+        QTest::newRow("link out, then a file through it")
+            << "p.tar.gz" << (good + QList<PackageEntry>{{"up", {}, PackageEntry::Symlink, ".."}, {"up/evil", "x"}})
+            << "points out of the package";
+        QTest::newRow("file behind an inside link")
+            << "p.tar.gz" << (good + QList<PackageEntry>{{"l", {}, PackageEntry::Symlink, "lib"}, {"l/evil", "x"}})
+            << "lies behind a symbolic link";
+        QTest::newRow("hard link to a system file")
+            << "p.tar.gz" << (good + QList<PackageEntry>{{"passwd", {}, PackageEntry::Hardlink, "/etc/passwd"}})
+            << "points outside the package's files";
+        QTest::newRow("device-like entry")
+            << "p.tar.gz" << (good + QList<PackageEntry>{{"fifo", {}, PackageEntry::Fifo}}) << "neither a file";
+        QTest::newRow("a name twice") << "p.tar.gz"
+                                      << (good + QList<PackageEntry>{{"KelvorFirmwareManager.INSTALL", "x"}})
+                                      << "comes twice";
+    }
+    void hostilePackageLeavesNothing()
+    {
+        QFETCH(QString, name);
+        QFETCH(QList<PackageEntry>, entries);
+        QFETCH(QString, problem);
+        QTemporaryDir dir;
+        const QString package = dir.filePath(name);
+        QVERIFY(WritePackage(package, entries));
+        const QString checked = UpdateArchive::Check(package);
+        QVERIFY2(checked.contains(problem), qPrintable(checked));
+
+        const QString into = dir.filePath("stage/staged");
+        QVERIFY(QDir().mkpath(dir.filePath("stage")));
+        const QString unpacked = UpdateArchive::Unpack(package, into);
+        QVERIFY2(unpacked.contains(problem), qPrintable(unpacked));
+        QVERIFY(!QFileInfo::exists(into));
+        QCOMPARE(QDir(dir.filePath("stage")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList());
+        QVERIFY(!QFileInfo::exists(dir.filePath("stage/evil")) && !QFileInfo::exists(dir.filePath("evil")));
+        QVERIFY(!QFileInfo::exists("/tmp/kfm-evil"));
+    }
+
+    void notAnArchive_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("text") << QByteArray("KelvorFirmwareManager 1.2.0.0\n");
+        QTest::newRow("cut-off gzip") << QByteArray("\x1f\x8b\x08\x00\x00\x00", 6);
+    }
+    void notAnArchive()
+    {
+        QFETCH(QByteArray, bytes);
+        QTemporaryDir dir;
+        QFile f(dir.filePath("p.tar.gz"));
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
+        f.close();
+        QVERIFY(!UpdateArchive::Check(f.fileName()).isEmpty());
+        QVERIFY(!UpdateArchive::Unpack(f.fileName(), dir.filePath("staged")).isEmpty());
+        QVERIFY(!QFileInfo::exists(dir.filePath("staged")));
+    }
+
+    void existingFolderIsNotUnpackedInto()
+    {
+        QTemporaryDir dir;
+        QVERIFY(WritePackage(dir.filePath("p.tar.gz"), ProgramFiles(Version("1.2"))));
+        QVERIFY(QDir().mkpath(dir.filePath("staged/keep")));
+        QVERIFY(UpdateArchive::Unpack(dir.filePath("p.tar.gz"), dir.filePath("staged")).contains("in the way"));
+        QVERIFY(QFileInfo(dir.filePath("staged/keep")).isDir());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestUpdateArchive)
+#include "TestUpdateArchive.moc"
