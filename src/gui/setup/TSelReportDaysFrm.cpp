@@ -35,6 +35,7 @@ TSelReportDaysFrm::TSelReportDaysFrm(QWidget* parent) : QDialog(parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(group);
     layout->addWidget(buttons);
+    setMinimumWidth(WholeTitleWidth(this));
 }
 
 void TSelReportDaysFrm::selectDays(std::uint16_t& days)

@@ -96,19 +96,12 @@ protected:
     }
 };
 
-// A short text makes a narrow box, whose title the window manager cuts short beside its buttons.
+// A short text makes a narrow box, whose title the window manager would cut short.
 void keepTitleWhole(QMessageBox& box)
 {
-    auto* grid = qobject_cast<QGridLayout*>(box.layout());
-    if (!grid)
-        return;
-    QFont title = box.font();
-    title.setBold(true);
-    const QFontMetrics metrics(title);
-    // Room for the title and for the frame's icon and buttons, about a line height each.
-    const int width = metrics.horizontalAdvance(box.windowTitle()) + 6 * metrics.height();
-    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
-                  grid->columnCount());
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(WholeTitleWidth(&box), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
 }
 
 QString runFileDialog(QWidget* parent, const FileDialogSetup& setup, QFileDialog::AcceptMode mode)

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QPushButton>
 
 namespace kfm {
 
@@ -24,6 +25,13 @@ QFont DetailsFont()
         font.setPixelSize(13);
     }
     return font;
+}
+
+void GiveCaptionRoom(QPushButton* button, int minimumWidth)
+{
+    button->setMinimumWidth(0); // the hint of the caption alone
+    const int padding = 4 * button->fontMetrics().averageCharWidth();
+    button->setMinimumWidth(std::max(minimumWidth, button->sizeHint().width() + padding));
 }
 
 } // namespace kfm

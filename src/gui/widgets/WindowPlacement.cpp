@@ -1,6 +1,7 @@
 #include "WindowPlacement.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -115,6 +116,15 @@ void PlaceBeside(QWidget* window, const QWidget* owner)
         }
     }
     apply(window, p, best);
+}
+
+int WholeTitleWidth(const QWidget* window)
+{
+    QFont title = window->font();
+    title.setBold(true);
+    const QFontMetrics metrics(title);
+    // Room for the title and for the frame's icon and buttons, about a line height each.
+    return metrics.horizontalAdvance(window->windowTitle()) + 6 * metrics.height();
 }
 
 void KeepInFrontOfTopWindows(QWidget* window)

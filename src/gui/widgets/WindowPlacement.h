@@ -19,6 +19,10 @@ void PlaceOnOwner(QWidget* window, const QWidget* owner);
 // names dragged from the main window).
 void PlaceBeside(QWidget* window, const QWidget* owner);
 
+// Width a window needs for the window manager to show its whole title beside the frame's icon and
+// buttons; a narrow box or dialog would have its title cut short.
+int WholeTitleWidth(const QWidget* window);
+
 // A box or dialog opened while a window of the program stays on top (the IO link window) would open
 // behind it: it stays on top as well then, and only then. Call it before the window is shown.
 void KeepInFrontOfTopWindows(QWidget* window);
