@@ -4,6 +4,7 @@
 #include "TSelReportDaysFrm.h"
 #include "gui/widgets/GridFit.h"
 #include "gui/widgets/Mnemonics.h"
+#include "gui/widgets/WindowFont.h"
 #include "setup/IONamesModel.h"
 #include "setup/ParmGridModel.h"
 #include "setup/SetupTexts.h"
@@ -141,10 +142,8 @@ SysSettingsPage::SysSettingsPage(ParmGridModel& parms, IONamesModel& names, TSel
 
 void SysSettingsPage::layoutButtons()
 {
-    // Room around a caption, so that it does not run from edge to edge of its button.
-    const int padding = 4 * fontMetrics().averageCharWidth();
     for (QPushButton* button : {m_writeMenuCCode, m_interconnectEditor, m_exportLinkData})
-        button->setMinimumWidth(button->sizeHint().width() + padding);
+        GiveCaptionRoom(button);
 }
 
 void SysSettingsPage::changeEvent(QEvent* event)

@@ -32,6 +32,7 @@ constexpr int ClientHeight = 655;
 constexpr int RibbonHeight = 137;
 constexpr int StatusBarHeight = 19;
 constexpr int PanelWidths[4] = {180, 165, 130, 50};
+constexpr int WriteButtonWidth = 150;
 // The stick list fills columns of this many items, so that several sticks fit the ribbon's height.
 constexpr int StickRowsPerColumn = 2;
 
@@ -194,7 +195,6 @@ QWidget* TMainFrm::buildToolsPage()
     };
     PCBVersionRG = radioGroup("PCBVersionRG", QStringLiteral("PCB Version"));
     USBWriteGB = named<QPushButton>("USBWriteGB", QStringLiteral("Write To USB Stick"));
-    USBWriteGB->setMinimumWidth(150);
     USBWriteGB->setEnabled(false);
     SetMnemonic(USBWriteGB, QLatin1Char('W'));
 
@@ -320,6 +320,9 @@ void TMainFrm::applyControls()
     AlwaysCheckOnStartupMNU->setChecked(c.alwaysCheckChecked);
     if (auto* menuButton = findChild<QWidget*>(QStringLiteral("WriteMenuCCodeGB")))
         menuButton->setVisible(c.writeMenuCCodeVisible);
+    for (QPushButton* button : {USBWriteGB, SendMailGB, WebUpdateGB, DropBoxConnectGB, DisconnectDropBoxGB,
+                                GetFolderListGB, DownloadAllGB, Write2HexGB, Write2DfuGB})
+        GiveCaptionRoom(button, button == USBWriteGB ? WriteButtonWidth : 0);
 }
 
 void TMainFrm::setPageContent(tMainPage page, QWidget* content, Qt::Alignment alignment)
