@@ -155,6 +155,35 @@ private slots:
         QVERIFY(!p.data.ParmSettings[tmdReportWeekday].IOUpdate);
     }
 
+    // Opened while the link window (a window that stays on top) is shown, the weekday dialog stays
+    // on top too instead of opening behind it; it is wide enough for its whole title.
+    void weekdayDialogInFrontOfATopWindow()
+    {
+        Page p;
+        p.page.show();
+        QWidget top(nullptr, Qt::Window | Qt::WindowStaysOnTopHint);
+        QList<bool> onTop;
+        const auto enterWeekdayRow = [&] {
+            QTimer::singleShot(0, this, [&] {
+                TSelReportDaysFrm* dialog = p.page.reportDaysDialog();
+                onTop << bool(dialog->windowFlags() & Qt::WindowStaysOnTopHint);
+                QFont bold = dialog->font();
+                bold.setBold(true);
+                const QFontMetrics metrics(bold);
+                QVERIFY(dialog->width() >= metrics.horizontalAdvance(dialog->windowTitle()) + 4 * metrics.height());
+                dialog->accept();
+            });
+            QTableView* grid = p.grid("ParmsSG");
+            grid->setCurrentIndex(p.parms.index(1, 1));
+            grid->setCurrentIndex(p.parms.index(p.parms.rowOf(tmdReportWeekday), 1));
+        };
+        top.show();
+        enterWeekdayRow();
+        top.close();
+        enterWeekdayRow();
+        QCOMPARE(onTop, (QList<bool>{true, false}));
+    }
+
     void dragFromTheNamesGrid()
     {
         Page p;
