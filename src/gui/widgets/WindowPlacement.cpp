@@ -123,8 +123,9 @@ int WholeTitleWidth(const QWidget* window)
     QFont title = window->font();
     title.setBold(true);
     const QFontMetrics metrics(title);
-    // Room for the title and for the frame's icon and buttons, about a line height each.
-    return metrics.horizontalAdvance(window->windowTitle()) + 6 * metrics.height();
+    // Room for the title, the frame's icon and three buttons with their spacing: about nine line
+    // heights, as Openbox, GNOME and Windows draw them.
+    return metrics.horizontalAdvance(window->windowTitle()) + 9 * metrics.height();
 }
 
 void KeepInFrontOfTopWindows(QWidget* window)
