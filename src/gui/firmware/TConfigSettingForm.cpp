@@ -74,7 +74,7 @@ TConfigSettingForm::TConfigSettingForm(std::function<void()> writeToStick, QWidg
     layout->addWidget(m_slider);
     layout->addWidget(close, 0, Qt::AlignRight);
 
-    // The original's size, or larger when the captions need it at the font in use.
+    // Its size at 8-point Tahoma, or larger when the captions need it at the font in use.
     setFixedSize(QSize(407, 184).expandedTo(minimumSizeHint()));
 
     connect(onOk, &QPushButton::clicked, this, [this] {

@@ -47,7 +47,7 @@ QTableView* makeGrid(const QString& name, QWidget* parent)
     return grid;
 }
 
-// The original widths at 8-point Tahoma; a column grows where a text it must show whole needs more.
+// The widths at 8-point Tahoma; a column grows where a text it must show whole needs more.
 void setWidths(QTableView* grid, std::initializer_list<int> widths, const QList<QStringList>& texts)
 {
     int col = 0;
@@ -166,7 +166,7 @@ void SysSettingsPage::selectBlock(int item)
 
 void SysSettingsPage::layoutParmsSG()
 {
-    // The captions and headings are the program's own and show whole; the values are the user's.
+    // The captions and headings are the program's and show whole; the values are the user's.
     setWidths(m_parmsSG, {30, 155, 185, 25},
               {{}, ColumnTexts(&m_parms, ParmGridModel::CaptionColumn), {T::ParameterValueHeading}});
     m_parmsSG->clearSpans();

@@ -174,14 +174,14 @@ private slots:
 
     // Every block, every link text and every output number on show, at Debian's desktop font: the
     // headers and the program's own texts show whole. Only the names, the user's, may show elided.
-    void specTextsFitTheirColumns_data()
+    void fixedTextsFitTheirColumns_data()
     {
         QTest::addColumn<int>("points");
         QTest::newRow("8 pt") << 8;
         QTest::newRow("9 pt") << 9;
         QTest::newRow("11 pt") << 11;
     }
-    void specTextsFitTheirColumns()
+    void fixedTextsFitTheirColumns()
     {
         QFETCH(int, points);
         QVERIFY2(test::HasDejaVuSans(), "DejaVu Sans is not installed (fonts-dejavu-core)");
@@ -196,10 +196,10 @@ private slots:
         m_form->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
         QCOMPARE(test::CutOffHeaders(m_grid), QStringList());
-        const auto specText = [](const QModelIndex& i) {
+        const auto fixedText = [](const QModelIndex& i) {
             return i.column() != Model::ColInput && i.column() != Model::ColOutput;
         };
-        QCOMPARE(test::CutOffCells(m_grid, specText), QStringList());
+        QCOMPARE(test::CutOffCells(m_grid, fixedText), QStringList());
         QVERIFY(m_grid->model()->index(m_grid->model()->rowCount() - 2, Model::ColOutputNo).data() == "24");
         // The grid shows every column; the window holds the whole grid.
         int columns = 0;

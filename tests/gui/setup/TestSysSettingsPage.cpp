@@ -204,14 +204,14 @@ private slots:
 
     // Captions, headings and labels show whole at Debian's desktop font, in every block; columns
     // never get narrower than the layout's widths.
-    void specTextsFitTheirColumns_data()
+    void fixedTextsFitTheirColumns_data()
     {
         QTest::addColumn<int>("points");
         QTest::newRow("8 pt") << 8;
         QTest::newRow("9 pt") << 9;
         QTest::newRow("11 pt") << 11;
     }
-    void specTextsFitTheirColumns()
+    void fixedTextsFitTheirColumns()
     {
         QFETCH(int, points);
         QVERIFY2(HasDejaVuSans(), "DejaVu Sans is not installed (fonts-dejavu-core)");
@@ -219,7 +219,7 @@ private slots:
         p.page.setFont(DejaVuSans(points));
         p.page.show();
         QTableView* parms = p.grid("ParmsSG");
-        // The values are the user's; everything else is the program's own.
+        // The values are the user's; everything else is the program's own text.
         QCOMPARE(CutOffCells(parms, [](const QModelIndex& i) { return i.column() != 2 || i.row() == 0; }),
                  QStringList());
         const int parmsWidths[] = {30, 155, 185, 25};
