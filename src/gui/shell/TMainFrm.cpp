@@ -1,5 +1,6 @@
 #include "TMainFrm.h"
 
+#include "gui/widgets/KeyboardNavigation.h"
 #include "gui/widgets/Mnemonics.h"
 #include "gui/widgets/WindowFont.h"
 
@@ -10,14 +11,12 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QIntValidator>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
-#include <QShortcut>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -107,7 +106,7 @@ TMainFrm::TMainFrm(TMainFrmLogic& logic, QWidget* parent) : QWidget(parent), m_l
             m_logic.AdvPagerChange(static_cast<tMainPage>(index));
     });
     connect(DebugLoggingMNU, &QAction::triggered, &m_logic, &TMainFrmLogic::DebugLoggingClick);
-    addPageShortcuts();
+    AddPageShortcuts(AdvPager, this);
     applyControls();
     m_creating = false;
 
@@ -152,10 +151,8 @@ QWidget* TMainFrm::buildQuickAccessBar()
     addActions({SaveMNU, FileSaveAsMNU, FileOpenMNU});
     SetMnemonic(FileSaveGMB, QLatin1Char('S'));
     SetMnemonic(FileOpenGMB, QLatin1Char('O'));
-    for (QToolButton* button : {FileSaveGMB, FileOpenGMB}) {
-        button->setFocusPolicy(Qt::StrongFocus);
-        button->installEventFilter(this);
-    }
+    OpenMenuFromKeyboard(FileSaveGMB);
+    OpenMenuFromKeyboard(FileOpenGMB);
 
     RibbonCaption = named<QLabel>("RibbonCaption");
     row->addWidget(FileSaveGMB);
@@ -350,64 +347,6 @@ bool TMainFrm::event(QEvent* event)
     if (event->type() == QEvent::FontChange && StatusPanels[0])
         applyControls(); // the status panels grow for their texts
     return handled;
-}
-
-bool TMainFrm::eventFilter(QObject* watched, QEvent* event)
-{
-    // The drop-down part of "File Save" and "File Open" opens from the keyboard as a combo box does.
-    auto* button = qobject_cast<QToolButton*>(watched);
-    if (button && event->type() == QEvent::KeyPress && (button == FileSaveGMB || button == FileOpenGMB)) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_F4 || key->key() == Qt::Key_Down) {
-            button->showMenu();
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
-void TMainFrm::addPageShortcuts()
-{
-    const auto step = [this](int direction) {
-        const int count = AdvPager->count();
-        int index = AdvPager->currentIndex();
-        for (int tried = 0; tried < count; ++tried) {
-            index = (index + direction + count) % count;
-            if (AdvPager->isTabVisible(index) && AdvPager->isTabEnabled(index)) {
-                AdvPager->setCurrentIndex(index);
-                return;
-            }
-        }
-    };
-    for (const char* keys : {"Ctrl+Tab", "Ctrl+PgDown"})
-        connect(new QShortcut(QKeySequence(QString::fromLatin1(keys)), this), &QShortcut::activated, this,
-                [step] { step(1); });
-    for (const char* keys : {"Ctrl+Shift+Tab", "Ctrl+Shift+Backtab", "Ctrl+PgUp"})
-        connect(new QShortcut(QKeySequence(QString::fromLatin1(keys)), this), &QShortcut::activated, this,
-                [step] { step(-1); });
-}
-
-QWidget* TMainFrm::page(tMainPage page) const
-{
-    return AdvPager->widget(page);
-}
-
-void TMainFrm::activatePage(tMainPage page)
-{
-    AdvPager->setCurrentIndex(page);
-}
-
-void TMainFrm::closeEvent(QCloseEvent* event)
-{
-    // A write in progress finishes first, so the stick never keeps a half-made temporary file.
-    if (busy && busy()) {
-        event->ignore();
-        return;
-    }
-    if (m_logic.FormClose())
-        event->accept();
-    else
-        event->ignore();
 }
 
 } // namespace kfm

@@ -79,11 +79,9 @@ signals:
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool event(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void fitToContent();
-    void addPageShortcuts();
     QWidget* buildQuickAccessBar();
     QWidget* buildToolsPage();
     QWidget* buildWebPage();
