@@ -349,4 +349,27 @@ bool TMainFrm::event(QEvent* event)
     return handled;
 }
 
+QWidget* TMainFrm::page(tMainPage page) const
+{
+    return AdvPager->widget(page);
+}
+
+void TMainFrm::activatePage(tMainPage page)
+{
+    AdvPager->setCurrentIndex(page);
+}
+
+void TMainFrm::closeEvent(QCloseEvent* event)
+{
+    // A write in progress finishes first, so the stick never keeps a half-made temporary file.
+    if (busy && busy()) {
+        event->ignore();
+        return;
+    }
+    if (m_logic.FormClose())
+        event->accept();
+    else
+        event->ignore();
+}
+
 } // namespace kfm
