@@ -5,6 +5,7 @@
 #include "firmware/StickImage.h"
 #include "firmware/StickWriter.h"
 #include "platform/FatImage.h"
+#include "platform/FuseUnmount.h"
 #include "platform/StickListerFactory.h"
 #include "setup/SetupFile.h"
 
@@ -220,7 +221,7 @@ private slots:
             ini.write("[Sticks]\nListAllFatVolumes=" + value.toUtf8() + "\n");
         ini.close();
         QCOMPARE(QProcess::execute(fusefat, {"-o", "rw+", image, point}), 0);
-        auto unmount = qScopeGuard([&] { QProcess::execute("fusermount", {"-u", point}); });
+        auto unmount = qScopeGuard([&] { UnmountFuse(point); });
 
         const CliRun run = RunFwm({"sticks", "--config", ini.fileName()});
         QCOMPARE(run.err, QByteArray());

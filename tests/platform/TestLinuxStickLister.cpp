@@ -1,5 +1,6 @@
 #include "FakeSysfs.h"
 #include "FatImage.h"
+#include "FuseUnmount.h"
 #include "platform/linux/LinuxStickLister.h"
 
 #include <QProcess>
@@ -237,7 +238,7 @@ private slots:
         LinuxStickLister lister(LinuxStickPaths{}, LinuxStickLister::Watch::System, StickListing{allFat});
         QSignalSpy arrivals(&lister, &StickLister::arrival);
         QCOMPARE(QProcess::execute(fusefat, {"-o", "rw+", image, point}), 0);
-        auto unmount = qScopeGuard([&] { QProcess::execute(fusermount, {"-u", point}); });
+        auto unmount = qScopeGuard([&] { test::UnmountFuse(point); });
         if (allFat)
             QVERIFY(arrivals.wait(10000));
         StickList mine;

@@ -6,6 +6,7 @@
 #include "gui/shell/MainFrmWiring.h"
 #include "gui/shell/TMainFrm.h"
 #include "platform/FatImage.h"
+#include "platform/FuseUnmount.h"
 #include "platform/StickListerFactory.h"
 
 #include <QGroupBox>
@@ -50,7 +51,7 @@ private slots:
         const QString mount = stickDir.filePath("mnt");
         QVERIFY(QDir().mkpath(mount));
         QCOMPARE(QProcess::execute(fusefat, {"-o", "rw+", image, mount}), 0);
-        auto unmount = qScopeGuard([&] { QProcess::execute("fusermount", {"-u", mount}); });
+        auto unmount = qScopeGuard([&] { UnmountFuse(mount); });
 
         QFile ini(stickDir.filePath("deploy.ini"));
         QVERIFY(ini.open(QIODevice::WriteOnly));
@@ -87,7 +88,7 @@ private slots:
 
         // What reached the image, read without the mount.
         unmount.dismiss();
-        QCOMPARE(QProcess::execute("fusermount", {"-u", mount}), 0);
+        QVERIFY(UnmountFuse(mount));
         QProcess mcopy;
         mcopy.start("mcopy", {"-n", "-i", image, "::Klvr_bin/Kv140V1.bin", "-"});
         QVERIFY(mcopy.waitForFinished(60000));
