@@ -1,57 +1,109 @@
 #include "TAboutBox.h"
 
-#include "shell/BuildInfo.h"
+#include "update/TAboutBoxLogic.h"
+#include "update/UpdateTexts.h"
 
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 
 namespace kfm {
 
-TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent)
+namespace {
+
+template <typename W> W* Named(QWidget* parent, const char* name)
+{
+    auto* widget = new W(parent);
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+} // namespace
+
+TAboutBox::TAboutBox(TAboutBoxLogic& logic, QWidget* parent) : QDialog(parent), m_logic(logic)
 {
     setObjectName(QStringLiteral("TAboutBox"));
     setWindowTitle(QStringLiteral("About"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
     auto* layout = new QVBoxLayout(this);
-    auto* panel = new QFrame(this);
+    layout->setContentsMargins(8, 8, 8, 8);
+
+    auto* panel = Named<QFrame>(this, "Panel1");
     panel->setFrameShape(QFrame::Panel);
     panel->setFrameShadow(QFrame::Raised);
-    auto* panelLayout = new QVBoxLayout(panel);
-    ProductName = new QLabel(QStringLiteral("Kelvor     Firmware Manager"), panel);
-    ProductName->setObjectName(QStringLiteral("ProductName"));
+    auto* panelLayout = new QHBoxLayout(panel);
+    ProgramIcon = Named<QLabel>(panel, "ProgramIcon");
+    ProgramIcon->setPixmap(style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(48, 48));
+    ProgramIcon->setAlignment(Qt::AlignTop);
+    panelLayout->addWidget(ProgramIcon);
+    auto* lines = new QVBoxLayout;
+    ProductName = Named<QLabel>(panel, "ProductName");
+    ProductName->setText(texts::ProductCaption);
     ProductName->setWordWrap(true);
-    VersionLBL = new QLabel(QStringLiteral("Ver: %1").arg(QString::fromLatin1(FileVersion)), panel);
-    VersionLBL->setObjectName(QStringLiteral("VersionLBL"));
-    DateLBL = new QLabel(QString::fromLatin1(BuildComments), panel);
-    DateLBL->setObjectName(QStringLiteral("DateLBL"));
-    panelLayout->addWidget(ProductName);
-    panelLayout->addWidget(VersionLBL);
-    panelLayout->addWidget(DateLBL);
-    layout->addWidget(panel);
-    UpdateLBL = new QLabel(this);
-    UpdateLBL->setObjectName(QStringLiteral("UpdateLBL"));
+    QFont caption = ProductName->font();
+    caption.setPointSizeF(caption.pointSizeF() * 1.4);
+    caption.setBold(true);
+    ProductName->setFont(caption);
+    VersionLBL = Named<QLabel>(panel, "VersionLBL");
+    DateLBL = Named<QLabel>(panel, "DateLBL");
+    lines->addWidget(ProductName);
+    lines->addWidget(VersionLBL);
+    lines->addWidget(DateLBL);
+    lines->addStretch(1);
+    panelLayout->addLayout(lines, 1);
+    layout->addWidget(panel, 1);
+
+    UpdateLBL = Named<QLabel>(this, "UpdateLBL");
     UpdateLBL->setAlignment(Qt::AlignCenter);
     layout->addWidget(UpdateLBL);
-    WebUpdateProgressBar = new QProgressBar(this);
-    WebUpdateProgressBar->setObjectName(QStringLiteral("WebUpdateProgressBar"));
+    WebUpdateProgressBar = Named<QProgressBar>(this, "WebUpdateProgressBar");
     WebUpdateProgressBar->setRange(0, 100);
-    WebUpdateProgressBar->hide();
+    WebUpdateProgressBar->setTextVisible(false);
+    // Hidden until a run starts, but keeping its room, so the label above it does not jump.
+    QSizePolicy policy = WebUpdateProgressBar->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    WebUpdateProgressBar->setSizePolicy(policy);
     layout->addWidget(WebUpdateProgressBar);
     // Its size at 8-point Tahoma, or larger when the texts need it at the font in use.
     setFixedSize(QSize(298, 213).expandedTo(minimumSizeHint()));
+
+    connect(&logic, &TAboutBoxLogic::changed, this, &TAboutBox::applyState);
+    connect(&logic, &TAboutBoxLogic::timerStopped, this, [this] { Timer->stop(); });
+    connect(&logic, &TAboutBoxLogic::closeRequested, this, &QDialog::accept);
+    logic.FormCreate();
+    applyState();
+
     Timer = new QTimer(this);
     Timer->setObjectName(QStringLiteral("Timer"));
-    Timer->setSingleShot(true);
-    Timer->setInterval(1000);
-    connect(Timer, &QTimer::timeout, this, &QDialog::accept);
+    Timer->setInterval(TAboutBoxLogic::TimerInterval);
+    connect(Timer, &QTimer::timeout, &logic, &TAboutBoxLogic::TimerTimer);
+    Timer->start(); // running from the box's creation
 }
 
-TCheckCloudFiles::TCheckCloudFiles(QWidget* parent) : QWidget(parent, Qt::Window)
+void TAboutBox::applyState()
 {
-    setObjectName(QStringLiteral("TCheckCloudFiles"));
-    setWindowTitle(QStringLiteral("Web File List"));
+    VersionLBL->setText(m_logic.VersionLBL);
+    DateLBL->setText(m_logic.DateLBL);
+    UpdateLBL->setText(m_logic.UpdateLBL);
+    WebUpdateProgressBar->setValue(m_logic.progress());
+    WebUpdateProgressBar->setVisible(m_logic.progressVisible());
+}
+
+void TAboutBox::showEvent(QShowEvent* event)
+{
+    m_logic.setShown(true);
+    QDialog::showEvent(event);
+}
+
+void TAboutBox::hideEvent(QHideEvent* event)
+{
+    m_logic.setShown(false);
+    QDialog::hideEvent(event);
 }
 
 } // namespace kfm
