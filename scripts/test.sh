@@ -18,4 +18,4 @@ cmake -S . -B build-release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKFM_SANITIZE=OFF
 cmake --build build-release -j"$(nproc)"
 ctest --test-dir build-release --output-on-failure -j"$(nproc)"
 
-scripts/fuzz.sh "${KFM_FUZZ_SECONDS:-30}"
+KFM_FUZZ_JOBS=${KFM_FUZZ_JOBS:-$(nproc)} scripts/fuzz.sh "${KFM_FUZZ_SECONDS:-30}"
