@@ -1,5 +1,7 @@
 #include "ProgramVersion.h"
 
+#include <QList>
+
 namespace kfm {
 
 std::optional<ProgramVersion> ProgramVersion::parse(QStringView text)

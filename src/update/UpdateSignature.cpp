@@ -1,6 +1,7 @@
 #include "UpdateSignature.h"
 
 #include <QCryptographicHash>
+#include <QList>
 
 #include <sodium.h>
 
