@@ -3,6 +3,7 @@
 #include "cloud/CloudSession.h"
 #include "cloud/CloudTexts.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QProgressBar>
