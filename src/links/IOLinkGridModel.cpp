@@ -158,7 +158,12 @@ bool IOLinkGridModel::IOLinkSGOleDrop(const IONameDrag& drag, int row)
             m_dialogs.inform(QString::fromLatin1(LinkTexts::SetAnOutputFirst));
             return true;
         }
-        m_data.LinkData[o].Input.append(std::uint8_t(InputNumber(drag.block, drag.row - 1)));
+        QList<std::uint8_t>& inputs = m_data.LinkData[o].Input;
+        if (inputs.size() >= InputCount) {
+            m_dialogs.inform(QString::fromLatin1(LinkTexts::OutputInputsFull).arg(o + 1).arg(InputCount));
+            return true;
+        }
+        inputs.append(std::uint8_t(InputNumber(drag.block, drag.row - 1)));
     } else {
         const int b = OutputNumber(drag.block, drag.row - 1);
         m_data.LinkData[b].Output = std::int8_t(b);

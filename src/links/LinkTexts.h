@@ -34,6 +34,8 @@ inline constexpr const char* DeleteCurrentInput = "Delete Current Input";
 inline constexpr const char* DeleteCurrentOutput = "Delete Current Output";
 
 inline constexpr const char* SetAnOutputFirst = "Set an Output first";
+// A longer group would be saved, but no setup file reader or firmware image could take it back.
+inline constexpr const char* OutputInputsFull = "Output #%1 already has %2 inputs, the most one output can take";
 inline constexpr const char* DeleteInputQuestion = "Do you want to delete Input #%1 in this group?";
 inline constexpr const char* DeleteOutputQuestion = "Do you want to delete Output #%1 ?";
 inline constexpr const char* OnlyOneInputQuestion = "Only 1 input defined for this output - delete Input and Output?";

@@ -279,6 +279,20 @@ private slots:
         QVERIFY(m_data.LinkData == before);
     }
 
+    void anOutputTakesNoMoreInputsThanThereAre()
+    {
+        assign(m_data, 4, QList<std::uint8_t>(InputCount - 1, 7));
+        m_model->DisplayLinks();
+        QVERIFY(m_model->IOLinkSGOleDrop({ioKvIn1, 2}, 0));
+        QCOMPARE(m_data.LinkData[4].Input.size(), InputCount);
+        QVERIFY(m_dialogs.shown.isEmpty());
+        const tLinkDat before = m_data.LinkData;
+        QVERIFY(m_model->IOLinkSGOleDrop({ioKvIn1, 2}, 0));
+        QVERIFY(m_data.LinkData == before);
+        QCOMPARE(m_dialogs.texts(), QStringList{"Output #5 already has 48 inputs, the most one output can take"});
+        QCOMPARE(m_dialogs.shown[0].kind, MsgKind::Information);
+    }
+
     void refusedDrops_data()
     {
         QTest::addColumn<int>("block");
