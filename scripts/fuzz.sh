@@ -4,23 +4,31 @@
 # of the four encodings, and what fuzz/corpus/<target>/ keeps (hand-made seeds and every past
 # finding). What a run learns stays in build-fuzz/corpus/, so later runs go on from it. A finding
 # makes the script fail; its input is in build-fuzz/findings/<target>/. KFM_FUZZ_JOBS targets run at
-# a time (default 1: each fuzzer takes one core).
+# a time (default 1: each fuzzer takes one core). KFM_FUZZ_BUILD names a build tree configured with
+# -DKFM_FUZZ=ON whose targets are built already (the test build is one): then nothing is built, and
+# the targets, their corpora and findings are that tree's.
 # Usage: scripts/fuzz.sh [seconds-per-target] [target...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 [ $# -gt 0 ] && shift
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(fuzz_setup_reader fuzz_link_encoders fuzz_slot_marks)
+[ ${#targets[@]} -gt 0 ] ||
+  targets=(fuzz_setup_reader fuzz_link_encoders fuzz_slot_marks fuzz_cloud_index fuzz_update_description
+    fuzz_mail_composer)
 
-scripts/install-deps.sh fuzz
-CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKFM_FUZZ=ON -DKFM_PCH=ON \
-  -DBUILD_TESTING=OFF >/dev/null
-cmake --build build-fuzz -j"$(nproc)" --target kfm_fuzzers
+build=${KFM_FUZZ_BUILD:-}
+if [ -z "$build" ]; then
+  build=build-fuzz
+  scripts/install-deps.sh fuzz
+  CMAKE_GENERATOR=${CMAKE_GENERATOR:-Ninja} CXX=clang++-14 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DKFM_FUZZ=ON -DKFM_PCH=ON -DBUILD_TESTING=OFF >/dev/null
+  cmake --build "$build" -j"$(nproc)" --target kfm_fuzzers
+fi
 
 # Seeds of the setup file targets: each fixture as it is, and each mark-less (Windows-1252) one once
 # more behind each byte-order mark, converted.
-setup_seeds=build-fuzz/seeds/setup
+setup_seeds=$build/seeds/setup
 rm -rf "$setup_seeds" && mkdir -p "$setup_seeds"
 for file in tests/data/*.kvpf; do
   name=$(basename "$file" .kvpf)
@@ -33,26 +41,30 @@ done
 
 # Runs one target; its log ends with libFuzzer's totals, its status file says whether it found anything.
 fuzz() {
-  local target=$1 corpus=build-fuzz/corpus/$1 findings=build-fuzz/findings/$1 log=build-fuzz/logs/$1.log
-  local seeds=() dict=fuzz/slot_marks.dict
-  mkdir -p "$corpus" "$findings" build-fuzz/logs
+  local target=$1 corpus=$build/corpus/$1 findings=$build/findings/$1 log=$build/logs/$1.log
+  local seeds=() options=()
+  mkdir -p "$corpus" "$findings" "$build/logs"
   [ -d "fuzz/corpus/$target" ] && seeds+=("fuzz/corpus/$target")
-  if [ "$target" != fuzz_slot_marks ]; then
+  case $target in
+  fuzz_setup_reader | fuzz_link_encoders)
     seeds+=("$setup_seeds")
-    dict=fuzz/setup_file.dict
-  fi
-  if build-fuzz/fuzz/"$target" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 -dict="$dict" \
+    options+=(-dict=fuzz/setup_file.dict)
+    ;;
+  fuzz_slot_marks) options+=(-dict=fuzz/slot_marks.dict) ;;
+  fuzz_update_description) options+=(-dict=fuzz/update_description.dict) ;;
+  esac
+  if "$build/fuzz/$target" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 "${options[@]}" \
     -artifact_prefix="$findings/" "$corpus" "${seeds[@]}" >"$log" 2>&1; then
-    echo ok >"build-fuzz/logs/$target.status"
+    echo ok >"$build/logs/$target.status"
   else
-    echo failed >"build-fuzz/logs/$target.status"
+    echo failed >"$build/logs/$target.status"
   fi
 }
 
 for target in "${targets[@]}"; do
   while [ "$(jobs -rp | wc -l)" -ge "${KFM_FUZZ_JOBS:-1}" ]; do wait -n || true; done
   echo "== $target: ${seconds} s"
-  rm -f "build-fuzz/logs/$target.status"
+  rm -f "$build/logs/$target.status"
   fuzz "$target" &
 done
 wait
@@ -60,13 +72,13 @@ wait
 failed=()
 for target in "${targets[@]}"; do
   echo "== $target"
-  if [ "$(cat "build-fuzz/logs/$target.status")" != ok ]; then
+  if [ "$(cat "$build/logs/$target.status")" != ok ]; then
     failed+=("$target")
-    tail -n 40 "build-fuzz/logs/$target.log"
+    tail -n 40 "$build/logs/$target.log"
   fi
-  grep -E '^stat::(number_of_executed_units|average_exec_per_sec)|^Done' "build-fuzz/logs/$target.log" || true
+  grep -E '^stat::(number_of_executed_units|average_exec_per_sec)|^Done' "$build/logs/$target.log" || true
 done
 if [ ${#failed[@]} -gt 0 ]; then
-  echo "fuzz findings in: ${failed[*]} (inputs under build-fuzz/findings/)" >&2
+  echo "fuzz findings in: ${failed[*]} (inputs under $build/findings/)" >&2
   exit 1
 fi
