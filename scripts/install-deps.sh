@@ -5,7 +5,7 @@
 # libFuzzer only. Runs apt-get as root, through sudo when needed.
 set -euo pipefail
 packages=(cmake g++ make pkg-config qt6-base-dev libgl-dev libudev-dev libcurl4-openssl-dev qtkeychain-qt6-dev
-          libsodium-dev libarchive-dev)
+          libsodium-dev libarchive-dev ninja-build)
 if [ "${1:-}" = test ]; then
   packages+=(mtools dosfstools fusefat python3-aiosmtpd python3-pyftpdlib python3-openssl openssl fonts-dejavu-core
              clang-14 libfuzzer-14-dev)

@@ -52,7 +52,7 @@ protected:
                 box,
                 [this, box] {
                     seen.append({box->text(), box->parentWidget(), box->frameGeometry(),
-                                 bool(box->windowFlags() & Qt::WindowStaysOnTopHint), box->isModal()});
+                                 bool(box->windowFlags() & Qt::WindowStaysOnTopHint), box->isModal(), {}, {}});
                     QAbstractButton* button = box->button(answer);
                     (button ? button : box->defaultButton())->click();
                 },
