@@ -9,6 +9,7 @@
 #include "net/FtpUpdateTransport.h"
 #include "net/SmtpTransport.h"
 #include "platform/Folders.h"
+#include "shell/BuildInfo.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -314,7 +315,9 @@ QString ProgramHelp(const QList<Subcommand>& commands)
         QStringLiteral("Usage: %1 <command> [options]\n%2\n\nCommands:\n").arg(T::ProgramName, T::ProgramSummary);
     for (const Subcommand& command : commands)
         text += QStringLiteral("  %1\n      %2\n").arg(command.name, command.summary);
-    text += QStringLiteral("\nSee %1 <command> --help for the options of a command.\n").arg(T::ProgramName);
+    text += QStringLiteral("\nSee %1 <command> --help for the options of a command; %1 --version prints the "
+                           "program's version.\n")
+                .arg(T::ProgramName);
     return text;
 }
 
@@ -332,6 +335,10 @@ int RunCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& 
         return fail(T::NoCommand(), T::Usage);
     if (name == QLatin1String("--help") || name == QLatin1String("-h") || name == QLatin1String("help")) {
         out << ProgramHelp(commands);
+        return 0;
+    }
+    if (name == QLatin1String("--version")) {
+        out << T::ProgramName << u' ' << FileVersion << Qt::endl;
         return 0;
     }
     for (const Subcommand& entry : commands) {

@@ -6,6 +6,7 @@
 #include "links/LinkDataExport.h"
 #include "links/MenuDescriptors.h"
 #include "setup/SetupFile.h"
+#include "shell/BuildInfo.h"
 
 #include <QDateTime>
 #include <QTemporaryDir>
@@ -239,6 +240,14 @@ private slots:
         const CliRun program = RunFwm({"--help"});
         QCOMPARE(program.exitCode, 0);
         QVERIFY(program.out.contains(("  " + command + "\n").toUtf8()));
+    }
+
+    void versionNamesTheProgramsVersion()
+    {
+        const CliRun run = RunFwm({"--version"});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.err, QByteArray());
+        QCOMPARE(run.out, QByteArray("kelvor-fwm ") + FileVersion + '\n');
     }
 };
 
