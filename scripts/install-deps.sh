@@ -2,13 +2,17 @@
 # Installs the Debian packages the build needs; with "test", also the tools the tests use as real
 # peers (real FAT images mounted through FUSE, SMTP and FTP servers on loopback), the font the widget
 # tests measure text with, and clang with libFuzzer for the short fuzz runs; with "fuzz", clang with
-# libFuzzer only. Runs apt-get as root, through sudo when needed.
+# libFuzzer only; with "package", what CPack needs to make the .deb (dpkg-shlibdeps). With "test",
+# also the validators of the desktop files and lintian. Runs apt-get as root, through sudo when needed.
 set -euo pipefail
 packages=(cmake g++ make pkg-config qt6-base-dev libgl-dev libudev-dev libcurl4-openssl-dev qtkeychain-qt6-dev
-          libsodium-dev libarchive-dev ninja-build)
+          libsodium-dev libarchive-dev librsvg2-bin ninja-build)
 if [ "${1:-}" = test ]; then
   packages+=(mtools dosfstools fusefat python3-aiosmtpd python3-pyftpdlib python3-openssl openssl fonts-dejavu-core
-             clang-14 libfuzzer-14-dev)
+             clang-14 libfuzzer-14-dev desktop-file-utils appstream man-db lintian dpkg-dev file)
+fi
+if [ "${1:-}" = package ]; then
+  packages+=(dpkg-dev file)
 fi
 if [ "${1:-}" = fuzz ]; then
   packages+=(clang-14 libfuzzer-14-dev)

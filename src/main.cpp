@@ -2,6 +2,7 @@
 #include "app/MainFrmCommands.h"
 #include "app/MainFrmTexts.h"
 #include "app/TMainFrmLogic.h"
+#include "gui/shell/AppIcon.h"
 #include "gui/shell/KfmApplication.h"
 #include "gui/shell/MainFrmWiring.h"
 #include "gui/shell/QtDialogs.h"
@@ -56,6 +57,9 @@ int main(int argc, char** argv)
     KfmApplication app(argc, argv);
     KfmApplication::setApplicationName(texts::ProgramName);
     KfmApplication::setOrganizationName(QStringLiteral("Kelvor"));
+    // The desktop entry's name, so a Wayland desktop ties the window to the menu entry and its icon.
+    KfmApplication::setDesktopFileName(QStringLiteral("org.kelvor.KelvorFirmwareManager"));
+    KfmApplication::setWindowIcon(AppIcon());
 
     SingleInstance instance(texts::ProgramName);
     if (!instance.tryLock()) {

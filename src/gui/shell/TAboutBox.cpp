@@ -1,5 +1,6 @@
 #include "TAboutBox.h"
 
+#include "AppIcon.h"
 #include "update/TAboutBoxLogic.h"
 #include "update/UpdateTexts.h"
 
@@ -7,7 +8,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
-#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -38,7 +38,7 @@ TAboutBox::TAboutBox(TAboutBoxLogic& logic, QWidget* parent) : QDialog(parent), 
     panel->setFrameShadow(QFrame::Raised);
     auto* panelLayout = new QHBoxLayout(panel);
     ProgramIcon = Named<QLabel>(panel, "ProgramIcon");
-    ProgramIcon->setPixmap(style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(48, 48));
+    ProgramIcon->setPixmap(AppIcon().pixmap(48, 48));
     ProgramIcon->setAlignment(Qt::AlignTop);
     panelLayout->addWidget(ProgramIcon);
     auto* lines = new QVBoxLayout;

@@ -1,5 +1,6 @@
 #include "fakes/FakeUpdateTransport.h"
 #include "fakes/TestComposition.h"
+#include "gui/shell/AppIcon.h"
 #include "gui/shell/MainFrmWiring.h"
 #include "gui/shell/TAboutBox.h"
 #include "gui/shell/TMainFrm.h"
@@ -14,6 +15,8 @@
 #include <QProgressBar>
 #include <QTest>
 #include <QTimer>
+
+#include <algorithm>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -112,9 +115,24 @@ private slots:
         QCOMPARE(box.WebUpdateProgressBar->maximum(), 100);
         QVERIFY(box.Timer->isActive());
         QCOMPARE(box.Timer->interval(), 500);
-        QVERIFY(!box.ProgramIcon->pixmap().isNull());
+        // The program's own drawing, not a stand-in from the style.
+        QCOMPARE(box.ProgramIcon->pixmap().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                 QImage(":/icons/48x48/kelvor-firmware-manager.png")
+                     .convertToFormat(QImage::Format_ARGB32_Premultiplied));
         for (const char* name : {"ProductName", "VersionLBL", "DateLBL", "UpdateLBL", "WebUpdateProgressBar"})
             QVERIFY2(box.findChild<QWidget*>(name), name);
+    }
+
+    void theIconHasEverySizeADesktopAsksFor()
+    {
+        QList<QSize> sizes;
+        for (const int side : {16, 24, 32, 48, 64, 128, 256})
+            sizes.append(QSize(side, side));
+        QList<QSize> available = AppIcon().availableSizes();
+        std::sort(available.begin(), available.end(), [](QSize a, QSize b) { return a.width() < b.width(); });
+        QCOMPARE(available, sizes);
+        for (const QSize& size : sizes)
+            QCOMPARE(AppIcon().pixmap(size).toImage().pixelColor(size.width() / 2, size.height() / 8).alpha(), 255);
     }
 
     void windowCreationGivesTheClientItsServer()
