@@ -6,7 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh package
 rm -rf build-package
-cmake -S . -B build-package -DCMAKE_BUILD_TYPE=Release -DKFM_SANITIZE=OFF -DBUILD_TESTING=OFF
+cmake -S . -B build-package -G Ninja -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=Release -DKFM_SANITIZE=OFF \
+  -DBUILD_TESTING=OFF
 cmake --build build-package -j"$(nproc)"
 (cd build-package && cpack)
 ls -l build-package/packages/*.deb build-package/packages/*.tar.gz
