@@ -53,7 +53,8 @@ fuzz() {
   fuzz_slot_marks) options+=(-dict=fuzz/slot_marks.dict) ;;
   fuzz_update_description) options+=(-dict=fuzz/update_description.dict) ;;
   esac
-  if "$build/fuzz/$target" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 "${options[@]}" \
+  # libFuzzer's time-out counts wall time: a fuzzer at low priority on a busy machine needs room.
+  if "$build/fuzz/$target" -max_total_time="$seconds" -timeout="${KFM_FUZZ_TIMEOUT:-10}" -print_final_stats=1 "${options[@]}" \
     -artifact_prefix="$findings/" "$corpus" "${seeds[@]}" >"$log" 2>&1; then
     echo ok >"$build/logs/$target.status"
   else
