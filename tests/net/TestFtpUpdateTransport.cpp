@@ -1,12 +1,8 @@
 #include "net/FtpUpdateTransport.h"
+#include "peers/ClosedPort.h"
 #include "peers/FtpPeer.h"
 
 #include <QTest>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 using namespace kfm;
 using namespace kfm::test;
@@ -15,22 +11,6 @@ namespace {
 
 const QString Account = QStringLiteral("kfm-update-7731");
 const QString Password = QStringLiteral("Up-d4te-secret!");
-
-// A port that nothing listens on: bound by the system, then let go.
-int ClosedPort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    int port = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0)
-        port = ntohs(address.sin_port);
-    ::close(fd);
-    return port;
-}
 
 UpdateServer ServerFor(const FtpPeer& peer, UpdateEncryption encryption = UpdateEncryption::Required)
 {

@@ -5,6 +5,7 @@
 #include "gui/shell/TAboutBox.h"
 #include "gui/shell/TMainFrm.h"
 #include "net/FtpUpdateTransport.h"
+#include "peers/ClosedPort.h"
 #include "shell/BuildInfo.h"
 #include "update/LastVersionCheck.h"
 #include "update/UpdateSignature.h"
@@ -18,31 +19,10 @@
 
 #include <algorithm>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 using namespace kfm;
 using namespace kfm::test;
 
 namespace {
-
-// A port that nothing listens on: bound by the system, then let go.
-int ClosedPort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    int port = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0)
-        port = ntohs(address.sin_port);
-    ::close(fd);
-    return port;
-}
 
 DeploymentConfig UpdateHostAt(int port)
 {
