@@ -5,6 +5,10 @@
 #include <QStandardPaths>
 #include <QSysInfo>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 namespace kfm {
 
 QString Folders::documents()
@@ -29,6 +33,13 @@ QString Folders::programFolder()
 
 QString Folders::computerName()
 {
+#ifdef Q_OS_WIN
+    // The NetBIOS name Windows shows as the computer's name, not the host name of the network.
+    wchar_t name[MAX_COMPUTERNAME_LENGTH + 1] = {};
+    DWORD size = MAX_COMPUTERNAME_LENGTH + 1;
+    if (GetComputerNameW(name, &size))
+        return QString::fromWCharArray(name, int(size));
+#endif
     return QSysInfo::machineHostName();
 }
 

@@ -8,8 +8,11 @@ namespace kfm {
 SingleInstance::SingleInstance(const QString& name, const QString& folder)
 {
     QString dir = folder;
+#ifndef Q_OS_WIN
+    // Windows has no runtime folder of its own (Qt answers the home folder): the temporary one serves.
     if (dir.isEmpty())
         dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+#endif
     if (dir.isEmpty())
         dir = QDir::tempPath();
     QDir().mkpath(dir);

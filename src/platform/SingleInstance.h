@@ -7,7 +7,8 @@
 
 namespace kfm {
 
-// One running instance per user login: a lock file in the user's runtime folder. A lock left by a
+// One running instance per user login: a lock file in the user's runtime folder (on Windows the
+// user's temporary folder). A lock left by a
 // crashed instance is recovered because QLockFile checks whether its owner still lives.
 class SingleInstance final
 {

@@ -12,3 +12,7 @@ add_library(kfm_platform_linux STATIC
   ${CMAKE_CURRENT_LIST_DIR}/LinuxStickListerFactory.cpp)
 target_link_libraries(kfm_platform_linux PUBLIC kfm_usb Qt6::Core PRIVATE PkgConfig::KFM_LIBUDEV)
 target_link_libraries(kfm_platform PUBLIC kfm_platform_linux)
+
+# The stick file's system calls, for firmware/StickFile.
+add_library(kfm_stick_filesystem STATIC ${CMAKE_CURRENT_LIST_DIR}/StickFileSystem.cpp)
+target_link_libraries(kfm_stick_filesystem PUBLIC kfm_shell Qt6::Core)

@@ -1,0 +1,11 @@
+# Stick listing and hot-plug on Windows: drive letters, drive types, volume information and the
+# WM_DEVICECHANGE broadcasts.
+add_library(kfm_platform_windows STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/WindowsStickLister.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/WindowsStickListerFactory.cpp)
+target_link_libraries(kfm_platform_windows PUBLIC kfm_usb Qt6::Core)
+target_link_libraries(kfm_platform PUBLIC kfm_platform_windows)
+
+# The stick file's system calls, for firmware/StickFile.
+add_library(kfm_stick_filesystem STATIC ${CMAKE_CURRENT_LIST_DIR}/StickFileSystem.cpp)
+target_link_libraries(kfm_stick_filesystem PUBLIC kfm_shell Qt6::Core)
