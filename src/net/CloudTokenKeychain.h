@@ -10,7 +10,8 @@ namespace kfm {
 
 // The store's tokens in the system's secret store through QtKeychain (service
 // "KelvorFirmwareManager", entry "KLV_DropBox"). QtKeychain works asynchronously; each call here
-// waits for it in a local event loop, bounded by `timeoutMs`, on the calling thread.
+// waits for it in a local event loop, bounded by `timeoutMs`, on the calling thread. On Windows the
+// store is the user's credential store, whose calls answer at once.
 class CloudTokenKeychain final : public CloudTokenStore
 {
 public:

@@ -5,6 +5,10 @@
 
 #include <stdexcept>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 namespace kfm {
 
 namespace {
@@ -21,6 +25,42 @@ const Mark Marks[] = {
     {TextEncoding::Utf16BE, QByteArray("\xFE\xFF", 2)},
 };
 
+constexpr char Substitute = '\x1A';
+
+// "ANSI" is what Windows calls the system's 8-bit code page; a setup file from a Central-European PC
+// is in 1250, not 1252. On Windows that is the system's own code page (Qt without ICU names no code
+// pages there); elsewhere the files come from Western PCs, and 1252 is named.
+//
+// AnsiEncoder converts a run of text in which every character is one of the basic plane and none is a
+// SUB; what the code page lacks becomes '?', its default character, as Windows writes it.
+#ifdef Q_OS_WIN
+QStringDecoder ansiDecoder()
+{
+    return QStringDecoder(QStringConverter::System, QStringConverter::Flag::Stateless);
+}
+
+class AnsiEncoder
+{
+public:
+    QByteArray operator()(QStringView run) const
+    {
+        const auto* wide = reinterpret_cast<const wchar_t*>(run.utf16());
+        const int length = int(run.size());
+        // Without best fit: a lacking 'Ω' must not become an 'O' that reads as something else.
+        DWORD flags = WC_NO_BEST_FIT_CHARS;
+        const char* fallback = "?";
+        int size = WideCharToMultiByte(CP_ACP, flags, wide, length, nullptr, 0, fallback, nullptr);
+        if (size == 0 && GetLastError() == ERROR_INVALID_FLAGS) { // UTF-8 as the system code page lacks nothing
+            flags = 0;
+            fallback = nullptr;
+            size = WideCharToMultiByte(CP_ACP, flags, wide, length, nullptr, 0, nullptr, nullptr);
+        }
+        QByteArray bytes(size, Qt::Uninitialized);
+        WideCharToMultiByte(CP_ACP, flags, wide, length, bytes.data(), size, fallback, nullptr);
+        return bytes;
+    }
+};
+#else
 // Without the code page (a Qt built without ICU) a file would be read or written as nothing at all;
 // the command stops instead, before any file is replaced.
 void requireValid(bool valid)
@@ -28,6 +68,31 @@ void requireValid(bool valid)
     if (!valid)
         throw std::runtime_error("the Windows-1252 code page is not available");
 }
+
+QStringDecoder ansiDecoder()
+{
+    QStringDecoder decoder("windows-1252", QStringConverter::Flag::Stateless);
+    requireValid(decoder.isValid());
+    return decoder;
+}
+
+class AnsiEncoder
+{
+public:
+    AnsiEncoder() { requireValid(m_encoder.isValid()); }
+    QByteArray operator()(QStringView run)
+    {
+        // The converter gives the control character SUB for what it lacks, which a board shows as
+        // garbage; the run holds no SUB of its own, so every one stands for a lacking character.
+        QByteArray bytes = m_encoder.encode(run);
+        bytes.replace(Substitute, '?');
+        return bytes;
+    }
+
+private:
+    QStringEncoder m_encoder{"windows-1252", QStringConverter::Flag::Stateless};
+};
+#endif
 
 QStringDecoder decoderFor(TextEncoding encoding)
 {
@@ -41,29 +106,23 @@ QStringDecoder decoderFor(TextEncoding encoding)
     case TextEncoding::Ansi1252:
         break;
     }
-    QStringDecoder decoder("windows-1252", QStringConverter::Flag::Stateless);
-    requireValid(decoder.isValid());
-    return decoder;
+    return ansiDecoder();
 }
 
-QStringEncoder encoderFor(TextEncoding encoding)
+// The Unicode encodings; the ANSI code page goes through AnsiEncoder.
+QStringEncoder unicodeEncoderFor(TextEncoding encoding)
 {
     switch (encoding) {
-    case TextEncoding::Utf8:
-        return QStringEncoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
     case TextEncoding::Utf16LE:
         return QStringEncoder(QStringConverter::Utf16LE, QStringConverter::Flag::Stateless);
     case TextEncoding::Utf16BE:
         return QStringEncoder(QStringConverter::Utf16BE, QStringConverter::Flag::Stateless);
+    case TextEncoding::Utf8:
     case TextEncoding::Ansi1252:
         break;
     }
-    QStringEncoder encoder("windows-1252", QStringConverter::Flag::Stateless);
-    requireValid(encoder.isValid());
-    return encoder;
+    return QStringEncoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
 }
-
-constexpr char Substitute = '\x1A';
 
 } // namespace
 
@@ -88,19 +147,16 @@ QByteArray EncodeText(const QString& text, TextEncoding encoding)
     for (const Mark& mark : Marks)
         if (mark.encoding == encoding)
             out = mark.bytes;
-    QStringEncoder encoder = encoderFor(encoding);
     if (encoding != TextEncoding::Ansi1252)
-        return out + encoder.encode(text);
-    // What the code page lacks becomes its default character '?', as Windows writes it; the converter
-    // gives the control character SUB, which a board shows as garbage. The text is converted in runs
-    // between its own SUBs and its lone surrogates, so that every SUB a run gives stands for a lacking
-    // character, and one pass stays enough whatever the text holds.
+        return out + unicodeEncoderFor(encoding).encode(text);
+    // The text is converted in runs between its own SUBs and its characters beyond the basic plane
+    // (which no ANSI code page holds), so that one pass stays enough whatever the text holds.
+    AnsiEncoder encode;
     qsizetype runStart = 0;
     const auto convertRun = [&](qsizetype end) {
         if (end <= runStart)
             return;
-        QByteArray run = encoder.encode(QStringView(text).sliced(runStart, end - runStart));
-        run.replace(Substitute, '?');
+        QByteArray run = encode(QStringView(text).sliced(runStart, end - runStart));
         if (out.isEmpty())
             out = std::move(run); // the common case, one run: no copy
         else
@@ -112,12 +168,11 @@ QByteArray EncodeText(const QString& text, TextEncoding encoding)
         const char16_t unit = units[i];
         if (unit != Substitute && !QChar::isSurrogate(unit))
             continue;
-        if (QChar::isHighSurrogate(unit) && i + 1 < size && QChar::isLowSurrogate(units[i + 1])) {
-            ++i; // a pair stays in the run: the converter takes it as one character
-            continue;
-        }
         convertRun(i);
-        out += unit == Substitute ? Substitute : '?'; // a lone surrogate is no character at all
+        // A pair is one character the code page lacks; a lone surrogate is no character at all.
+        if (QChar::isHighSurrogate(unit) && i + 1 < size && QChar::isLowSurrogate(units[i + 1]))
+            ++i;
+        out += unit == Substitute ? Substitute : '?';
         runStart = i + 1;
     }
     convertRun(size);

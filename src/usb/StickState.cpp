@@ -62,7 +62,7 @@ void StickState::RefreshUSBStickList()
     m_items.clear();
     for (const StickInfo& stick : std::as_const(m_sticks)) {
         m_ADriveList.append(stick.root);
-        m_items.append(stick.root + UsbTexts::ItemSeparator + stick.label);
+        m_items.append(QDir::toNativeSeparators(stick.root) + UsbTexts::ItemSeparator + stick.label);
     }
     m_selected = -1;
     setWriteEnabled(false);
