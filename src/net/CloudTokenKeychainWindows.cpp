@@ -2,8 +2,9 @@
 
 #include <QString>
 
-#include <wincred.h>
 #include <windows.h>
+
+#include <wincred.h>
 
 // The secret store on Windows: the user's credential store (Credential Manager), a generic credential
 // named "KelvorFirmwareManager/KLV_DropBox". Its calls answer at once, so no event loop is needed.

@@ -5,6 +5,8 @@
 #include <QFontInfo>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace kfm {
 
 QFont WindowFont()
@@ -23,6 +25,14 @@ QFont DetailsFont()
     if (!QFontInfo(font).fixedPitch()) {
         font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
         font.setPixelSize(13);
+    }
+    // A system whose fixed font is none (Qt's offscreen windows on Windows): any installed one.
+    if (!QFontInfo(font).fixedPitch()) {
+        const QStringList families = QFontDatabase::families();
+        const auto fixed = std::find_if(families.begin(), families.end(),
+                                        [](const QString& family) { return QFontDatabase::isFixedPitch(family); });
+        if (fixed != families.end())
+            font.setFamily(*fixed);
     }
     return font;
 }

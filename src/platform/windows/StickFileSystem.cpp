@@ -4,9 +4,10 @@
 
 #include <QDir>
 
+#include <windows.h>
+
 #include <algorithm>
 #include <memory>
-#include <windows.h>
 
 namespace kfm::stickfs {
 

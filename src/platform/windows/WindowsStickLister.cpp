@@ -4,10 +4,11 @@
 
 #include <QCoreApplication>
 
+#include <windows.h>
+
 #include <cstddef>
 #include <cwctype>
 #include <dbt.h>
-#include <windows.h>
 #include <winioctl.h>
 
 namespace kfm {
