@@ -9,6 +9,9 @@ class TestProgramStart : public QObject
 private slots:
     void withoutDisplayItSaysSoAndFails()
     {
+#ifdef Q_OS_WIN
+        QSKIP("Windows always has a display to open the window on");
+#endif
         QProcess program;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})

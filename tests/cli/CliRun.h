@@ -38,6 +38,11 @@ inline CliRun RunProgram(const QString& program, const QStringList& arguments, c
     run.exitCode = process.exitCode();
     run.out = process.readAllStandardOutput();
     run.err = process.readAllStandardError();
+#ifdef Q_OS_WIN
+    // A console program's text output ends its lines in CR LF on Windows; the lines are what count.
+    run.out.replace("\r\n", "\n");
+    run.err.replace("\r\n", "\n");
+#endif
     return run;
 }
 

@@ -1,6 +1,7 @@
 #include "cli/CliArguments.h"
 #include "cli/CliCommands.h"
 
+#include <QDir>
 #include <QTest>
 
 using namespace kfm;
@@ -33,6 +34,9 @@ private slots:
     }
     void argumentBytes()
     {
+#ifdef Q_OS_WIN
+        QSKIP("Windows hands a program its arguments as UTF-16 text, never as bytes of a file-name encoding");
+#endif
         QFETCH(QList<QByteArray>, arguments);
         QFETCH(QString, shown);
         const QString why = UnrepresentableArgument(arguments);
@@ -171,7 +175,8 @@ private slots:
     void stickLineHasFourFields()
     {
         const StickInfo stick{"/media/user/KELVOR", "KELVOR", "FAT32", 8004304896};
-        QCOMPARE(CliCommands::StickLine(stick), QString("/media/user/KELVOR\tKELVOR\tFAT32\t8004304896"));
+        QCOMPARE(CliCommands::StickLine(stick),
+                 QDir::toNativeSeparators("/media/user/KELVOR") + "\tKELVOR\tFAT32\t8004304896");
     }
 };
 

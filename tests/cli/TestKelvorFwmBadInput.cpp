@@ -1,4 +1,5 @@
 #include "CliRun.h"
+#include "FolderPermissions.h"
 #include "cli/CliArguments.h"
 #include "firmware/FirmwareTestFiles.h"
 #include "setup/SetupFile.h"
@@ -7,7 +8,6 @@
 #include <QTest>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 using namespace kfm;
 using namespace kfm::test;
@@ -114,8 +114,10 @@ private slots:
         QFETCH(QStringList, arguments);
         QFETCH(Obstacle, obstacle);
         QFETCH(QString, unreadableSetup);
-        if (obstacle == ReadOnlyStick && geteuid() == 0)
-            QSKIP("root writes into a folder without write permission, so no folder is read-only here");
+        if (obstacle == ReadOnlyStick && !FolderPermissionsHold())
+            QSKIP("this process writes into a folder without write permission (root, or Windows)");
+        if (obstacle == FifoSetup && !HasFifos)
+            QSKIP("Windows has no FIFOs among its files");
 
         QTemporaryDir tmp;
         QVERIFY(WriteFile(tmp.filePath("fw.kfwf"), FirmwareImage(120 * 1024)));
@@ -124,8 +126,10 @@ private slots:
             QVERIFY(WriteFile(tmp.filePath("stick/Klvr_bin"), "in the way"));
         if (obstacle == FileAsParameterFolder)
             QVERIFY(WriteFile(tmp.filePath("stick/KelvorDat"), "in the way"));
+#ifndef _WIN32
         if (obstacle == FifoSetup)
             QVERIFY(mkfifo(QFile::encodeName(tmp.filePath("pipe.kvpf")).constData(), 0600) == 0);
+#endif
         const QString stick = tmp.filePath("stick");
         if (obstacle == ReadOnlyStick)
             QFile::setPermissions(stick, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup);
@@ -175,6 +179,9 @@ private slots:
     }
     void pathsTheFileNameEncodingCannotHold()
     {
+#ifdef Q_OS_WIN
+        QSKIP("Windows hands a program its arguments as UTF-16 text, never as bytes of a file-name encoding");
+#endif
         QFETCH(QList<QByteArray>, arguments);
         QTemporaryDir tmp;
         QVERIFY(QDir().mkpath(tmp.filePath("out")));

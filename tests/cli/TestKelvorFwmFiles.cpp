@@ -92,6 +92,10 @@ private slots:
     void catalogueAsTheBoardPagesList()
     {
         QFETCH(bool, defaultRoot);
+#ifdef Q_OS_WIN
+        if (defaultRoot)
+            QSKIP("Windows names the local application data folder itself; no variable points it elsewhere");
+#endif
         QTemporaryDir home;
         const QString root = defaultRoot ? home.filePath("data/KelvorFirmwareManager/") : home.filePath("catalogue");
         const QByteArray k140 = FirmwareWithVersion(120 * 1024, 114432, 2051);

@@ -73,7 +73,9 @@ private slots:
         {
         };
         QCOMPARE(::stat(QFile::encodeName(desk.secret).constData(), &secretStat), 0);
+#ifndef Q_OS_WIN // Windows keeps the user's folders to the user; a file has no mode bits of its own
         QCOMPARE(secretStat.st_mode & 0777, mode_t(0600));
+#endif
         const auto secret = UpdateSignature::SecretKeyFromText(ReadAll(desk.secret));
         QVERIFY(secret.has_value());
         QCOMPARE(UpdateSignature::PublicKeyOf(*secret), desk.trustedKey());
@@ -92,21 +94,24 @@ private slots:
     {
         Desk desk;
         QVERIFY(desk.keygen());
-        const QString linux = desk.package("1.1");
-        const QString windows = desk.dir.filePath("KelvorFirmwareManager-1.1.0.0-windows-x86_64.zip");
-        QVERIFY(WritePackage(windows, ProgramFiles(Version("1.1"))));
-        const CliRun run = desk.sign("1.1", {Platform() + "=" + linux, "windows-x86_64=" + windows});
+        const QString own = desk.package("1.1");
+        // A package of the other system beside this one's.
+        const QString otherPlatform = Platform().startsWith("windows") ? "linux-x86_64" : "windows-x86_64";
+        const QString other = desk.dir.filePath("KelvorFirmwareManager-1.1.0.0-" + otherPlatform +
+                                                (otherPlatform.startsWith("windows") ? ".zip" : ".tar.gz"));
+        QVERIFY(WritePackage(other, ProgramFiles(Version("1.1"))));
+        const CliRun run = desk.sign("1.1", {Platform() + "=" + own, otherPlatform + "=" + other});
         QVERIFY2(run.exitCode == 0, run.err.constData());
         const QString inf = QDir(desk.release).filePath("KelvorFirmWareManager.INF");
-        QVERIFY(run.out.startsWith(inf.toUtf8() + '\n'));
+        QVERIFY(run.out.startsWith(QDir::toNativeSeparators(inf).toUtf8() + '\n'));
         const UpdateDescription::Parsed parsed = UpdateDescription::Parse(ReadAll(inf));
         QCOMPARE(parsed.error, QString());
         QCOMPARE(parsed.description.verify(desk.trustedKey()), QString());
         QCOMPARE(parsed.description.version, Version("1.1"));
-        QCOMPARE(*parsed.description.package(Platform()), PackageOf(Platform(), linux));
-        QCOMPARE(*parsed.description.package("windows-x86_64"), PackageOf("windows-x86_64", windows));
-        QCOMPARE(ReadAll(QDir(desk.release).filePath(QFileInfo(linux).fileName())), ReadAll(linux));
-        QCOMPARE(ReadAll(QDir(desk.release).filePath(QFileInfo(windows).fileName())), ReadAll(windows));
+        QCOMPARE(*parsed.description.package(Platform()), PackageOf(Platform(), own));
+        QCOMPARE(*parsed.description.package(otherPlatform), PackageOf(otherPlatform, other));
+        QCOMPARE(ReadAll(QDir(desk.release).filePath(QFileInfo(own).fileName())), ReadAll(own));
+        QCOMPARE(ReadAll(QDir(desk.release).filePath(QFileInfo(other).fileName())), ReadAll(other));
         QVERIFY(!ReadAll(inf).contains(ReadAll(desk.secret).split('\n').value(1)));
     }
 

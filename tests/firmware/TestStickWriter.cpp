@@ -1,4 +1,5 @@
 #include "FirmwareTestFiles.h"
+#include "FolderPermissions.h"
 #include "fakes/FakeDialogs.h"
 #include "firmware/ConfigSettingLogic.h"
 #include "firmware/StickImage.h"
@@ -9,7 +10,6 @@
 #include <QTest>
 
 #include <memory>
-#include <unistd.h>
 
 using namespace kfm;
 using namespace kfm::test;
@@ -214,8 +214,9 @@ private slots:
 
     void readOnlyTargetFolder()
     {
-        if (::geteuid() == 0)
-            QSKIP("root writes into read-only folders; the read-only stick is covered on a read-only FAT32 mount");
+        if (!FolderPermissionsHold())
+            QSKIP("this process writes into read-only folders (root, or Windows); the read-only stick is covered on "
+                  "a read-only FAT32 mount");
         Fixture f;
         f.select(stKelvorIn, 60000);
         QVERIFY(QDir(f.stick.path()).mkdir("Klvr_bin"));

@@ -99,7 +99,7 @@ private slots:
         const QString missing = dir.filePath("no/such/folder");
         const QString message = WriteMenuCCodeGBClick(missing);
         QVERIFY(message.contains("MenuDescriptors.c"));
-        QVERIFY(message.contains("no/such/folder"));
+        QVERIFY(message.contains(QDir::toNativeSeparators("no/such/folder")));
         QVERIFY(!QFile::exists(missing + "/MenuDescriptors.c"));
     }
 };

@@ -19,6 +19,14 @@ mode_t ModeOf(const QString& path)
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : mode_t(-1);
 }
 
+// Only its owner may read or write the file. Windows keeps a user's profile folders to that user and
+// gives a file no mode bits of its own, so there the check is the folder's, not this test's.
+#ifdef Q_OS_WIN
+#define COMPARE_USER_ONLY(path) (void)(path)
+#else
+#define COMPARE_USER_ONLY(path) QCOMPARE(ModeOf(path), mode_t(0600))
+#endif
+
 CloudTokens Sample()
 {
     return {"sl.access-token-8841", QDateTime(QDate(2031, 5, 6), QTime(7, 8, 9, 120), Qt::UTC), "refresh-token-2290"};
@@ -70,7 +78,7 @@ private slots:
         }
         CloudTokenFile file(path);
         QCOMPARE(file.save(Sample()), QString());
-        QCOMPARE(ModeOf(path), mode_t(0600));
+        COMPARE_USER_ONLY(path);
         QCOMPARE(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files | QDir::Hidden),
                  QStringList{QFileInfo(path).fileName()}); // no temporary file left beside it
         CloudTokens read;
@@ -90,7 +98,7 @@ private slots:
         CloudTokens read;
         QVERIFY(CloudTokenFile(path).load(read));
         CompareTokens(read, Sample());
-        QCOMPARE(ModeOf(path), mode_t(0600));
+        COMPARE_USER_ONLY(path);
     }
 
     void decodes_data()
@@ -148,6 +156,9 @@ private slots:
 
     void withoutSecretServiceTheFileServes()
     {
+#ifdef Q_OS_WIN
+        QSKIP("Windows always has its credential store; credentialStoreKeepsTheTokens checks it");
+#endif
         QTemporaryDir dir;
         CloudConfig config;
         config.tokenFile = dir.filePath("tokens.ini");
@@ -156,7 +167,7 @@ private slots:
         QVERIFY(!store.load(read));
         QCOMPARE(store.save(Sample()), QString());
         QVERIFY(!store.inKeychain());
-        QCOMPARE(ModeOf(config.tokenFile), mode_t(0600));
+        COMPARE_USER_ONLY(config.tokenFile);
         QVERIFY(store.load(read));
         CompareTokens(read, Sample());
         // A second object, as in the next run, finds them too.
@@ -166,8 +177,32 @@ private slots:
         CompareTokens(again, Sample());
     }
 
+#ifdef Q_OS_WIN
+    void credentialStoreKeepsTheTokens()
+    {
+        // Only a scratch store may lose the entry: the wine prefix scripts/test-windows.sh makes.
+        if (qEnvironmentVariable("KFM_SCRATCH_REGISTRY") != "1")
+            QSKIP("KFM_SCRATCH_REGISTRY=1 is not set; this test would replace the user's stored tokens");
+        QTemporaryDir dir;
+        CloudConfig config;
+        config.tokenFile = dir.filePath("tokens.ini");
+        CloudTokenKeychainOrFile store(config, 5000);
+        QCOMPARE(store.save(Sample()), QString());
+        QVERIFY(store.inKeychain());
+        QVERIFY(!QFileInfo::exists(config.tokenFile));
+        CloudTokenKeychainOrFile next(config, 5000);
+        CloudTokens again;
+        QVERIFY(next.load(again));
+        QVERIFY(next.inKeychain());
+        CompareTokens(again, Sample());
+    }
+#endif
+
     void keychainSaysWhyNot()
     {
+#ifdef Q_OS_WIN
+        QSKIP("Windows always has its credential store");
+#endif
         CloudTokenKeychain keychain(5000);
         CloudTokens tokens;
         QCOMPARE(keychain.read(tokens), CloudTokenKeychain::Outcome::Unavailable);

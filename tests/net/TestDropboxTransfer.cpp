@@ -5,7 +5,9 @@
 #include <QTemporaryDir>
 
 #include <csignal>
+#ifndef Q_OS_WIN
 #include <sys/resource.h>
+#endif
 
 using namespace kfm;
 using namespace kfm::test;
@@ -71,6 +73,7 @@ const CloudItem* Find(const QList<CloudItem>& items, const QString& path)
     return nullptr;
 }
 
+#ifndef Q_OS_WIN
 // A file size limit for this process while it lives: writes past it fail as on a full disk.
 class FileSizeLimit final
 {
@@ -88,6 +91,7 @@ public:
 private:
     rlimit m_old{};
 };
+#endif
 
 } // namespace
 
@@ -232,9 +236,14 @@ private slots:
 
         QString error;
         {
+#ifdef Q_OS_WIN
+            if (fault == "disk")
+                QSKIP("Windows has no file size limit per process to make a full disk with");
+#else
             std::optional<FileSizeLimit> limit;
             if (fault == "disk")
                 limit.emplace(1024 * 1024);
+#endif
             error = store.download(item, file, {});
         }
         QVERIFY2(error.contains(expected), qPrintable(error));

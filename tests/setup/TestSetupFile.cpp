@@ -328,7 +328,11 @@ private slots:
         if (kind == "folder") {
             QVERIFY(QDir().mkdir(file));
         } else if (kind == "fifo") {
+#ifdef Q_OS_WIN
+            QSKIP("Windows has no FIFOs among its files");
+#else
             QVERIFY(mkfifo(QFile::encodeName(file).constData(), 0600) == 0);
+#endif
         } else if (kind.startsWith("16 MiB")) {
             QFile sparse(file);
             QVERIFY(sparse.open(QIODevice::WriteOnly));

@@ -298,7 +298,11 @@ private slots:
     {
         Fixture f;
         const QString fifo = f.path("pipe.kvpf");
+#ifdef Q_OS_WIN
+        QSKIP("Windows has no FIFOs among its files");
+#else
         QVERIFY(mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+#endif
         const QString before = snapshot(f.data);
         f.dialogs.setNextFileName(fifo);
         QVERIFY(!f.commands.BrowseSetupFile());

@@ -3,6 +3,10 @@
 #include <QStringEncoder>
 #include <QTest>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 using namespace kfm;
 
 class TestTextCodec : public QObject
@@ -72,21 +76,59 @@ private slots:
     // converter's own byte, '?' where the converter has none, nothing where it drops the character.
     void ansiEveryCharacterAsAlone()
     {
-        QStringEncoder alone("windows-1252", QStringConverter::Flag::Stateless);
-        QVERIFY(alone.isValid());
+#ifdef Q_OS_WIN
+        // The system's converter without best fit, its default character '?' for what it lacks.
+        const auto alone = [](const QString& character) {
+            char bytes[8] = {};
+            const int n =
+                WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, reinterpret_cast<const wchar_t*>(character.utf16()),
+                                    1, bytes, sizeof bytes, "?", nullptr);
+            return QByteArray(bytes, n);
+        };
+#else
+        QStringEncoder encoder("windows-1252", QStringConverter::Flag::Stateless);
+        QVERIFY(encoder.isValid());
+        const auto alone = [&](const QString& character) { return QByteArray(encoder.encode(character)); };
+#endif
         QString text;
         QByteArray expected;
         for (char32_t u = 0; u < 0x10000; ++u) {
             if (QChar::isSurrogate(u))
                 continue;
             const QString character{QChar(char16_t(u))};
-            const QByteArray encoded = alone.encode(character);
+            const QByteArray encoded = alone(character);
             text += character;
             expected += encoded == "\x1A" && u != 0x1A ? QByteArray("?") : encoded;
         }
         QVERIFY(text.contains(QChar(0x1A)));
         QCOMPARE(EncodeText(text, TextEncoding::Ansi1252), expected);
     }
+
+#ifdef Q_OS_WIN
+    // On Windows "ANSI" is the system's code page: a file from a Central-European PC reads there as it
+    // did in the original. KFM_EXPECT_ACP names the code page the test's environment chose.
+    void ansiIsTheSystemCodePage()
+    {
+        const UINT acp = GetACP();
+        if (qEnvironmentVariableIsSet("KFM_EXPECT_ACP"))
+            QCOMPARE(acp, UINT(qEnvironmentVariableIntValue("KFM_EXPECT_ACP")));
+        QByteArray bytes;
+        QString text;
+        if (acp == 1252) {
+            bytes = "Kran \x80 \xE4 \x8A \xE8";
+            text = QString::fromUtf8("Kran € ä Š è");
+        } else if (acp == 1250) {
+            bytes = "Kran \x80 \xE4 \x8A \xE8";
+            text = QString::fromUtf8("Kran € ä Š č");
+        } else {
+            QSKIP(qPrintable(QString("no sample for code page %1").arg(acp)));
+        }
+        TextEncoding encoding = TextEncoding::Utf8;
+        QCOMPARE(DecodeText(bytes, encoding), text);
+        QCOMPARE(encoding, TextEncoding::Ansi1252);
+        QCOMPARE(EncodeText(text, TextEncoding::Ansi1252), bytes);
+    }
+#endif
 };
 
 QTEST_GUILESS_MAIN(TestTextCodec)

@@ -111,11 +111,14 @@ private slots:
             const QString path = QDir(into).filePath(e.path);
             if (e.kind == PackageEntry::File)
                 QCOMPARE(ReadAll(path), e.data);
+#ifndef Q_OS_WIN // where users may not make symbolic links; a Windows package holds none
             if (e.kind == PackageEntry::Symlink)
                 QCOMPARE(QFileInfo(path).symLinkTarget(), QDir(into).filePath("lib/libkfm.so.1"));
+#endif
             if (e.kind == PackageEntry::Hardlink)
                 QCOMPARE(ReadAll(path), ReadAll(QDir(into).filePath(e.target)));
         }
+#ifndef Q_OS_WIN // POSIX modes; Windows has no executable or set-user-id bits
         const QFileInfo program(QDir(into).filePath("kelvor-firmware-manager"));
         QVERIFY(program.permissions() & QFile::ExeOwner);
         struct stat setId
@@ -123,6 +126,7 @@ private slots:
         };
         QCOMPARE(::stat(QFile::encodeName(QDir(into).filePath("set-id")).constData(), &setId), 0);
         QCOMPARE(setId.st_mode & 07777, mode_t(0755)); // no set-user-id bit from a download
+#endif
         QCOMPARE(UpdateInstall::InstalledVersion(into), std::optional<ProgramVersion>(Version("1.2")));
     }
 

@@ -1,9 +1,8 @@
+#include "FolderPermissions.h"
 #include "UpdateFixtures.h"
 
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <unistd.h>
 
 using namespace kfm;
 using namespace kfm::test;
@@ -43,12 +42,12 @@ private slots:
         if (setup == 4)
             QVERIFY(QFile::setPermissions(parent, QFile::ReadOwner | QFile::ExeOwner));
         const QString path = setup == 5 ? dir.filePath("missing") : install;
-        const bool root = ::geteuid() == 0;
+        const bool permissionsHold = FolderPermissionsHold();
         const QString found = UpdateInstall::NotReplaceable(path);
         QFile::setPermissions(install, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QFile::setPermissions(parent, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        if (root && (setup == 3 || setup == 4))
-            QSKIP("root may write where the permission bits say no");
+        if (!permissionsHold && (setup == 3 || setup == 4))
+            QSKIP("this process may write where the permission bits say no (root, or Windows)");
         QVERIFY2(problem.isEmpty() ? found.isEmpty() : found.contains(problem), qPrintable(found));
     }
 

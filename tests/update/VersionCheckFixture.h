@@ -95,7 +95,9 @@ struct VersionCheck
     QStringList logLines() const
     {
         QStringList lines;
-        for (const QString& line : QString::fromUtf8(ReadAll(client.logPath())).split('\n', Qt::SkipEmptyParts))
+        // The log is a text file: CR LF ends its lines on Windows.
+        for (const QString& line :
+             QString::fromUtf8(ReadAll(client.logPath())).remove(u'\r').split(u'\n', Qt::SkipEmptyParts))
             lines << line.section(QStringLiteral("  "), 1); // without the time
         return lines;
     }

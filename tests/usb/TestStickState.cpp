@@ -190,7 +190,9 @@ private slots:
         QVERIFY(rig.state->xUSBDrv().isEmpty());
 
         rig.fake->otherDeviceArrives();
-        const QStringList expected{"/media/tech/KELVOR - KELVOR", "/media/tech/SLOT - "};
+        // The roots as the system writes paths (on Windows "\media\tech\KELVOR").
+        const QStringList expected{QDir::toNativeSeparators("/media/tech/KELVOR") + " - KELVOR",
+                                   QDir::toNativeSeparators("/media/tech/SLOT") + " - "};
         QCOMPARE(rig.state->items(), expected);
         QCOMPARE(rig.state->ADriveList(), (QStringList{"/media/tech/KELVOR", "/media/tech/SLOT"}));
         QCOMPARE(lists.count(), 1);

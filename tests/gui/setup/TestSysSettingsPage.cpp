@@ -188,7 +188,7 @@ private slots:
     {
         Page p;
         p.page.show();
-        QTest::mouseClick(p.page.findChild<QRadioButton*>("IONameRG5"), Qt::LeftButton);
+        p.page.findChild<QRadioButton*>("IONameRG5")->click();
         QCOMPARE(p.names.block(), ioKvOut2);
         QTableView* names = p.grid("IO_NamesSG");
         QCOMPARE(names->model()->rowCount(), 7);

@@ -175,8 +175,8 @@ private slots:
         if (control == "FileOpenGMB" || control == "FileSaveGMB")
             QCOMPARE(p.dialogs.fileDialogs.size(), 1);
         if (control == "USBWriteGB") { // the parameter file is written on a worker
-            QTRY_COMPARE(p.dialogs.texts(),
-                         QStringList{"File Copied to USB Stick in " + p.dir.filePath("stick") + "/"});
+            QTRY_COMPARE(p.dialogs.texts(), QStringList{"File Copied to USB Stick in " +
+                                                        QDir::toNativeSeparators(p.dir.filePath("stick") + "/")});
             QTRY_VERIFY(p.frm->USBWriteGB->isEnabled());
         }
         if (control == "ExportLinkDataGB")

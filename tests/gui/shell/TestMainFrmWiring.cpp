@@ -92,7 +92,7 @@ private slots:
         QVERIFY(!p.frm->USBWriteGB->isEnabled());
         const QList<QRadioButton*> items = p.frm->USBStickRG->findChildren<QRadioButton*>();
         QCOMPARE(items.size(), 1);
-        QCOMPARE(items.first()->text(), stick + " - KELVOR");
+        QCOMPARE(items.first()->text(), QDir::toNativeSeparators(stick) + " - KELVOR");
         items.first()->click();
         // Nothing was chosen when the file system was due, so the caption names none.
         QCOMPARE(p.frm->USBWriteGB->text(), QString("Write To USB_Stick"));

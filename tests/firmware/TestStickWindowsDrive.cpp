@@ -1,0 +1,128 @@
+#include "FirmwareTestFiles.h"
+#include "fakes/FakeDialogs.h"
+#include "firmware/StickImage.h"
+#include "firmware/StickWriteJob.h"
+#include "firmware/StickWriter.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace kfm;
+using namespace kfm::test;
+
+namespace {
+
+// The removable drive scripts/test-windows.sh sets up in its wine prefix: "E:|<folder>|<label>|<file
+// system>", the folder being what the drive shows, reachable under its own name as well.
+struct WineStick
+{
+    QString root;
+    QString folder;
+
+    // The stick pulled out: the drive no longer answers. put() plugs it in again.
+    bool pull() { return QDir().rename(folder, folder + ".pulled"); }
+    bool put() { return QDir().rename(folder + ".pulled", folder); }
+};
+
+std::optional<WineStick> ConfiguredStick()
+{
+    const QStringList parts = qEnvironmentVariable("KFM_WINE_STICK").split(u'|');
+    if (parts.size() != 4)
+        return std::nullopt;
+    return WineStick{parts[0] + "/", parts[1]};
+}
+
+struct Writer
+{
+    FakeDialogs dialogs;
+    SetupData setup;
+    ParmStrings parmStrings;
+    std::array<std::unique_ptr<BoardPage>, SystemCount> pages;
+    std::unique_ptr<StickWriter> writer;
+    QTemporaryDir pc;
+
+    Writer()
+    {
+        std::array<BoardPage*, SystemCount> raw{};
+        for (int b = 0; b < SystemCount; ++b) {
+            pages[b] = std::make_unique<BoardPage>(tSystem(b), ApplicationFiles[b], dialogs, BoardPageHooks{});
+            raw[b] = pages[b].get();
+        }
+        writer = std::make_unique<StickWriter>(raw, setup, parmStrings, dialogs);
+    }
+    QByteArray select(tSystem board, const QByteArray& image)
+    {
+        const QString path = pc.filePath(QString("%1-%2.kfwf").arg(board).arg(image.size()));
+        WriteFile(path, image);
+        pages[board]->SourceFile = path;
+        return image;
+    }
+};
+
+} // namespace
+
+// Writes through a real drive letter of wine's, one Windows reports as removable.
+class TestStickWindowsDrive : public QObject
+{
+    Q_OBJECT
+
+private:
+    WineStick m_stick;
+
+private slots:
+    void init()
+    {
+        const std::optional<WineStick> stick = ConfiguredStick();
+        if (!stick)
+            QSKIP("no removable drive set up (scripts/test-windows.sh sets one up in its wine prefix)");
+        m_stick = *stick;
+        QDir(m_stick.folder + "/Klvr_bin").removeRecursively();
+        QDir(m_stick.folder + "/KelvorDat").removeRecursively();
+    }
+    void cleanup()
+    {
+        if (QFileInfo::exists(m_stick.folder + ".pulled"))
+            m_stick.put();
+    }
+
+    void firmwareLandsByteExact()
+    {
+        Writer w;
+        w.setup.LinkData[0] = {{12, 40}, 0, 3, 1, 1};
+        const QByteArray source = w.select(stKelvor140, FirmwareImage(120 * 1024, 1));
+        w.writer->USBWriteGBClick(ActivePage::Kelvor140, {1, m_stick.root, "FAT32", true});
+        QCOMPARE(w.dialogs.texts(),
+                 QStringList{"File Copied to USB Stick in " + QDir::toNativeSeparators(m_stick.root)});
+        // Read through the folder behind the drive, not through the drive that was written.
+        QCOMPARE(ReadFile(m_stick.folder + "/Klvr_bin/Kv140V1.bin"),
+                 BuildFirmwareImage(stKelvor140, source, w.setup.LinkData));
+        QCOMPARE(QDir(m_stick.folder + "/Klvr_bin").entryList(QDir::Files | QDir::Hidden), QStringList{"Kv140V1.bin"});
+    }
+
+    void stickPulledBetweenClickAndWrite()
+    {
+        QTemporaryDir pc;
+        QVERIFY(WriteFile(pc.filePath("fw.kfwf"), FirmwareImage(5000, 3)));
+        auto job = StickWriteJob::firmware(stKelvorIn, pc.filePath("fw.kfwf"), m_stick.root, {});
+        QVERIFY(m_stick.pull());
+        QCOMPARE(job->run().outcome, StickWriteResult::WriteFailed);
+        QVERIFY(m_stick.put());
+        QVERIFY(!QFileInfo::exists(m_stick.folder + "/Klvr_bin"));
+    }
+
+    void pulledStickGivesCopyError()
+    {
+        Writer w;
+        w.select(stKelvorIn, FirmwareImage(5000, 4));
+        QVERIFY(m_stick.pull());
+        w.writer->USBWriteGBClick(ActivePage::KelvorIn, {1, m_stick.root, "FAT32", true});
+        QCOMPARE(w.dialogs.texts(), QStringList{"File Copy Error"});
+        QVERIFY(m_stick.put());
+        QVERIFY(!QFileInfo::exists(m_stick.folder + "/Klvr_bin"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStickWindowsDrive)
+#include "TestStickWindowsDrive.moc"
