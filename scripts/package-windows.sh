@@ -24,6 +24,7 @@ find_dll() {
   for folder in "${dll_folders[@]}"; do
     [ -f "$folder/$1" ] && { echo "$folder/$1"; return; }
   done
+  return 0 # a system DLL
 }
 queue=("$stage"/*.exe "$stage"/*/*.dll)
 while [ ${#queue[@]} -gt 0 ]; do
