@@ -1,4 +1,5 @@
 #include "FirmwareTestFiles.h"
+#include "StickWriterRig.h"
 #include "fakes/FakeDialogs.h"
 #include "firmware/StickImage.h"
 #include "firmware/StickWriter.h"
@@ -84,33 +85,6 @@ private:
     bool m_mounted = false;
 };
 
-struct Writer
-{
-    FakeDialogs dialogs;
-    SetupData setup;
-    ParmStrings parmStrings;
-    std::array<std::unique_ptr<BoardPage>, SystemCount> pages;
-    std::unique_ptr<StickWriter> writer;
-    QTemporaryDir pc;
-
-    Writer()
-    {
-        std::array<BoardPage*, SystemCount> raw{};
-        for (int b = 0; b < SystemCount; ++b) {
-            pages[b] = std::make_unique<BoardPage>(tSystem(b), ApplicationFiles[b], dialogs, BoardPageHooks{});
-            raw[b] = pages[b].get();
-        }
-        writer = std::make_unique<StickWriter>(raw, setup, parmStrings, dialogs);
-    }
-    QByteArray select(tSystem board, const QByteArray& image)
-    {
-        const QString path = pc.filePath(QString("%1-%2.kfwf").arg(board).arg(image.size()));
-        WriteFile(path, image);
-        pages[board]->SourceFile = path;
-        return image;
-    }
-};
-
 void RequireTools(bool withFuse)
 {
     for (const char* tool : {"mkfs.vfat", "mcopy"})
@@ -132,7 +106,7 @@ private slots:
         RequireTools(true);
         FatStick stick(40000, true, true);
         QVERIFY2(stick.mounted(), "fusefat did not mount the image");
-        Writer w;
+        StickWriterRig w;
         w.setup.LinkData[0] = {{12, 40}, 0, 3, 1, 1};
         w.setup.LinkData[7] = {{2, 47}, 7, 4, 1, 0};
         w.setup.ParmSettings[tmdReportWeekday] = {"65", true};
@@ -165,7 +139,7 @@ private slots:
         RequireTools(true);
         FatStick stick(40000, true, true);
         QVERIFY2(stick.mounted(), "fusefat did not mount the image");
-        Writer w;
+        StickWriterRig w;
         w.setup.LinkData[0] = {{12, 40}, 0, 3, 1, 1};
         const QByteArray exact = w.select(stKelvor140, FirmwareImage(98304, 5));
         w.writer->USBWriteGBClick(ActivePage::Kelvor140, {1, stick.root(), "FAT32", true});
@@ -179,7 +153,7 @@ private slots:
         RequireTools(true);
         FatStick stick(512, false, true); // far too small for the image
         QVERIFY2(stick.mounted(), "fusefat did not mount the image");
-        Writer w;
+        StickWriterRig w;
         w.select(stKelvorOut, FirmwareImage(1024 * 1024, 3));
         w.writer->USBWriteGBClick(ActivePage::KelvorOut, {1, stick.root(), "FAT16", true});
         QCOMPARE(w.dialogs.texts(), QStringList{"File Copy Error"});
@@ -193,7 +167,7 @@ private slots:
         RequireTools(true);
         FatStick stick(40000, true, false);
         QVERIFY2(stick.mounted(), "fusefat did not mount the image");
-        Writer w;
+        StickWriterRig w;
         w.select(stKelvorIn, FirmwareImage(5000, 4));
         w.writer->USBWriteGBClick(ActivePage::KelvorIn, {1, stick.root(), "FAT32", true});
         QCOMPARE(w.dialogs.texts(), QStringList{"File Copy Error"});
@@ -243,7 +217,7 @@ private slots:
         RequireTools(false);
         QTemporaryDir dir;
         QVERIFY(Run("mkfs.vfat", {"-F", "32", "-C", dir.filePath("img"), "40000"}));
-        Writer w;
+        StickWriterRig w;
         w.setup.LinkData[3] = {{1}, 3, 0, 1, 1};
         const QByteArray source = w.select(stKelvor140, FirmwareImage(110000, 6));
         QVERIFY(QDir().mkpath(dir.filePath("stick")));

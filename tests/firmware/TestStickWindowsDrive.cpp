@@ -1,4 +1,5 @@
 #include "FirmwareTestFiles.h"
+#include "StickWriterRig.h"
 #include "fakes/FakeDialogs.h"
 #include "firmware/StickImage.h"
 #include "firmware/StickWriteJob.h"
@@ -34,33 +35,6 @@ std::optional<WineStick> ConfiguredStick()
     return WineStick{parts[0] + "/", parts[1]};
 }
 
-struct Writer
-{
-    FakeDialogs dialogs;
-    SetupData setup;
-    ParmStrings parmStrings;
-    std::array<std::unique_ptr<BoardPage>, SystemCount> pages;
-    std::unique_ptr<StickWriter> writer;
-    QTemporaryDir pc;
-
-    Writer()
-    {
-        std::array<BoardPage*, SystemCount> raw{};
-        for (int b = 0; b < SystemCount; ++b) {
-            pages[b] = std::make_unique<BoardPage>(tSystem(b), ApplicationFiles[b], dialogs, BoardPageHooks{});
-            raw[b] = pages[b].get();
-        }
-        writer = std::make_unique<StickWriter>(raw, setup, parmStrings, dialogs);
-    }
-    QByteArray select(tSystem board, const QByteArray& image)
-    {
-        const QString path = pc.filePath(QString("%1-%2.kfwf").arg(board).arg(image.size()));
-        WriteFile(path, image);
-        pages[board]->SourceFile = path;
-        return image;
-    }
-};
-
 } // namespace
 
 // Writes through a real drive letter of wine's, one Windows reports as removable.
@@ -89,7 +63,7 @@ private slots:
 
     void firmwareLandsByteExact()
     {
-        Writer w;
+        StickWriterRig w;
         w.setup.LinkData[0] = {{12, 40}, 0, 3, 1, 1};
         const QByteArray source = w.select(stKelvor140, FirmwareImage(120 * 1024, 1));
         w.writer->USBWriteGBClick(ActivePage::Kelvor140, {1, m_stick.root, "FAT32", true});
@@ -114,7 +88,7 @@ private slots:
 
     void pulledStickGivesCopyError()
     {
-        Writer w;
+        StickWriterRig w;
         w.select(stKelvorIn, FirmwareImage(5000, 4));
         QVERIFY(m_stick.pull());
         w.writer->USBWriteGBClick(ActivePage::KelvorIn, {1, m_stick.root, "FAT32", true});
