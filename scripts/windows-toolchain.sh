@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds, once, what the Windows build needs that Debian does not package: Qt 6.4 (qtbase), zlib,
-# libsodium, libarchive and libcurl (schannel) for
-# x86_64-w64-mingw32, each from Debian's own source package, into a cache folder. A second run with
-# the cache complete returns at once; an interrupted run picks up at the first library not finished.
+# libsodium, libarchive and libcurl (schannel) for x86_64-w64-mingw32, each from Debian's own source
+# package, into a cache folder; installs the Debian packages the Windows build and its tests use
+# (mingw-w64, wine, the host Qt tools) when they are missing. A second run with the cache complete
+# returns at once; an interrupted run picks up at the first library not finished.
 # The cache is KFM_WINDOWS_CACHE (default ~/.cache/kelvor-windows); the first run takes about half an
 # hour of two cores for Qt and a few minutes for the rest.
 # Usage: scripts/windows-toolchain.sh
@@ -11,15 +12,10 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 cache=${KFM_WINDOWS_CACHE:-$HOME/.cache/kelvor-windows}
 prefix=$cache/mingw64
-if [ -f "$prefix/.complete" ]; then
-  echo "Windows toolchain: $prefix"
-  exit 0
-fi
-
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo=sudo
 packages=(g++-mingw-w64-x86-64-posix wine64 wine cmake ninja-build qt6-base-dev-tools qt6-base-dev xvfb dpkg-dev
-          autoconf automake libtool librsvg2-bin dosfstools zip)
+          autoconf automake libtool librsvg2-bin dosfstools zip fonts-dejavu-core)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -27,6 +23,10 @@ done
 if [ ${#missing[@]} -gt 0 ]; then
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+if [ -f "$prefix/.complete" ]; then
+  echo "Windows toolchain: $prefix"
+  exit 0
 fi
 # Source packages need a deb-src entry beside the system's deb one.
 if ! grep -rqs "deb-src" /etc/apt/sources.list /etc/apt/sources.list.d/; then
