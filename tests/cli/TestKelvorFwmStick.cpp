@@ -4,6 +4,7 @@
 #include "firmware/FirmwareTestFiles.h"
 #include "firmware/StickImage.h"
 #include "firmware/StickWriter.h"
+#include "firmware/StickWriterRig.h"
 #include "platform/FatImage.h"
 #include "platform/FuseUnmount.h"
 #include "platform/StickListerFactory.h"
@@ -30,14 +31,8 @@ const std::array<ActivePage, SystemCount> BoardPages{ActivePage::Kelvor140, Acti
                                                      ActivePage::KelvorOut};
 
 // The window's write command with its own setup data, as after start-up and "File Open".
-struct Window
+struct Window : StickWriterRig
 {
-    FakeDialogs dialogs;
-    SetupData setup;
-    ParmStrings parmStrings;
-    std::array<std::unique_ptr<BoardPage>, SystemCount> pages;
-    std::unique_ptr<StickWriter> writer;
-
     explicit Window(const QString& setupFile)
     {
         ClearData(setup);
@@ -45,12 +40,6 @@ struct Window
             if (const auto error = LoadSysFile(setupFile, setup, parmStrings))
                 qWarning() << error->message();
         }
-        std::array<BoardPage*, SystemCount> raw{};
-        for (int b = 0; b < SystemCount; ++b) {
-            pages[b] = std::make_unique<BoardPage>(tSystem(b), ApplicationFiles[b], dialogs, BoardPageHooks{});
-            raw[b] = pages[b].get();
-        }
-        writer = std::make_unique<StickWriter>(raw, setup, parmStrings, dialogs);
     }
     bool confirmed() const { return dialogs.shown.size() == 1 && dialogs.shown[0].kind == MsgKind::Confirmation; }
 };

@@ -1,5 +1,6 @@
 #include "FirmwareTestFiles.h"
 #include "StickWriterRig.h"
+#include "WineStick.h"
 #include "fakes/FakeDialogs.h"
 #include "firmware/StickImage.h"
 #include "firmware/StickWriteJob.h"
@@ -13,30 +14,6 @@
 using namespace kfm;
 using namespace kfm::test;
 
-namespace {
-
-// The removable drive scripts/test-windows.sh sets up in its wine prefix: "E:|<folder>|<label>|<file
-// system>", the folder being what the drive shows, reachable under its own name as well.
-struct WineStick
-{
-    QString root;
-    QString folder;
-
-    // The stick pulled out: the drive no longer answers. put() plugs it in again.
-    bool pull() { return QDir().rename(folder, folder + ".pulled"); }
-    bool put() { return QDir().rename(folder + ".pulled", folder); }
-};
-
-std::optional<WineStick> ConfiguredStick()
-{
-    const QStringList parts = qEnvironmentVariable("KFM_WINE_STICK").split(u'|');
-    if (parts.size() != 4)
-        return std::nullopt;
-    return WineStick{parts[0] + "/", parts[1]};
-}
-
-} // namespace
-
 // Writes through a real drive letter of wine's, one Windows reports as removable.
 class TestStickWindowsDrive : public QObject
 {
@@ -48,7 +25,7 @@ private:
 private slots:
     void init()
     {
-        const std::optional<WineStick> stick = ConfiguredStick();
+        const std::optional<WineStick> stick = ConfiguredWineStick();
         if (!stick)
             QSKIP("no removable drive set up (scripts/test-windows.sh sets one up in its wine prefix)");
         m_stick = *stick;

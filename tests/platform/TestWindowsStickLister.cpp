@@ -1,3 +1,4 @@
+#include "WineStick.h"
 #include "platform/windows/WindowsStickLister.h"
 
 #include <QAbstractEventDispatcher>
@@ -9,22 +10,9 @@
 #include <dbt.h>
 
 using namespace kfm;
+using namespace kfm::test;
 
 namespace {
-
-// The stick drive scripts/test-windows.sh sets up in its wine prefix: "E:|<folder>|<label>|<file system>".
-struct WineStick
-{
-    QString root, folder, label, fileSystem;
-};
-
-std::optional<WineStick> ConfiguredStick()
-{
-    const QStringList parts = qEnvironmentVariable("KFM_WINE_STICK").split(u'|');
-    if (parts.size() != 4)
-        return std::nullopt;
-    return WineStick{parts[0] + "/", parts[1], parts[2], parts[3]};
-}
 
 // Hands a message to the program's native event filters as a window procedure of Qt's would.
 void Deliver(WPARAM event, DEV_BROADCAST_HDR* header)
@@ -114,7 +102,7 @@ private slots:
 
     void removableDriveIsListedWithLabelAndFileSystem()
     {
-        const std::optional<WineStick> stick = ConfiguredStick();
+        const std::optional<WineStick> stick = ConfiguredWineStick();
         if (!stick)
             QSKIP("no removable drive set up (scripts/test-windows.sh sets one up in its wine prefix)");
         const StickList sticks = WindowsStickLister().sticks();
