@@ -173,10 +173,11 @@ QString CheckUpdate(const tUpdateProfile& profile, const QString& installFolder,
 {
     UpdateRunSettings settings = UpdateSettingsFor(profile, installFolder);
     settings.install = install;
-    const QStringList secrets{settings.server.userName, settings.server.password};
+    const auto clean = [&server = settings.server](const QString& text) {
+        return WithoutSecrets(text, {server.password}, {server.userName});
+    };
     UpdateRunJob job(std::move(transport), settings);
-    job.setStatus(
-        [&out, &secrets](const QString& line) { out << "Status: " << WithoutSecrets(line, secrets) << Qt::endl; });
+    job.setStatus([&out, &clean](const QString& line) { out << "Status: " << clean(line) << Qt::endl; });
     job.run();
     const UpdateRunResult& result = job.result();
     switch (result.outcome) {
@@ -191,7 +192,7 @@ QString CheckUpdate(const tUpdateProfile& profile, const QString& installFolder,
     case UpdateOutcome::Failed:
         break;
     }
-    return WithoutSecrets(result.message, secrets);
+    return clean(result.message);
 }
 
 } // namespace kfm::CliUpdate

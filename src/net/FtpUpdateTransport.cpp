@@ -41,7 +41,7 @@ class FtpSession final
 {
 public:
     FtpSession(const UpdateServer& server, const UpdateTransport::Events& events)
-        : m_server(server), m_events(events), m_secrets{server.userName, server.password}
+        : m_server(server), m_events(events), m_secrets{server.password}, m_accounts{server.userName}
     {}
 
     QString fetch(const QString& fileName, const UpdateTransport::Sink& sink)
@@ -62,7 +62,7 @@ public:
     }
 
 private:
-    QString clean(const QString& text) const { return WithoutSecrets(text, m_secrets); }
+    QString clean(const QString& text) const { return WithoutSecrets(text, m_secrets, m_accounts); }
 
     void setOptions(const QString& fileName)
     {
@@ -182,6 +182,7 @@ private:
     const UpdateServer& m_server;
     const UpdateTransport::Events& m_events;
     const QStringList m_secrets;
+    const QStringList m_accounts;
     const UpdateTransport::Sink* m_sink = nullptr;
     QString m_fileName;
     CurlEasy m_curl;

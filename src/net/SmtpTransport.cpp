@@ -77,7 +77,7 @@ class SmtpSession final
 {
 public:
     SmtpSession(const MailServer& server, const MailTransport::Events& events)
-        : m_server(server), m_events(events), m_secrets{server.userName, server.password}
+        : m_server(server), m_events(events), m_secrets{server.password}, m_accounts{server.userName}
     {}
 
     QString send(const MailMessage& message)
@@ -104,7 +104,7 @@ public:
     }
 
 private:
-    QString clean(const QString& text) const { return WithoutSecrets(text, m_secrets); }
+    QString clean(const QString& text) const { return WithoutSecrets(text, m_secrets, m_accounts); }
 
     void setOptions(const MailMessage& message)
     {
@@ -266,6 +266,7 @@ private:
     const MailServer& m_server;
     const MailTransport::Events& m_events;
     const QStringList m_secrets;
+    const QStringList m_accounts;
     Slist m_recipients;
     Slist m_headers;
     Mime m_mime;

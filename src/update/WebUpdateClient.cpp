@@ -22,7 +22,7 @@ void WebUpdateClient::run(std::function<void()> work, std::function<void()> done
 
 QString WebUpdateClient::clean(const QString& text) const
 {
-    return WithoutSecrets(text, {m_settings.server.userName, m_settings.server.password});
+    return WithoutSecrets(text, {m_settings.server.password}, {m_settings.server.userName});
 }
 
 QString WebUpdateClient::logPath() const
