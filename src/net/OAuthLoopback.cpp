@@ -83,11 +83,12 @@ QString OAuthLoopback::wait(const QString& expectedState, Answer& answer, QDeadl
                             const std::function<bool()>& cancelled)
 {
     std::vector<Pending> pending;
+    bool foreignAnswer = false;
     while (true) {
         if (cancelled && cancelled())
             return Cancelled;
         if (deadline.hasExpired())
-            return TimedOut;
+            return foreignAnswer ? ForeignAnswer : TimedOut;
         m_server.waitForNewConnection(pending.empty() ? 200 : 20);
         while (QTcpSocket* socket = m_server.nextPendingConnection())
             pending.push_back({std::unique_ptr<QTcpSocket>(socket), {}});
@@ -101,24 +102,29 @@ QString OAuthLoopback::wait(const QString& expectedState, Answer& answer, QDeadl
                 ++it;
                 continue;
             }
-            if (complete && ParseAnswer(it->request, answer)) {
-                if (answer.state != expectedState) {
-                    Reply(socket, "400 Bad Request",
-                          Page("This answer does not belong to the sign-in of "
-                               "KelvorFirmwareManager. You may close this tab."));
-                    return ForeignAnswer;
-                }
-                if (!answer.error.isEmpty()) {
-                    Reply(socket, "200 OK", Page("The sign-in was not completed. You may close this tab."));
-                    return QString(Refused).arg(PlainWord(answer.error));
-                }
+            Answer candidate;
+            if (!complete) {
+                // too long, too slow or gone: no answer
+            } else if (!ParseAnswer(it->request, candidate)) {
+                Reply(socket, "404 Not Found", Page(""));
+            } else if (candidate.state != expectedState) {
+                // Any page in any browser on this PC can send here: a stray request must not end the
+                // wait for the real return.
+                Reply(socket, "400 Bad Request",
+                      Page("This answer does not belong to the sign-in of "
+                           "KelvorFirmwareManager. You may close this tab."));
+                foreignAnswer = true;
+            } else if (!candidate.error.isEmpty()) {
+                answer = candidate;
+                Reply(socket, "200 OK", Page("The sign-in was not completed. You may close this tab."));
+                return QString(Refused).arg(PlainWord(answer.error));
+            } else {
+                answer = candidate;
                 Reply(socket, "200 OK",
                       Page("The sign-in is finished. You may close this tab and return to "
                            "KelvorFirmwareManager."));
                 return {};
             }
-            if (complete)
-                Reply(socket, "404 Not Found", Page(""));
             it = pending.erase(it);
         }
     }

@@ -28,7 +28,9 @@ public:
     QString redirectUri() const;
 
     // Waits for the browser's return. Empty text when an answer with a code and `expectedState` came,
-    // else why not: the store's refusal, an answer to another request, the time out, a cancel.
+    // else why not: the store's refusal, the time out (naming answers to another request that came
+    // meanwhile), a cancel. Requests without an answer or with another state get an error page and
+    // the wait goes on.
     QString wait(const QString& expectedState, Answer& answer, QDeadlineTimer deadline,
                  const std::function<bool()>& cancelled);
 

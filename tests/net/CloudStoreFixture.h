@@ -53,8 +53,11 @@ class TestBrowser final
 public:
     ~TestBrowser() { finish(); }
 
-    std::function<bool(const QUrl&)> opener(bool visit = true)
+    // `strayQueries`: requests another page on this PC sends to the return address before the
+    // browser gets there ("code=x&state=y").
+    std::function<bool(const QUrl&)> opener(bool visit = true, QStringList strayQueries = {})
     {
+        m_strayQueries = std::move(strayQueries);
         return [this, visit](const QUrl& url) {
             finish();
             m_opened << url;
@@ -73,6 +76,7 @@ public:
     QUrl redirect() const { return m_redirect; }
     QByteArray page() const { return m_page; }
     long pageStatus() const { return m_pageStatus; }
+    QList<long> strayStatuses() const { return m_strayStatuses; }
 
 private:
     void walk(const QUrl& url)
@@ -85,6 +89,12 @@ private:
         m_redirect = QUrl::fromEncoded(store.headers.value("location"));
         if (store.status != 302 || !m_redirect.isValid())
             return;
+        for (const QString& query : std::as_const(m_strayQueries)) {
+            QUrl stray = m_redirect;
+            stray.setQuery(query);
+            call.url = stray.toEncoded();
+            m_strayStatuses << PerformHttp(call).status;
+        }
         call.url = m_redirect.toEncoded();
         const HttpReply back = PerformHttp(call);
         m_page = back.body;
@@ -92,6 +102,8 @@ private:
     }
 
     QList<QUrl> m_opened;
+    QStringList m_strayQueries;
+    QList<long> m_strayStatuses;
     std::thread m_thread;
     QUrl m_redirect;
     QByteArray m_page;

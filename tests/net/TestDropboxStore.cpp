@@ -113,7 +113,8 @@ private slots:
         auto tokens = std::make_shared<MemoryTokens>();
         TestBrowser browser;
         DropboxStore store(peer.config(), tokens, browser.opener());
-        store.setSignInSeconds(30);
+        // An answer with another state may be a stray one: the wait goes on until its time is up.
+        store.setSignInSeconds(wrongState ? 2 : 30);
 
         const QString error = store.connect({});
         browser.finish();
@@ -124,6 +125,27 @@ private slots:
         const QUrlQuery returned(browser.redirect());
         QVERIFY(FreeOfSecrets(
             error, {returned.queryItemValue("state"), returned.queryItemValue("code"), peer.config().appKey}));
+    }
+
+    // Any web page can send to the return address while the sign-in waits: what carries no answer of
+    // this sign-in gets an error page, and the real return still ends the wait.
+    void strayRequestsDoNotEndTheSignIn()
+    {
+        Served served;
+        CloudPeer peer({.root = served.dir.path()});
+        REQUIRE_CLOUD_PEER(peer);
+        auto tokens = std::make_shared<MemoryTokens>();
+        TestBrowser browser;
+        DropboxStore store(peer.config(), tokens,
+                           browser.opener(true, {"code=evil&state=guess", "error=access_denied&state=guess",
+                                                 "state=guess", "favicon=1"}));
+        store.setSignInSeconds(30);
+        QCOMPARE(store.connect({}), QString());
+        browser.finish();
+        QCOMPARE(browser.strayStatuses(), (QList<long>{400, 400, 404, 404}));
+        QCOMPARE(browser.pageStatus(), 200L);
+        QCOMPARE(peer.grants(), QStringList{"authorization_code:ok"});
+        QVERIFY(store.connected());
     }
 
     void signInEndsWithoutTheBrowser_data()
