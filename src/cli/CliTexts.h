@@ -68,6 +68,8 @@ inline const QString CloudSyncSummary =
 inline const QString CloudRootOption =
     QStringLiteral("Data folder of the catalogue and the index (default: the program's catalogue root).");
 inline const QString DryRunOption = QStringLiteral("Only compare and list what would be fetched.");
+inline const QString SignInOption = QStringLiteral(
+    "Forget the stored sign-in first and connect anew (with the deployment's refresh token, else in the browser).");
 inline const QString SticksConfigOption = QStringLiteral(
     "Deployment file whose [Sticks] section says which volumes count as sticks (default: the program's usual one).");
 inline const QString UpdateKeygenSummary =

@@ -234,13 +234,16 @@ QList<Subcommand> Commands()
              c.option(Config, T::ConfigOption, QStringLiteral("FILE"));
              c.option(QStringLiteral("root"), T::CloudRootOption, QStringLiteral("DIR"));
              c.addFlag(QStringLiteral("dry-run"), T::DryRunOption);
+             c.addFlag(QStringLiteral("sign-in"), T::SignInOption);
          },
          [](Command& c, QTextStream& out) {
              const QString root =
                  c.isSet(QStringLiteral("root")) ? c.value(QStringLiteral("root")) : Folders::catalogueRoot();
              const DeploymentConfig deployment = DeploymentConfig::load(ConfigPath(c));
-             return CliCloud::cloudSync(CliCloud::PrintingSignInStore(deployment.cloud, out), root,
-                                        c.isSet(QStringLiteral("dry-run")), out);
+             const std::shared_ptr<CloudStore> store = CliCloud::PrintingSignInStore(deployment.cloud, out);
+             if (c.isSet(QStringLiteral("sign-in")))
+                 store->forgetSignIn();
+             return CliCloud::cloudSync(store, root, c.isSet(QStringLiteral("dry-run")), out);
          }},
         {QStringLiteral("send-mail"), T::SendMailSummary,
          [](Command& c) {

@@ -48,6 +48,9 @@ public:
     virtual QString saveTokens() { return {}; }
     // Forgets the connection (not the stored tokens).
     virtual void disconnect() = 0;
+    // Forgets the sign-in, in memory and where it is stored: the next connect renews from the
+    // deployment's refresh token or signs in through the browser.
+    virtual void forgetSignIn() {}
     // The store's service name ("Dropbox" for the store the program speaks to).
     virtual QString serviceName() const = 0;
 };

@@ -55,6 +55,17 @@ QString Summary(const HttpReply& reply)
     return PlainWord(summary);
 }
 
+// The store's word that the access token is dead: lapsed, revoked or never known. Another 401
+// (a missing scope, a suspended account) is not mended by a new token.
+bool DeadToken(const HttpReply& reply)
+{
+    if (!reply.error.isEmpty() || reply.status != 401)
+        return false;
+    const QString summary = Summary(reply);
+    return summary.startsWith(QLatin1String("expired_access_token")) ||
+           summary.startsWith(QLatin1String("invalid_access_token"));
+}
+
 } // namespace
 
 DropboxStore::DropboxStore(CloudConfig config, std::shared_ptr<CloudTokenStore> tokens,
@@ -101,23 +112,10 @@ QString DropboxStore::connect(const Progress& progress)
 
 QString DropboxStore::renewOrSignIn(const Progress& progress)
 {
-    // The stored refresh token first, then one the deployment file gives; the browser only when the
-    // store refuses both.
-    QStringList refreshTokens{m_tokens.refreshToken};
-    if (m_config.refreshToken != m_tokens.refreshToken)
-        refreshTokens << m_config.refreshToken;
-    refreshTokens.removeAll(QString());
-    for (const QString& refreshToken : std::as_const(refreshTokens)) {
-        CloudTokens renewed{{}, {}, refreshToken};
-        bool refused = false;
-        const QString error = m_auth.refresh(renewed, progress.cancelled, refused);
-        if (error.isEmpty()) {
-            replaceTokens(renewed);
-            return {};
-        }
-        if (!refused)
-            return error;
-    }
+    bool refused = false;
+    if (const QString error = renew(progress, refused); !refused)
+        return error;
+    // The browser only when the store refuses every refresh token.
     CloudTokens signedIn;
     if (const QString error = m_auth.signIn(signedIn, progress.cancelled); !error.isEmpty())
         return error;
@@ -125,10 +123,51 @@ QString DropboxStore::renewOrSignIn(const Progress& progress)
     return {};
 }
 
+QString DropboxStore::renew(const Progress& progress, bool& refused)
+{
+    // The stored refresh token first, then one the deployment file gives.
+    QStringList refreshTokens{m_tokens.refreshToken};
+    if (m_config.refreshToken != m_tokens.refreshToken)
+        refreshTokens << m_config.refreshToken;
+    refreshTokens.removeAll(QString());
+    refused = true;
+    QString lastRefusal;
+    for (const QString& refreshToken : std::as_const(refreshTokens)) {
+        CloudTokens renewed{{}, {}, refreshToken};
+        const QString error = m_auth.refresh(renewed, progress.cancelled, refused);
+        if (error.isEmpty()) {
+            replaceTokens(renewed);
+            m_connected = true;
+            store();
+            return {};
+        }
+        if (!refused)
+            return error; // unreachable: the refresh token may still be good, so it stays
+        lastRefusal = error;
+        if (refreshToken == m_tokens.refreshToken) {
+            // Refused for good: a later run must not offer it again.
+            retire(m_tokens.refreshToken);
+            m_tokens.refreshToken.clear();
+            store();
+        }
+    }
+    return lastRefusal;
+}
+
 QString DropboxStore::store()
 {
     // Tokens that could not be kept still serve this run; saveTokens() tries again and says why not.
     return m_tokenStore ? clean(m_tokenStore->save(m_tokens)) : QString();
+}
+
+void DropboxStore::forgetSignIn()
+{
+    retire(m_tokens.accessToken);
+    retire(m_tokens.refreshToken);
+    m_tokens = {};
+    m_connected = false;
+    m_loaded = true; // what is stored is forgotten too, not read back at the next connect
+    store();
 }
 
 QString DropboxStore::saveTokens()
@@ -175,19 +214,28 @@ HttpReply DropboxStore::authorised(HttpCall call, const Progress& progress)
         call.headers = headers;
         call.headers << "Authorization: Bearer " + m_tokens.accessToken.toUtf8();
         HttpReply reply = PerformHttp(call);
-        if (attempt > 0 || !reply.error.isEmpty() || reply.status != 401 ||
-            !Summary(reply).startsWith(QLatin1String("expired_access_token")) || m_tokens.refreshToken.isEmpty())
+        if (attempt > 0 || !DeadToken(reply))
             return reply;
-        CloudTokens renewed = m_tokens;
+        // A token the store no longer takes is never offered again, by this run or a later one.
+        dropAccessToken();
         bool refused = false;
-        if (const QString error = m_auth.refresh(renewed, progress.cancelled, refused); !error.isEmpty()) {
-            m_connected = false;
-            reply.error = error;
+        if (const QString error = renew(progress, refused); !error.isEmpty() || m_tokens.accessToken.isEmpty()) {
+            if (refused || error.isEmpty())
+                reply.error = QString(NotAccepted).arg(Summary(reply));
+            else
+                reply.error = error;
             return reply;
         }
-        replaceTokens(renewed);
-        store();
     }
+}
+
+void DropboxStore::dropAccessToken()
+{
+    m_connected = false;
+    retire(m_tokens.accessToken);
+    m_tokens.accessToken.clear();
+    m_tokens.accessExpires = {};
+    store();
 }
 
 QString DropboxStore::apiError(const HttpReply& reply)
@@ -197,9 +245,8 @@ QString DropboxStore::apiError(const HttpReply& reply)
     const QString summary = Summary(reply);
     if (reply.status == 401) {
         // Renewed from the refresh token at the next connect, or signed in anew if that fails too.
-        m_connected = false;
-        retire(m_tokens.accessToken);
-        m_tokens.accessToken.clear();
+        if (!m_tokens.accessToken.isEmpty())
+            dropAccessToken();
         return QString(NotAccepted).arg(summary.isEmpty() ? QStringLiteral("HTTP 401") : summary);
     }
     if (reply.status == 429)

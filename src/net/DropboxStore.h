@@ -36,16 +36,21 @@ public:
     QString download(const CloudItem& item, const QString& targetFile, const Progress& progress) override;
     QString saveTokens() override;
     void disconnect() override;
+    void forgetSignIn() override;
     QString serviceName() const override { return QStringLiteral("Dropbox"); }
 
     // `json` as one line of ASCII, every other character escaped as \uXXXX, as an HTTP header needs it.
     static QByteArray HeaderJson(const QJsonObject& json);
 
 private:
-    // One API call with the access token; a token the store calls expired is renewed, once, and the
-    // call repeated.
+    // One API call with the access token; a token the store calls expired or invalid is dropped, a new
+    // one fetched with the refresh token, once, and the call repeated.
     HttpReply authorised(HttpCall call, const Progress& progress);
     QString renewOrSignIn(const Progress& progress);
+    // A new access token from a refresh token, without the browser; `refused` when the store turned
+    // every refresh token down (each is then forgotten), not when it could not be reached.
+    QString renew(const Progress& progress, bool& refused);
+    void dropAccessToken();
     QString store();
     QString apiError(const HttpReply& reply);
     QString clean(const QString& text) const;

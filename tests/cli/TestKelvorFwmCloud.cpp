@@ -104,6 +104,29 @@ private slots:
     }
 
     // A changed file whose bytes arrive damaged leaves the copy there as it was and is offered again.
+    // The store forgets every token it issued: the run renews at once from the refresh token and
+    // keeps the new one; --sign-in drops even a good stored sign-in first.
+    void recoversFromARevokedTokenAndSignsInAnew()
+    {
+        Sync s;
+        QVERIFY2(s.peer->started(), qPrintable(s.peer->error()));
+        QVERIFY2(s.run({"--dry-run"}).exitCode == 0, "first connection");
+        const QByteArray first = Read(s.dir.filePath("tokens.ini"));
+        QVERIFY(first.contains("AccessToken=sl."));
+
+        QVERIFY(s.peer->forgetAccessTokens());
+        CliRun run = s.run({"--dry-run"});
+        QVERIFY2(run.exitCode == 0, run.err.constData());
+        const QByteArray renewed = Read(s.dir.filePath("tokens.ini"));
+        QVERIFY(renewed.contains("AccessToken=sl.") && renewed != first);
+        QCOMPARE(s.peer->grants(), (QStringList{"refresh_token:ok", "refresh_token:ok"}));
+
+        run = s.run({"--dry-run", "--sign-in"});
+        QVERIFY2(run.exitCode == 0, run.err.constData());
+        QCOMPARE(s.peer->grants().size(), 3);
+        QVERIFY(Read(s.dir.filePath("tokens.ini")) != renewed);
+    }
+
     void aDamagedDownloadChangesNothing()
     {
         Sync s;

@@ -253,6 +253,112 @@ private slots:
         QCOMPARE(TopNames(top), QStringList{"Kelvor140_mf"});
     }
 
+    // The store forgets the tokens it issued (a password change, an app unlinked): a dead token is
+    // dropped from memory and from the token file at once and renewed in the same run, whatever
+    // expiry the file recorded for it.
+    void revokedAccessTokenIsRenewedAtOnce_data()
+    {
+        QTest::addColumn<int>("expiresInSeconds"); // 0: the store named no lifetime
+        QTest::newRow("hours left by the recorded expiry") << 3 * 3600;
+        QTest::newRow("no recorded expiry") << 0;
+    }
+
+    void revokedAccessTokenIsRenewedAtOnce()
+    {
+        QFETCH(int, expiresInSeconds);
+        Served served;
+        CloudPeer peer({.root = served.dir.path(), .refreshTokens = {RefreshToken}});
+        REQUIRE_CLOUD_PEER(peer);
+        QTemporaryDir home;
+        CloudConfig config = peer.config();
+        config.tokenFile = home.filePath("tokens.ini");
+        auto tokens = std::make_shared<CloudTokenFile>(config.tokenFile);
+        {
+            DropboxStore first(config, tokens, {});
+            QVERIFY(tokens->save({{}, {}, RefreshToken}).isEmpty());
+            QCOMPARE(first.connect({}), QString());
+        }
+        CloudTokens dead;
+        QVERIFY(tokens->load(dead));
+        dead.accessExpires =
+            expiresInSeconds ? QDateTime::currentDateTimeUtc().addSecs(expiresInSeconds) : QDateTime();
+        QVERIFY(tokens->save(dead).isEmpty());
+        QVERIFY(peer.forgetAccessTokens());
+
+        for (int run = 1; run <= 2; ++run) {
+            TestBrowser browser;
+            DropboxStore store(config, tokens, browser.opener(false));
+            QCOMPARE(store.connect({}), QString());
+            QList<CloudItem> top;
+            QCOMPARE(store.list(top, {}), QString());
+            QCOMPARE(TopNames(top), QStringList{"Kelvor140_mf"});
+            QVERIFY(browser.opened().isEmpty());
+        }
+        // One renewal: the second run found the new token in the file.
+        QCOMPARE(peer.grants(), (QStringList{"refresh_token:ok", "refresh_token:ok"}));
+        CloudTokens kept;
+        QVERIFY(tokens->load(kept));
+        QVERIFY(kept.accessToken.startsWith("sl.") && kept.accessToken != dead.accessToken);
+        QCOMPARE(kept.refreshToken, RefreshToken);
+    }
+
+    // When the refresh token is refused too, neither dead token stays stored, and the next connect
+    // goes straight to the browser instead of failing on them again.
+    void deadSignInIsForgottenAndTheNextConnectSignsIn()
+    {
+        Served served;
+        CloudPeer peer({.root = served.dir.path(), .refreshTokens = {RefreshToken}});
+        REQUIRE_CLOUD_PEER(peer);
+        auto tokens = std::make_shared<MemoryTokens>(CloudTokens{{}, {}, RefreshToken}, true);
+        {
+            DropboxStore store(peer.config(), tokens, {});
+            QCOMPARE(store.connect({}), QString());
+        }
+        QVERIFY(peer.forgetAccessTokens());
+        QVERIFY(peer.revokeRefreshTokens());
+
+        TestBrowser browser;
+        DropboxStore store(peer.config(), tokens, browser.opener());
+        store.setSignInSeconds(30);
+        QCOMPARE(store.connect({}), QString()); // the stored token is still believed good
+        QList<CloudItem> top;
+        const QString error = store.list(top, {});
+        QVERIFY2(error.contains("invalid_access_token") && error.contains("connect again"), qPrintable(error));
+        QVERIFY(browser.opened().isEmpty());
+        QVERIFY(tokens->tokens().accessToken.isEmpty());
+        QVERIFY(tokens->tokens().refreshToken.isEmpty());
+        QVERIFY(!store.connected());
+
+        QCOMPARE(store.connect({}), QString());
+        browser.finish();
+        QCOMPARE(browser.opened().size(), 1);
+        QCOMPARE(store.list(top, {}), QString());
+        QCOMPARE(TopNames(top), QStringList{"Kelvor140_mf"});
+        QCOMPARE(peer.grants(),
+                 (QStringList{"refresh_token:ok", "refresh_token:refused", "authorization_code:ok"}));
+        QVERIFY(tokens->tokens().accessToken.startsWith("sl."));
+    }
+
+    void forgetSignInDropsTheStoredTokens()
+    {
+        Served served;
+        CloudPeer peer({.root = served.dir.path(), .refreshTokens = {RefreshToken}});
+        REQUIRE_CLOUD_PEER(peer);
+        auto tokens = std::make_shared<MemoryTokens>(CloudTokens{{}, {}, RefreshToken}, true);
+        TestBrowser browser;
+        DropboxStore store(peer.config(), tokens, browser.opener());
+        store.setSignInSeconds(30);
+        QCOMPARE(store.connect({}), QString());
+        store.forgetSignIn();
+        QVERIFY(!store.connected());
+        QCOMPARE(tokens->tokens().accessToken, QString());
+        QCOMPARE(tokens->tokens().refreshToken, QString());
+        QCOMPARE(store.connect({}), QString());
+        browser.finish();
+        QCOMPARE(browser.opened().size(), 1);
+        QCOMPARE(peer.grants(), (QStringList{"refresh_token:ok", "authorization_code:ok"}));
+    }
+
     void refusedTokensNeverShown_data()
     {
         QTest::addColumn<QString>("access");
@@ -262,7 +368,7 @@ private slots:
         QTest::newRow("unknown access token")
             << "sl.unknown-access-token-5150" << QString() << "no longer accepts this program's sign-in";
         QTest::newRow("expired, refresh revoked") << ExpiredAccess << "revoked-refresh-token-6620"
-                                                  << "refused the sign-in (invalid_grant)";
+                                                  << "no longer accepts this program's sign-in";
     }
 
     void refusedTokensNeverShown()

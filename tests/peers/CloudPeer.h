@@ -159,6 +159,8 @@ public:
     bool setCorrupt(const QStringList& paths) { return send({{"corrupt", QJsonArray::fromStringList(paths)}}); }
     bool setDrop(const QStringList& paths) { return send({{"drop", QJsonArray::fromStringList(paths)}}); }
     bool expireTokens() { return send({{"expire_tokens", true}}); }
+    bool forgetAccessTokens() { return send({{"forget_access_tokens", true}}); }
+    bool revokeRefreshTokens() { return send({{"revoke_refresh_tokens", true}}); }
     bool setTimes(const QJsonObject& serverModified) { return send({{"times", serverModified}}); }
     bool setDeny(bool deny) { return send({{"deny", deny}}); }
     bool setPageSize(int size) { return send({{"page_size", size}}); }

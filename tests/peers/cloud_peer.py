@@ -19,6 +19,8 @@ Talks to the test through stdout, one JSON object per line:
   {"ack": n}                                     each command read from stdin, done
 Commands on stdin, one JSON object per line, take effect before their ack:
   {"corrupt": ["/a/b.bin"]}, {"drop": [...]}, {"expire_tokens": true}, {"deny": true},
+  {"forget_access_tokens": true} (every access token issued so far is answered 401 invalid_access_token),
+  {"revoke_refresh_tokens": true},
   {"wrong_state": true}, {"times": {"/a/b.bin": "2024-05-01T10:00:00Z"}}, {"page_size": 2}
 Exits when stdin closes or after --lifetime seconds, so a test that dies never leaves it behind.
 
@@ -401,3 +403,8 @@ def main():
 
 if __name__ == "__main__":
     main()
+        if order.get("forget_access_tokens"):
+            state.access.clear()
+            state.expired.clear()
+        if order.get("revoke_refresh_tokens"):
+            state.refresh.clear()
