@@ -1,5 +1,7 @@
 #include "UpdateArchive.h"
 
+#include "StagedTree.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -61,8 +63,20 @@ QString ArchiveError(archive* a)
     return text ? QString::fromLocal8Bit(text) : QStringLiteral("unknown error");
 }
 
+// libarchive's words for a failed write ("Write failed") leave out the system's reason: add it.
+QString WriteError(archive* out)
+{
+    const QString text = ArchiveError(out);
+    const int code = archive_errno(out);
+    if (code <= 0)
+        return text;
+    const QString reason = StagedTree::SystemReason(code);
+    return text.contains(reason) ? text : text + QStringLiteral(": ") + reason;
+}
+
 // The rules every entry passes, in the order the archive gives them. Keeps what earlier entries
-// were, so a name that comes twice, or a path through an earlier link, is refused too.
+// were, so a name that comes twice is refused too. No package needs a symbolic link, so none may come:
+// then no link, nor chain of links, can lead an entry or a later reader out of the folder.
 class EntryRules
 {
 public:
@@ -76,9 +90,6 @@ public:
         const QString key = relative.toLower(); // the Windows package lands on a file system that ignores case
         if (m_seen.contains(key))
             return QStringLiteral("the entry %1 comes twice").arg(Quoted(path));
-        for (const QString& link : std::as_const(m_links))
-            if (key.startsWith(link + QLatin1Char('/')))
-                return QStringLiteral("the entry %1 lies behind a symbolic link").arg(Quoted(path));
         const char* hardlinkRaw = archive_entry_hardlink(entry);
         const char* hardlinkUtf8 = archive_entry_hardlink_utf8(entry);
         if (hardlinkRaw || hardlinkUtf8) {
@@ -92,15 +103,10 @@ public:
                 break;
             case AE_IFDIR:
                 break;
-            case AE_IFLNK: {
-                const QString target = LinkTarget(archive_entry_symlink_utf8(entry), archive_entry_symlink(entry));
-                if (const QString problem = LinkTargetProblem(relative, target); !problem.isEmpty())
-                    return problem;
-                m_links.append(key);
-                break;
-            }
+            case AE_IFLNK:
+                return QStringLiteral("the entry %1 is a symbolic link; a package holds none").arg(Quoted(path));
             default:
-                return QStringLiteral("the entry %1 is neither a file, a folder nor a link").arg(Quoted(path));
+                return QStringLiteral("the entry %1 is neither a file nor a folder").arg(Quoted(path));
             }
         }
         m_seen.insert(key);
@@ -110,7 +116,6 @@ public:
 private:
     QSet<QString> m_seen;
     QSet<QString> m_files;
-    QStringList m_links;
 };
 
 ReadArchive OpenPackage(const QString& archivePath, QString& error)
@@ -140,7 +145,9 @@ bool NextEntry(archive* a, archive_entry*& entry, QString& error)
     return true;
 }
 
-QString CopyData(archive* in, archive* out, qint64& total)
+// Copies the entry's data; `end` is where its last byte landed. A write that libarchive only warns
+// about (a full disk: "Write failed") fails the unpacking: the file would be short.
+QString CopyData(archive* in, archive* out, qint64& total, qint64& end)
 {
     const void* block = nullptr;
     size_t size = 0;
@@ -154,8 +161,9 @@ QString CopyData(archive* in, archive* out, qint64& total)
         total += qint64(size);
         if (total > MaxUnpackedBytes)
             return QStringLiteral("the package unpacks to more than %1 bytes").arg(MaxUnpackedBytes);
-        if (archive_write_data_block(out, block, size, offset) < ARCHIVE_WARN)
-            return QStringLiteral("a file could not be written (%1)").arg(ArchiveError(out));
+        if (archive_write_data_block(out, block, size, offset) < ARCHIVE_OK)
+            return QStringLiteral("a file could not be written (%1)").arg(WriteError(out));
+        end = std::max(end, qint64(offset) + qint64(size));
     }
 }
 
@@ -188,22 +196,34 @@ QString UnpackInto(const QString& archivePath, const QString& root, const std::f
                     .join(QLatin1Char('/'));
             archive_entry_set_hardlink(entry, QFile::encodeName(root + QLatin1Char('/') + target).constData());
         }
-        // No set-user-id or sticky bits from a download; the owner can always read and write.
+        // No set-user-id or sticky bits from a download, and nothing that others may change; the owner
+        // can always read and write.
         const int type = archive_entry_filetype(entry);
-        archive_entry_set_perm(entry, (archive_entry_perm(entry) & 0777) | (type == AE_IFDIR ? 0700 : 0600));
-        if (archive_write_header(out.get(), entry) < ARCHIVE_WARN)
-            return QStringLiteral("%1 could not be unpacked (%2)").arg(Quoted(relative), ArchiveError(out.get()));
+        const bool hardlink = archive_entry_hardlink(entry) || archive_entry_hardlink_utf8(entry);
+        archive_entry_set_perm(entry, (archive_entry_perm(entry) & 0755) | (type == AE_IFDIR ? 0700 : 0600));
+        if (archive_write_header(out.get(), entry) < ARCHIVE_OK)
+            return QStringLiteral("%1 could not be unpacked (%2)").arg(Quoted(relative), WriteError(out.get()));
+        qint64 end = 0;
         if (archive_entry_size(entry) > 0 || !archive_entry_size_is_set(entry))
-            if (const QString problem = CopyData(in.get(), out.get(), total); !problem.isEmpty())
+            if (const QString problem = CopyData(in.get(), out.get(), total, end); !problem.isEmpty())
                 return problem;
-        if (archive_write_finish_entry(out.get()) < ARCHIVE_WARN)
-            return QStringLiteral("%1 could not be unpacked (%2)").arg(Quoted(relative), ArchiveError(out.get()));
+        if (archive_write_finish_entry(out.get()) < ARCHIVE_OK)
+            return QStringLiteral("%1 could not be unpacked (%2)").arg(Quoted(relative), WriteError(out.get()));
+        // What the disk holds now is what the package gives: a file cut short fails here, not at its start.
+        if (type == AE_IFREG && !hardlink) {
+            const qint64 expected = archive_entry_size_is_set(entry) ? archive_entry_size(entry) : end;
+            const qint64 written = QFileInfo(destination).size();
+            if (written != expected)
+                return QStringLiteral("%1 was unpacked with %2 of its %3 bytes").arg(Quoted(relative)).arg(written).arg(expected);
+        }
     }
     if (!error.isEmpty())
         return error;
-    if (archive_write_close(out.get()) < ARCHIVE_WARN)
-        return QStringLiteral("the unpacked files could not be finished (%1)").arg(ArchiveError(out.get()));
-    return {};
+    if (archive_write_close(out.get()) < ARCHIVE_OK)
+        return QStringLiteral("the unpacked files could not be finished (%1)").arg(WriteError(out.get()));
+    QFile::setPermissions(root, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                    QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+    return StagedTree::Settle(root);
 }
 
 } // namespace
@@ -219,27 +239,6 @@ QString PathProblem(const QString& path)
         return QStringLiteral("the entry %1 climbs out of its folder with \"..\"").arg(Quoted(path));
     if (path.contains(QChar(0)))
         return QStringLiteral("the entry %1 holds a zero character").arg(Quoted(path));
-    return {};
-}
-
-QString LinkTargetProblem(const QString& linkPath, const QString& target)
-{
-    if (target.isEmpty() || target.startsWith(QLatin1Char('/')) || target.startsWith(QLatin1Char('\\')) ||
-        (target.size() >= 2 && target[0].isLetter() && target[1] == QLatin1Char(':')))
-        return QStringLiteral("the link %1 points at the absolute path %2").arg(Quoted(linkPath), Quoted(target));
-    QStringList where = Components(linkPath);
-    if (!where.isEmpty())
-        where.removeLast(); // the link's own name: its target is read from its folder
-    for (const QString& part : Components(target)) {
-        if (part != QLatin1String("..")) {
-            where.append(part);
-        } else if (where.isEmpty()) {
-            return QStringLiteral("the link %1 points out of the package with %2")
-                .arg(Quoted(linkPath), Quoted(target));
-        } else {
-            where.removeLast();
-        }
-    }
     return {};
 }
 
@@ -265,6 +264,8 @@ QString Unpack(const QString& archivePath, const QString& folder, const std::fun
         return QStringLiteral("the folder %1 is in the way").arg(QDir::toNativeSeparators(folder));
     if (!QDir().mkdir(folder))
         return QStringLiteral("the folder %1 cannot be made").arg(QDir::toNativeSeparators(folder));
+    // Nobody else may look in while it is half done; it is opened to reading once it is whole.
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     // libarchive refuses to write through any link on the way, also one above the folder itself
     // (a /tmp that is a link): give it the real path.
     const QString root = QFileInfo(folder).canonicalFilePath();

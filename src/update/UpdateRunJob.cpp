@@ -194,7 +194,7 @@ void UpdateRunJob::unpackAndInstall(const UpdatePackage& package, const QString&
     if (const QString problem = UpdateArchive::Unpack(archive, staging, [this] { return cancelled(); });
         !problem.isEmpty())
         return fail(cancelled() ? Cancelled
-                                : QStringLiteral("The package %1 is refused: %2; nothing was installed.")
+                                : QStringLiteral("The package %1 could not be unpacked: %2; nothing was installed.")
                                       .arg(package.fileName, problem));
     if (UpdateInstall::InstalledVersion(staging) != version) {
         QDir(staging).removeRecursively();

@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 
 using namespace kfm;
@@ -219,6 +221,64 @@ private slots:
         }
         for (const QString& secret : {Account, Password})
             QVERIFY(!run.out.contains(secret.toUtf8()) && !run.err.contains(secret.toUtf8()));
+    }
+
+    void aFullDiskInstallsNothing()
+    {
+#ifdef Q_OS_WIN
+        QSKIP("the small disk is a tmpfs mounted in a Linux mount namespace");
+#else
+        if (QProcess::execute("unshare", {"-rm", "true"}) != 0)
+            QSKIP("unshare -rm fails here: no private mount for a small disk can be made without root");
+        Desk desk;
+        QVERIFY(desk.keygen());
+        // Twenty files of 1 MiB on a disk of 8 MiB: the disk fills up half way through the package.
+        QList<PackageEntry> files;
+        for (int n = 0; n < 20; ++n)
+            files << PackageEntry{QString("data/%1.bin").arg(n, 2, 10, QChar('0')),
+                                  QByteArray("0123456789abcdef").repeated(65536)};
+        const QString package = desk.package("99.1", files);
+        QVERIFY(desk.sign("99.1", {Platform() + "=" + package}).exitCode == 0);
+        FtpPeer peer({Account, Password});
+        QVERIFY2(peer.started(), qPrintable(peer.error()));
+        for (const QString& name : QDir(desk.release).entryList(QDir::Files))
+            QVERIFY(peer.put("systemfw/" + name, ReadAll(QDir(desk.release).filePath(name))));
+        const QString config = desk.dir.filePath("deploy.ini");
+        {
+            QSettings ini(config, QSettings::IniFormat);
+            ini.setValue("Update/Host", "127.0.0.1");
+            ini.setValue("Update/Port", peer.port());
+            ini.setValue("Update/UserName", Account);
+            ini.setValue("Update/Password", Password);
+            ini.setValue("Update/CaFile", peer.caFile());
+            ini.setValue("Update/PublicKey", QString::fromLatin1(ReadAll(desk.publicKey)).trimmed());
+        }
+        const QString original = desk.dir.filePath("original/KelvorFirmwareManager");
+        QVERIFY(MakeInstall(original, Version(FileVersion)));
+        const auto before = Tree(original);
+        const QString disk = desk.dir.filePath("disk");
+        const QString after = desk.dir.filePath("after");
+        QVERIFY(QDir().mkpath(disk) && QDir().mkpath(after));
+
+        // The disk lives as long as the namespace: the program folder is copied onto it, the update
+        // runs there, and what the parent folder holds then is copied out for the checks below.
+        const QString script = QStringLiteral(
+            "mount -t tmpfs -o size=8m kfm-small-disk \"$1\" || exit 90\n"
+            "mkdir \"$1/apps\" && cp -a \"$2\" \"$1/apps/\" || exit 91\n"
+            "\"$3\" check-update --config \"$4\" --folder \"$1/apps/KelvorFirmwareManager\" --install\n"
+            "status=$?\n"
+            "cp -a \"$1/apps\" \"$5/\" || exit 92\n"
+            "exit $status\n");
+        const CliRun run = RunProgram("unshare", {"-rm", "sh", "-c", script, "sh", disk, original, KFM_FWM_PATH, config, after},
+                                      {}, QProcessEnvironment::systemEnvironment());
+        QVERIFY2(!run.crashed && run.exitCode < 90, (run.out + run.err).constData());
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2((run.out + run.err).contains(std::strerror(ENOSPC)), (run.out + run.err).constData());
+        QVERIFY(!run.out.contains("is installed"));
+        QCOMPARE(QDir(after + "/apps").entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList{"KelvorFirmwareManager"});
+        QCOMPARE(Tree(after + "/apps/KelvorFirmwareManager"), before);
+#endif
     }
 
     void checkUpdateWithoutServerSaysWhatIsMissing()

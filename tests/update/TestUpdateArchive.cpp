@@ -4,6 +4,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 
 using namespace kfm;
@@ -55,34 +57,6 @@ private slots:
         QVERIFY2(problem.isEmpty() ? found.isEmpty() : found.contains(problem), qPrintable(found));
     }
 
-    void linkRules_data()
-    {
-        QTest::addColumn<QString>("link");
-        QTest::addColumn<QString>("target");
-        QTest::addColumn<bool>("allowed");
-        QTest::newRow("beside") << "lib/libkfm.so"
-                                << "libkfm.so.1" << true;
-        QTest::newRow("up one, still inside") << "lib/plugins/x.so"
-                                              << "../libkfm.so.1" << true;
-        QTest::newRow("up out of the package") << "lib/x.so"
-                                               << "../../x" << false;
-        QTest::newRow("from the top up") << "x"
-                                         << "../x" << false;
-        QTest::newRow("absolute") << "lib/x.so"
-                                  << "/usr/lib/x.so" << false;
-        QTest::newRow("drive") << "x.dll"
-                               << "C:\\x.dll" << false;
-        QTest::newRow("empty") << "x"
-                               << "" << false;
-    }
-    void linkRules()
-    {
-        QFETCH(QString, link);
-        QFETCH(QString, target);
-        QFETCH(bool, allowed);
-        QCOMPARE(UpdateArchive::LinkTargetProblem(link, target).isEmpty(), allowed);
-    }
-
     void goodPackageUnpacksExactly_data()
     {
         QTest::addColumn<QString>("name");
@@ -111,10 +85,6 @@ private slots:
             const QString path = QDir(into).filePath(e.path);
             if (e.kind == PackageEntry::File)
                 QCOMPARE(ReadAll(path), e.data);
-#ifndef Q_OS_WIN // where users may not make symbolic links; a Windows package holds none
-            if (e.kind == PackageEntry::Symlink)
-                QCOMPARE(QFileInfo(path).symLinkTarget(), QDir(into).filePath("lib/libkfm.so.1"));
-#endif
             if (e.kind == PackageEntry::Hardlink)
                 QCOMPARE(ReadAll(path), ReadAll(QDir(into).filePath(e.target)));
         }
@@ -130,7 +100,7 @@ private slots:
         QCOMPARE(UpdateInstall::InstalledVersion(into), std::optional<ProgramVersion>(Version("1.2")));
     }
 
-    void hostilePackageLeavesNothing_data()
+    void refusedPackageLeavesNothing_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QList<PackageEntry>>("entries");
@@ -142,15 +112,25 @@ private slots:
             << "p.zip" << (good + QList<PackageEntry>{{"lib/../../evil", "x"}}) << "climbs out";
         QTest::newRow("absolute entry") << "p.tar.gz" << (QList<PackageEntry>{{"/tmp/kfm-evil", "x"}} + good)
                                         << "absolute path";
+        // No package needs a symbolic link, so none may hold one: then no chain of links can lead out.
+        const QString link = "is a symbolic link";
         QTest::newRow("link to the system")
-            << "p.tar.gz" << (good + QList<PackageEntry>{{"etc", {}, PackageEntry::Symlink, "/etc"}})
-            << "points at the absolute path";
+            << "p.tar.gz" << (good + QList<PackageEntry>{{"etc", {}, PackageEntry::Symlink, "/etc"}}) << link;
         QTest::newRow("link out, then a file through it")
             << "p.tar.gz" << (good + QList<PackageEntry>{{"up", {}, PackageEntry::Symlink, ".."}, {"up/evil", "x"}})
-            << "points out of the package";
+            << link;
         QTest::newRow("file behind an inside link")
             << "p.tar.gz" << (good + QList<PackageEntry>{{"l", {}, PackageEntry::Symlink, "lib"}, {"l/evil", "x"}})
-            << "lies behind a symbolic link";
+            << link;
+        QList<PackageEntry> chain{{"b", {}, PackageEntry::Symlink, "."}, {"x1", {}, PackageEntry::Symlink, "b/.."}};
+        for (int n = 2; n <= 12; ++n)
+            chain << PackageEntry{QString("x%1").arg(n), {}, PackageEntry::Symlink, QString("x%1/..").arg(n - 1)};
+        chain << PackageEntry{"passwd", {}, PackageEntry::Symlink, "x12/etc/passwd"};
+        QTest::newRow("chained links that lead out") << "p.tar.gz" << (good + chain) << link;
+        QTest::newRow("chained links that lead out, in a zip") << "p.zip" << (good + chain) << link;
+        QTest::newRow("library link beside its file")
+            << "p.tar.gz" << (good + QList<PackageEntry>{{"lib/libkfm.so", {}, PackageEntry::Symlink, "libkfm.so.1"}})
+            << link;
         QTest::newRow("hard link to a system file")
             << "p.tar.gz" << (good + QList<PackageEntry>{{"passwd", {}, PackageEntry::Hardlink, "/etc/passwd"}})
             << "points outside the package's files";
@@ -160,7 +140,7 @@ private slots:
                                       << (good + QList<PackageEntry>{{"KelvorFirmwareManager.INSTALL", "x"}})
                                       << "comes twice";
     }
-    void hostilePackageLeavesNothing()
+    void refusedPackageLeavesNothing()
     {
         QFETCH(QString, name);
         QFETCH(QList<PackageEntry>, entries);
@@ -180,6 +160,79 @@ private slots:
                  QStringList());
         QVERIFY(!QFileInfo::exists(dir.filePath("stage/evil")) && !QFileInfo::exists(dir.filePath("evil")));
         QVERIFY(!QFileInfo::exists("/tmp/kfm-evil"));
+    }
+
+    void installedModesAreNeverGroupOrWorldWritable_data()
+    {
+        QTest::addColumn<bool>("folder");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("installed");
+        QTest::newRow("file 0777") << false << 0777 << 0755;
+        QTest::newRow("file 6777") << false << 06777 << 0755;
+        QTest::newRow("file 0666") << false << 0666 << 0644;
+        QTest::newRow("file 0700") << false << 0700 << 0700;
+        QTest::newRow("file 0755") << false << 0755 << 0755;
+        QTest::newRow("file 0000") << false << 0000 << 0600;
+        QTest::newRow("folder 0777") << true << 0777 << 0755;
+        QTest::newRow("folder 0700") << true << 0700 << 0700;
+    }
+    void installedModesAreNeverGroupOrWorldWritable()
+    {
+#ifdef Q_OS_WIN
+        QSKIP("POSIX modes: a Windows file has no group or world bits");
+#else
+        QFETCH(bool, folder);
+        QFETCH(int, mode);
+        QFETCH(int, installed);
+        QTemporaryDir dir;
+        QList<PackageEntry> entries = ProgramFiles(Version("1.2"));
+        entries << PackageEntry{"x", "data", folder ? PackageEntry::Folder : PackageEntry::File, {}, mode}
+                << PackageEntry{"deep/er/file", "y"}; // its folders come from no entry
+        QVERIFY(WritePackage(dir.filePath("p.tar.gz"), entries));
+        const QString into = dir.filePath("staged");
+        // A user who lets everyone write their new files must still get a folder only they can change.
+        const mode_t umaskBefore = ::umask(0);
+        const QString error = UpdateArchive::Unpack(dir.filePath("p.tar.gz"), into);
+        ::umask(umaskBefore);
+        QCOMPARE(error, QString());
+        const auto modeOf = [&into](const QString& relative) {
+            struct stat s
+            {
+            };
+            return ::lstat(QFile::encodeName(QDir(into).filePath(relative)).constData(), &s) == 0 ? int(s.st_mode & 07777)
+                                                                                                 : -1;
+        };
+        QCOMPARE(QString::number(modeOf("x"), 8), QString::number(installed, 8));
+        QStringList everything{"."};
+        everything += Tree(into).keys();
+        for (const QString& relative : std::as_const(everything))
+            QVERIFY2(modeOf(relative) >= 0 && (modeOf(relative) & 022) == 0,
+                     qPrintable(QString("%1 has mode %2").arg(relative).arg(modeOf(relative), 4, 8, QChar('0'))));
+#endif
+    }
+
+    void aFullDiskFailsAndLeavesNothing()
+    {
+#ifdef Q_OS_WIN
+        QSKIP("a full disk is made with a POSIX file size limit (RLIMIT_FSIZE)");
+#else
+        QTemporaryDir dir;
+        QList<PackageEntry> entries = ProgramFiles(Version("1.2"));
+        entries << PackageEntry{"big.bin", QByteArray("0123456789abcdef").repeated(3 * 65536)}
+                << PackageEntry{"after.bin", "z"};
+        QVERIFY(WritePackage(dir.filePath("p.tar.gz"), entries));
+        const QString into = dir.filePath("stage/staged");
+        QVERIFY(QDir().mkpath(dir.filePath("stage")));
+        QString error;
+        {
+            const FileSizeLimit limit(1024 * 1024);
+            QVERIFY(limit.set());
+            error = UpdateArchive::Unpack(dir.filePath("p.tar.gz"), into);
+        }
+        QVERIFY2(error.contains(QString::fromLocal8Bit(std::strerror(EFBIG))), qPrintable(error));
+        QCOMPARE(QDir(dir.filePath("stage")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList());
+#endif
     }
 
     void notAnArchive_data()

@@ -17,6 +17,11 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#ifndef Q_OS_WIN
+#include <csignal>
+#include <sys/resource.h>
+#endif
+
 namespace kfm::test {
 
 // One entry of a package the test builds; names are written as given, unchecked.
@@ -78,14 +83,13 @@ inline bool WritePackage(const QString& path, const QList<PackageEntry>& entries
 }
 
 // The files of a program of `version` as a package carries them: the marker, the program, a library.
+// No symbolic links: a package may hold none.
 inline QList<PackageEntry> ProgramFiles(const ProgramVersion& version)
 {
-    return {
-        {UpdateInstall::MarkerFile, UpdateInstall::MarkerText(version)},
-        {"kelvor-firmware-manager", "program " + version.toString().toLatin1() + '\n', PackageEntry::File, {}, 0755},
-        {"lib", {}, PackageEntry::Folder, {}, 0755},
-        {"lib/libkfm.so.1", QByteArray(70000, 'k') + version.toString().toLatin1()},
-        {"lib/libkfm.so", {}, PackageEntry::Symlink, "libkfm.so.1"}};
+    return {{UpdateInstall::MarkerFile, UpdateInstall::MarkerText(version)},
+            {"kelvor-firmware-manager", "program " + version.toString().toLatin1() + '\n', PackageEntry::File, {}, 0755},
+            {"lib", {}, PackageEntry::Folder, {}, 0755},
+            {"lib/libkfm.so.1", QByteArray(70000, 'k') + version.toString().toLatin1()}};
 }
 
 // A program folder as a per-user install leaves it.
@@ -153,5 +157,35 @@ inline QMap<QString, QByteArray> Tree(const QString& root)
     }
     return tree;
 }
+
+#ifndef Q_OS_WIN
+// While it lives, no file of this process grows past `bytes`: a write beyond fails with EFBIG as one on
+// a full disk fails with ENOSPC. The signal that would end the process instead is ignored meanwhile.
+class FileSizeLimit final
+{
+public:
+    Q_DISABLE_COPY_MOVE(FileSizeLimit)
+    explicit FileSizeLimit(rlim_t bytes) : m_signal(std::signal(SIGXFSZ, SIG_IGN))
+    {
+        rlimit limit{};
+        m_set = ::getrlimit(RLIMIT_FSIZE, &m_old) == 0;
+        limit = m_old;
+        limit.rlim_cur = bytes;
+        m_set = m_set && ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        if (m_set)
+            ::setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_signal);
+    }
+    bool set() const { return m_set; }
+
+private:
+    void (*m_signal)(int);
+    rlimit m_old{};
+    bool m_set = false;
+};
+#endif
 
 } // namespace kfm::test

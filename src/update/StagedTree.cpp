@@ -1,0 +1,86 @@
+#include "StagedTree.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QStringList>
+
+#include <cerrno>
+#include <cstring>
+
+#ifdef Q_OS_WIN
+#include <io.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace kfm::StagedTree {
+
+namespace {
+
+QString Failed(const QString& path, const QString& reason)
+{
+    return QStringLiteral("%1 could not be put on the disk (%2)").arg(QDir::toNativeSeparators(path), reason);
+}
+
+#ifdef Q_OS_WIN
+// Windows has no group or world bits, and a folder needs no flush of its own there.
+QString SettleOne(const QString& path, bool folder)
+{
+    if (folder)
+        return {};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return Failed(path, file.errorString());
+    return _commit(file.handle()) == 0 ? QString() : Failed(path, SystemReason(errno));
+}
+#else
+QString SettleOne(const QString& path, bool)
+{
+    // O_NOFOLLOW: a package holds no links, so one found here was not put there by the unpacker.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return Failed(path, SystemReason(errno));
+    struct stat info
+    {
+    };
+    int result = ::fstat(fd, &info);
+    if (result == 0 && (info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        result = ::fchmod(fd, info.st_mode & 07755);
+    if (result == 0)
+        result = ::fsync(fd);
+    const int code = errno;
+    ::close(fd);
+    return result == 0 ? QString() : Failed(path, SystemReason(code));
+}
+#endif
+
+} // namespace
+
+QString SystemReason(int code)
+{
+    return QString::fromLocal8Bit(std::strerror(code));
+}
+
+QString Settle(const QString& root)
+{
+    QStringList folders{root};
+    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (it.fileInfo().isDir() && !it.fileInfo().isSymLink())
+            folders.append(path);
+        else if (const QString problem = SettleOne(path, false); !problem.isEmpty())
+            return problem;
+    }
+    // Each folder after what it holds, the top one last: the names it keeps are of flushed files.
+    for (auto folder = folders.crbegin(); folder != folders.crend(); ++folder)
+        if (const QString problem = SettleOne(*folder, true); !problem.isEmpty())
+            return problem;
+    return {};
+}
+
+} // namespace kfm::StagedTree

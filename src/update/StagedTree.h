@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+namespace kfm::StagedTree {
+
+// The words of the system for the error `code` (an errno value): "No space left on device".
+QString SystemReason(int code);
+
+// Makes the unpacked tree below `root` (and `root` itself) safe to swap in: no file or folder stays
+// writable by group or others, whatever the umask made of folders no entry named, and every file and
+// folder is on the disk, so a power cut after the swap cannot leave a program of empty files. Empty
+// when done, else which path failed and the system's reason.
+QString Settle(const QString& root);
+
+} // namespace kfm::StagedTree
