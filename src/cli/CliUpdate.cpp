@@ -1,5 +1,6 @@
 #include "CliUpdate.h"
 
+#include "shell/FileWrite.h"
 #include "shell/WithoutSecrets.h"
 #include "update/UpdateArchive.h"
 #include "update/UpdateDescription.h"
@@ -13,7 +14,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTemporaryDir>
 
 namespace kfm::CliUpdate {
@@ -91,10 +91,8 @@ QString Keygen(const QString& secretPath, const QString& publicPath, QTextStream
         return QStringLiteral("the secret key could not be written to %1").arg(Native(secretPath));
     }
     const QString publicText = UpdateSignature::PublicKeyText(pair.publicKey);
-    QSaveFile publicFile(publicPath);
-    if (!publicFile.open(QIODevice::WriteOnly) || publicFile.write(publicText.toLatin1() + '\n') < 0 ||
-        !publicFile.commit())
-        return QStringLiteral("the public key could not be written to %1").arg(Native(publicPath));
+    if (const QString why = WriteFileWhole(publicPath, publicText.toLatin1() + '\n'); !why.isEmpty())
+        return QStringLiteral("the public key could not be written to %1 (%2)").arg(Native(publicPath), why);
     out << "Secret key: " << Native(secretPath) << " (keep it off every shared place)" << Qt::endl;
     out << "Public key: " << publicText << Qt::endl;
     out << "Key id: " << QString::fromLatin1(UpdateSignature::KeyId(pair.publicKey).toHex()) << Qt::endl;
@@ -158,10 +156,9 @@ QString SignUpdate(const QString& secretPath, const QString& versionText, const 
         if (const QString problem = PlaceBeside(paths[i], outFolder, described[i]); !problem.isEmpty())
             return problem;
     const QString descriptionPath = QDir(outFolder).filePath(texts::UpdateDescriptionFile);
-    QSaveFile description(descriptionPath);
-    const QByteArray file = UpdateDescription::WithSignature(text, signature);
-    if (!description.open(QIODevice::WriteOnly) || description.write(file) != file.size() || !description.commit())
-        return QStringLiteral("%1 could not be written").arg(Native(descriptionPath));
+    if (const QString why = WriteFileWhole(descriptionPath, UpdateDescription::WithSignature(text, signature));
+        !why.isEmpty())
+        return QStringLiteral("%1 could not be written (%2)").arg(Native(descriptionPath), why);
     out << Native(descriptionPath) << Qt::endl;
     for (const UpdatePackage& package : std::as_const(described))
         out << Native(QDir(outFolder).filePath(package.fileName)) << Qt::endl;

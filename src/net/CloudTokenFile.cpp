@@ -1,5 +1,7 @@
 #include "CloudTokenFile.h"
 
+#include "shell/FileWrite.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -94,15 +96,14 @@ QString CloudTokenFile::save(const CloudTokens& tokens)
     if (!QDir().mkpath(QFileInfo(m_path).absolutePath()))
         return QString(NotStored).arg(shown, NoFolder);
     QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!OpenForWhole(file))
         return QString(NotStored).arg(shown, file.errorString());
     // The temporary file starts with the umask's mode (or the old file's); narrow it before any token
     // goes in, and the rename keeps it.
     if (!file.setPermissions(UserOnly))
         return QString(NotStored).arg(shown, file.errorString());
-    file.write(encode(tokens));
-    if (!file.commit())
-        return QString(NotStored).arg(shown, file.errorString());
+    if (QString why = WriteAll(file, encode(tokens)); !why.isEmpty() || !(why = CommitWhole(file)).isEmpty())
+        return QString(NotStored).arg(shown, why);
     return {};
 }
 

@@ -1,22 +1,86 @@
 #include "FileWrite.h"
 
-#include <QSaveFile>
+#include <cerrno>
+#include <cstring>
+
+#ifdef Q_OS_WIN
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 
 namespace kfm {
 
-QString WriteFileWhole(const QString& fileName, const QByteArray& bytes)
+namespace {
+
+// fsync's own verdict: QSaveFile asks for it and ignores the answer, and a disk that runs full
+// behind a delayed allocation says so only here.
+QString SyncToDevice(QFileDevice& file)
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
-    if (file.write(bytes) != bytes.size()) {
+    const int fd = file.handle();
+    if (fd < 0)
+        return {};
+#ifdef Q_OS_WIN
+    if (::_commit(fd) != 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+#else
+    if (::fsync(fd) != 0 && errno != EINVAL) // EINVAL: a file that cannot be synced, such as a pipe
+        return QString::fromLocal8Bit(std::strerror(errno));
+#endif
+    return {};
+}
+
+} // namespace
+
+bool OpenForWhole(QSaveFile& file)
+{
+    return file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+}
+
+QString WriteAll(QFileDevice& file, QByteArrayView data)
+{
+    // A write the system cuts short gives no reason; the next one, which then writes nothing, does.
+    while (!data.isEmpty()) {
+        const qint64 written = file.write(data.data(), data.size());
+        if (written <= 0) {
+            const QString why = file.errorString();
+            return why.isEmpty() || file.error() == QFileDevice::NoError ? QStringLiteral("the disk took no more bytes")
+                                                                         : why;
+        }
+        data = data.sliced(written);
+    }
+    return {};
+}
+
+QString CommitWhole(QSaveFile& file)
+{
+    if (!file.flush() || file.error() != QFileDevice::NoError) {
         const QString why = file.errorString();
         file.cancelWriting();
+        file.commit(); // removes the temporary file
+        return why;
+    }
+    if (const QString why = SyncToDevice(file); !why.isEmpty()) {
+        file.cancelWriting();
+        file.commit();
         return why;
     }
     if (!file.commit())
         return file.errorString();
     return {};
+}
+
+QString WriteFileWhole(const QString& fileName, const QByteArray& bytes)
+{
+    QSaveFile file(fileName);
+    if (!OpenForWhole(file))
+        return file.errorString();
+    if (const QString why = WriteAll(file, bytes); !why.isEmpty()) {
+        file.cancelWriting();
+        file.commit();
+        return why;
+    }
+    return CommitWhole(file);
 }
 
 } // namespace kfm
