@@ -139,6 +139,27 @@ private slots:
         VerifyNoSecrets(f);
     }
 
+    // A one-letter account is blanked where the server quotes the login, not inside every word and
+    // path of the texts that name the package and its folder.
+    void aShortAccountIsBlankedOnlyAsTheAccount()
+    {
+        FtpPeer peer({"u", Password});
+        REQUIRE_FTP_PEER(peer);
+        QVERIFY(peer.put("upd/a.bin", "data"));
+        UpdateServer server = ServerFor(peer);
+        server.userName = "u";
+        server.folder = "upd";
+        const Fetched missing = Fetch(server, "pkg-linux-unpacked.tar.gz");
+        QVERIFY2(missing.error.startsWith("The file pkg-linux-unpacked.tar.gz is not on the server"),
+                 qPrintable(missing.error));
+        for (const QString& line : missing.status)
+            QVERIFY2(!line.contains("***"), qPrintable(line));
+
+        server.password = "wrong";
+        const Fetched refused = Fetch(server, "a.bin");
+        QVERIFY2(refused.error.contains("(530 Login incorrect for *** with password ***)"), qPrintable(refused.error));
+    }
+
     void unencryptedOnlyWhenTheSettingsSaySo_data()
     {
         QTest::addColumn<int>("encryption");
