@@ -145,8 +145,9 @@ bool NextEntry(archive* a, archive_entry*& entry, QString& error)
     return true;
 }
 
-// Copies the entry's data; `end` is where its last byte landed. A write that libarchive only warns
-// about (a full disk: "Write failed") fails the unpacking: the file would be short.
+// Copies the entry's data to `out`, or only reads it without one; `end` is where its last byte landed.
+// A write that libarchive only warns about (a full disk: "Write failed") fails the unpacking: the file
+// would be short.
 QString CopyData(archive* in, archive* out, qint64& total, qint64& end)
 {
     const void* block = nullptr;
@@ -161,7 +162,7 @@ QString CopyData(archive* in, archive* out, qint64& total, qint64& end)
         total += qint64(size);
         if (total > MaxUnpackedBytes)
             return QStringLiteral("the package unpacks to more than %1 bytes").arg(MaxUnpackedBytes);
-        if (archive_write_data_block(out, block, size, offset) < ARCHIVE_OK)
+        if (out && archive_write_data_block(out, block, size, offset) < ARCHIVE_OK)
             return QStringLiteral("a file could not be written (%1)").arg(WriteError(out));
         end = std::max(end, qint64(offset) + qint64(size));
     }
@@ -204,9 +205,8 @@ QString UnpackInto(const QString& archivePath, const QString& root, const std::f
         if (archive_write_header(out.get(), entry) < ARCHIVE_OK)
             return QStringLiteral("%1 could not be unpacked (%2)").arg(Quoted(relative), WriteError(out.get()));
         qint64 end = 0;
-        if (archive_entry_size(entry) > 0 || !archive_entry_size_is_set(entry))
-            if (const QString problem = CopyData(in.get(), out.get(), total, end); !problem.isEmpty())
-                return problem;
+        if (const QString problem = CopyData(in.get(), out.get(), total, end); !problem.isEmpty())
+            return problem;
         if (archive_write_finish_entry(out.get()) < ARCHIVE_OK)
             return QStringLiteral("%1 could not be unpacked (%2)").arg(Quoted(relative), WriteError(out.get()));
         // What the disk holds now is what the package gives: a file cut short fails here, not at its start.
@@ -250,9 +250,15 @@ QString Check(const QString& archivePath)
         return error;
     EntryRules rules;
     archive_entry* entry = nullptr;
+    qint64 total = 0;
     while (NextEntry(in.get(), entry, error)) {
         QString relative;
         if (const QString problem = rules.check(entry, relative); !problem.isEmpty())
+            return problem;
+        // Read as Unpack() reads it: skipping would trust the sizes in the headers, which a damaged zip
+        // may give otherwise than its data, so the two could see different entries.
+        qint64 end = 0;
+        if (const QString problem = CopyData(in.get(), nullptr, total, end); !problem.isEmpty())
             return problem;
     }
     return error;

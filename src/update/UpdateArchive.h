@@ -13,8 +13,8 @@ inline constexpr qint64 MaxUnpackedBytes = qint64(2) * 1024 * 1024 * 1024;
 // when it may. Both '/' and '\' count as separators: the Windows package is unpacked there.
 QString PathProblem(const QString& path);
 
-// Reads every entry of a .tar.gz or .zip package without writing anything; empty when all of them
-// may be unpacked, else why not.
+// Reads every entry of a .tar.gz or .zip package and its data as Unpack() does, without writing
+// anything; empty when all of them may be unpacked, else why not.
 QString Check(const QString& archivePath);
 // Unpacks the package into `folder`, which must not exist yet. Every entry is checked as Check()
 // does; every file is checked against the size the package gives and the whole tree is flushed to the

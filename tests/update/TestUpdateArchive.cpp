@@ -253,6 +253,29 @@ private slots:
         QVERIFY(!QFileInfo::exists(dir.filePath("staged")));
     }
 
+    void checkAndUnpackReadAlike()
+    {
+        // A zip (found by fuzz_update_package) whose first local header names a compressed size far
+        // beyond the file, while its deflate data ends where it should: skipped by that size it is cut
+        // off, read through it is whole. The check must see what the unpacking sees.
+        const QByteArray zip = QByteArray::fromHex(
+            "504b0304140000000800564e9157235eecdd75737461722020001d0000004b656c766f724669726d776172654d616e61"
+            "6765722e696e7374616c6cf34ecd29cb2f72cb2cca2d4f2c4af54dcc4b4c4f2d5230d433d233d033e00200504b030414"
+            "0000000800aab16e57000000000200000000000000040000006c69622f0300504b0304140000000800aab16e572d36d6"
+            "3106000000400000000e0000006c69622f6c69626b666d2e646c6ccbcea60c0000504b01021403140000000800aab16e"
+            "57235eecdd200000001e0000001d0000000000000000000000a481000000004b656c766f724669726d776172654d616e"
+            "616765722e696e7374616c6c504b01021403140000000800aab16e570000000002000000000000000400000000000000"
+            "00000000ed415b0000006c69622f504b01021403140000000800aab16e572d36d63106000000400000000e0000000000"
+            "000000000000a4817f0000006c69622f6c69626b666d2e646c6c314b05060000000003000300b9000000b10000000000");
+        QTemporaryDir dir;
+        QFile f(dir.filePath("p.zip"));
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(zip) == zip.size());
+        f.close();
+        const QString checked = UpdateArchive::Check(f.fileName());
+        const QString unpacked = UpdateArchive::Unpack(f.fileName(), dir.filePath("staged"));
+        QVERIFY2(checked.isEmpty() == unpacked.isEmpty(), qPrintable(checked + " / " + unpacked));
+    }
+
     void existingFolderIsNotUnpackedInto()
     {
         QTemporaryDir dir;
