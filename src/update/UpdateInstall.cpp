@@ -62,6 +62,11 @@ QString NotReplaceable(const QString& installFolder)
     return {};
 }
 
+QString LockFile(const QString& installFolder)
+{
+    return Sibling(installFolder, QStringLiteral(".update-lock"));
+}
+
 QString StagingFolder(const QString& installFolder, const ProgramVersion& version)
 {
     return Sibling(installFolder, QStringLiteral(".update-") + version.toString());

@@ -24,6 +24,10 @@ std::optional<ProgramVersion> InstalledVersion(const QString& folder);
 // manager or not installed at all; folder or its parent not writable); empty when they can.
 QString NotReplaceable(const QString& installFolder);
 
+// Beside the program folder (not in it: the folder itself is moved): held by the update that unpacks
+// and swaps the folder, so a second one at the same time stops instead of swapping it again.
+QString LockFile(const QString& installFolder);
+
 // Beside the program folder, so the last step is a rename on the same file system.
 QString StagingFolder(const QString& installFolder, const ProgramVersion& version);
 QString PreviousFolder(const QString& installFolder, const ProgramVersion& version);

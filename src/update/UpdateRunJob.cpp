@@ -8,6 +8,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QSysInfo>
 #include <QTemporaryFile>
 
@@ -16,6 +17,8 @@ namespace kfm {
 namespace {
 
 const QString Cancelled = QStringLiteral("The update was cancelled; nothing was installed.");
+const QString AnotherUpdate =
+    QStringLiteral("Another update of this program folder is running; this one installed nothing.");
 
 } // namespace
 
@@ -183,6 +186,22 @@ bool UpdateRunJob::download(const UpdatePackage& package, const QString& path)
 void UpdateRunJob::unpackAndInstall(const UpdatePackage& package, const QString& archive, const ProgramVersion& version)
 {
     status(QStringLiteral("The package %1 has the size and SHA-256 the publisher signed").arg(package.fileName));
+    // Two updates of one folder would each move it aside and put their own in: one at a time, from
+    // the staging folder to the swap. Held only while its run lives: no age makes it stale, a run
+    // that died does (QLockFile asks whether the process that took it still runs).
+    QLockFile lock(UpdateInstall::LockFile(m_settings.installFolder));
+    lock.setStaleLockTime(0);
+    if (!lock.tryLock(0))
+        return fail(lock.error() == QLockFile::LockFailedError
+                        ? AnotherUpdate
+                        : QStringLiteral("The lock file %1 cannot be made; nothing was installed.")
+                              .arg(QDir::toNativeSeparators(lock.fileName())));
+    // The run that held the lock may have installed this very version meanwhile.
+    if (const auto installed = UpdateInstall::InstalledVersion(m_settings.installFolder); installed && *installed >= version) {
+        m_result.outcome = UpdateOutcome::NoNewerVersion;
+        m_result.message = QStringLiteral("Version %1 is the newest.").arg(installed->toString());
+        return;
+    }
     const QString staging = UpdateInstall::StagingFolder(m_settings.installFolder, version);
     // A run that ended half way left its staging folder: it is ours, and stale.
     if (QFileInfo(staging).isDir() && !QFileInfo(staging).isSymLink())

@@ -3,8 +3,13 @@
 #include "update/UpdateRunJob.h"
 #include "update/UpdateTexts.h"
 
+#include <QLockFile>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cerrno>
+#include <cstring>
 
 using namespace kfm;
 using namespace kfm::test;
@@ -29,9 +34,48 @@ enum Change {
     NoHost,
     BadDeployment,
     Cancelled,
+    DiskFull,
 };
 
 const QString PackageName = QStringLiteral("KelvorFirmwareManager-1.1.0.0-linux-x86_64.tar.gz");
+
+// A program folder of version 1.0 and a server that offers a good package of 1.1 for it.
+struct Rig
+{
+    QTemporaryDir dir;
+    QString install = dir.filePath("apps/KelvorFirmwareManager");
+    Publisher publisher;
+    std::shared_ptr<FakeUpdateTransport> transport = std::make_shared<FakeUpdateTransport>();
+
+    bool make()
+    {
+        const QString built = dir.filePath(PackageName);
+        if (!MakeInstall(install, Version("1.0")) || !WritePackage(built, ProgramFiles(Version("1.1"))))
+            return false;
+        transport->setFile(texts::UpdateDescriptionFile,
+                           publisher.describe(Version("1.1"), {PackageOf("linux-x86_64", built)}));
+        transport->setFile(PackageName, ReadAll(built));
+        return QFile::remove(built);
+    }
+    UpdateRunResult run(const std::function<void(const QString&)>& status = {}) const
+    {
+        UpdateRunSettings settings;
+        settings.server.host = "updates.example";
+        settings.trustedKey = publisher.keys.publicKey;
+        settings.running = Version("1.0");
+        settings.platform = "linux-x86_64";
+        settings.installFolder = install;
+        settings.downloadFolder = dir.path();
+        UpdateRunJob job(transport, settings);
+        job.setStatus(status);
+        job.run();
+        return job.result();
+    }
+    QStringList apps() const
+    {
+        return QDir(dir.filePath("apps")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    }
+};
 
 } // namespace
 
@@ -70,6 +114,7 @@ private slots:
         row("no host set", NoHost, O::Failed, "[Update] Host is missing", false);
         row("deployment file not understood", BadDeployment, O::Failed, "[Update] Port=x is not a port number", false);
         row("cancelled", Cancelled, O::Failed, "cancelled; nothing was installed", false);
+        row("the disk fills up while unpacking", DiskFull, O::Failed, std::strerror(EFBIG), true);
     }
     void run()
     {
@@ -77,6 +122,10 @@ private slots:
         QFETCH(int, outcome);
         QFETCH(QString, message);
         QFETCH(bool, packageFetched);
+#ifdef Q_OS_WIN
+        if (change == DiskFull)
+            QSKIP("a full disk is made with a POSIX file size limit (RLIMIT_FSIZE)");
+#endif
         QTemporaryDir dir;
         const QString install = dir.filePath("apps/KelvorFirmwareManager");
         QVERIFY(MakeInstall(install, Version("1.0")));
@@ -89,6 +138,8 @@ private slots:
         QList<PackageEntry> files = ProgramFiles(Version(change == WrongMarker ? "1.0.9" : "1.1"));
         if (change == ClimbingEntry)
             files.append(PackageEntry{"../../evil", "x"});
+        if (change == DiskFull) // small as a download, past the limit below once unpacked
+            files.append(PackageEntry{"lib/data.bin", QByteArray("kfm-data").repeated(256 * 1024)});
         const QString built = dir.filePath(PackageName);
         QVERIFY(WritePackage(built, files));
         const UpdatePackage package = PackageOf(change == NoPackageForUs ? "windows-x86_64" : "linux-x86_64", built);
@@ -129,7 +180,15 @@ private slots:
         job.setStatus([&status](const QString& line) { status << line; });
         if (change == Cancelled)
             job.cancel();
-        job.run();
+        if (change == DiskFull) {
+#ifndef Q_OS_WIN
+            const FileSizeLimit limit(1024 * 1024);
+            QVERIFY(limit.set());
+            job.run();
+#endif
+        } else {
+            job.run();
+        }
 
         QCOMPARE(int(job.result().outcome), outcome);
         QVERIFY2(job.result().message.contains(message), qPrintable(job.result().message));
@@ -147,6 +206,61 @@ private slots:
             QCOMPARE(QDir(dir.filePath("apps")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
                      QStringList{"KelvorFirmwareManager"});
         }
+    }
+
+    void oneUpdateOfAFolderAtATime_data()
+    {
+        QTest::addColumn<bool>("running"); // true: a run holds the lock; false: a run that died left it
+        QTest::newRow("another update is running") << true;
+        QTest::newRow("a lock left by an update that died") << false;
+    }
+    void oneUpdateOfAFolderAtATime()
+    {
+        QFETCH(bool, running);
+        Rig rig;
+        QVERIFY(rig.make());
+        const QString lockPath = rig.install + ".update-lock";
+        QLockFile held(lockPath);
+        if (running) {
+            QVERIFY(held.tryLock(0));
+        } else {
+            QFile left(lockPath); // as QLockFile writes it, naming a process that is gone
+            QVERIFY(left.open(QIODevice::WriteOnly));
+            QVERIFY(left.write("2147483647\nkelvor-fwm\n" + QSysInfo::machineHostName().toUtf8() + "\n") > 0);
+        }
+        const auto before = Tree(rig.install);
+
+        if (running) {
+            const UpdateRunResult second = rig.run();
+            QCOMPARE(second.outcome, UpdateOutcome::Failed);
+            QVERIFY2(second.message.contains("Another update of this program folder is running"),
+                     qPrintable(second.message));
+            QCOMPARE(Tree(rig.install), before);
+            QCOMPARE(rig.apps(), (QStringList{"KelvorFirmwareManager", "KelvorFirmwareManager.update-lock"}));
+            held.unlock();
+        }
+        // Once the lock is free, or found stale, the update goes ahead and leaves no lock behind.
+        const UpdateRunResult next = rig.run();
+        QCOMPARE(next.outcome, UpdateOutcome::Installed);
+        QCOMPARE(rig.apps(), (QStringList{"KelvorFirmwareManager", "KelvorFirmwareManager.previous-1.0.0.0"}));
+        QCOMPARE(ReadAll(rig.install + "/" + UpdateInstall::PreviousNote),
+                 QByteArray("KelvorFirmwareManager.previous-1.0.0.0\n"));
+    }
+
+    void anUpdateInstalledMeanwhileIsNotInstalledAgain()
+    {
+        Rig rig;
+        QVERIFY(rig.make());
+        // Another run puts version 1.1 in place while this one downloads it.
+        const UpdateRunResult result = rig.run([&rig](const QString& line) {
+            if (line.startsWith("Downloading"))
+                QVERIFY(MakeInstall(rig.install, Version("1.1")));
+        });
+        QCOMPARE(result.outcome, UpdateOutcome::NoNewerVersion);
+        QVERIFY2(result.message.contains("Version 1.1.0.0 is the newest."), qPrintable(result.message));
+        QCOMPARE(rig.apps(), QStringList{"KelvorFirmwareManager"});
+        QCOMPARE(UpdateInstall::InstalledVersion(rig.install), std::optional<ProgramVersion>(Version("1.1")));
+        QVERIFY(!QFileInfo::exists(rig.install + "/" + UpdateInstall::PreviousNote));
     }
 
     void anInstalledUpdateIsNotInstalledTwice()
