@@ -59,6 +59,19 @@ QString SettleOne(const QString& path, bool)
 
 } // namespace
 
+void StartWriting(const QString& path)
+{
+#ifdef Q_OS_LINUX
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return; // Settle() finds the same fault and says so
+    ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    ::close(fd);
+#else
+    Q_UNUSED(path)
+#endif
+}
+
 QString SystemReason(int code)
 {
     return QString::fromLocal8Bit(std::strerror(code));

@@ -214,7 +214,11 @@ QString UnpackInto(const QString& archivePath, const QString& root, const std::f
             const qint64 expected = archive_entry_size_is_set(entry) ? archive_entry_size(entry) : end;
             const qint64 written = QFileInfo(destination).size();
             if (written != expected)
-                return QStringLiteral("%1 was unpacked with %2 of its %3 bytes").arg(Quoted(relative)).arg(written).arg(expected);
+                return QStringLiteral("%1 was unpacked with %2 of its %3 bytes")
+                    .arg(Quoted(relative))
+                    .arg(written)
+                    .arg(expected);
+            StagedTree::StartWriting(destination);
         }
     }
     if (!error.isEmpty())

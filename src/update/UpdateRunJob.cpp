@@ -197,7 +197,8 @@ void UpdateRunJob::unpackAndInstall(const UpdatePackage& package, const QString&
                         : QStringLiteral("The lock file %1 cannot be made; nothing was installed.")
                               .arg(QDir::toNativeSeparators(lock.fileName())));
     // The run that held the lock may have installed this very version meanwhile.
-    if (const auto installed = UpdateInstall::InstalledVersion(m_settings.installFolder); installed && *installed >= version) {
+    if (const auto installed = UpdateInstall::InstalledVersion(m_settings.installFolder);
+        installed && *installed >= version) {
         m_result.outcome = UpdateOutcome::NoNewerVersion;
         m_result.message = QStringLiteral("Version %1 is the newest.").arg(installed->toString());
         return;

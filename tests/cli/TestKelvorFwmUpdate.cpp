@@ -262,15 +262,16 @@ private slots:
 
         // The disk lives as long as the namespace: the program folder is copied onto it, the update
         // runs there, and what the parent folder holds then is copied out for the checks below.
-        const QString script = QStringLiteral(
-            "mount -t tmpfs -o size=8m kfm-small-disk \"$1\" || exit 90\n"
-            "mkdir \"$1/apps\" && cp -a \"$2\" \"$1/apps/\" || exit 91\n"
-            "\"$3\" check-update --config \"$4\" --folder \"$1/apps/KelvorFirmwareManager\" --install\n"
-            "status=$?\n"
-            "cp -a \"$1/apps\" \"$5/\" || exit 92\n"
-            "exit $status\n");
-        const CliRun run = RunProgram("unshare", {"-rm", "sh", "-c", script, "sh", disk, original, KFM_FWM_PATH, config, after},
-                                      {}, QProcessEnvironment::systemEnvironment());
+        const QString script =
+            QStringLiteral("mount -t tmpfs -o size=8m kfm-small-disk \"$1\" || exit 90\n"
+                           "mkdir \"$1/apps\" && cp -a \"$2\" \"$1/apps/\" || exit 91\n"
+                           "\"$3\" check-update --config \"$4\" --folder \"$1/apps/KelvorFirmwareManager\" --install\n"
+                           "status=$?\n"
+                           "cp -a \"$1/apps\" \"$5/\" || exit 92\n"
+                           "exit $status\n");
+        const CliRun run =
+            RunProgram("unshare", {"-rm", "sh", "-c", script, "sh", disk, original, KFM_FWM_PATH, config, after}, {},
+                       QProcessEnvironment::systemEnvironment());
         QVERIFY2(!run.crashed && run.exitCode < 90, (run.out + run.err).constData());
         QCOMPARE(run.exitCode, 1);
         QVERIFY2((run.out + run.err).contains(std::strerror(ENOSPC)), (run.out + run.err).constData());

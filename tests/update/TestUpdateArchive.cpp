@@ -199,8 +199,9 @@ private slots:
             struct stat s
             {
             };
-            return ::lstat(QFile::encodeName(QDir(into).filePath(relative)).constData(), &s) == 0 ? int(s.st_mode & 07777)
-                                                                                                 : -1;
+            return ::lstat(QFile::encodeName(QDir(into).filePath(relative)).constData(), &s) == 0
+                       ? int(s.st_mode & 07777)
+                       : -1;
         };
         QCOMPARE(QString::number(modeOf("x"), 8), QString::number(installed, 8));
         QStringList everything{"."};

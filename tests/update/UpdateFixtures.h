@@ -86,10 +86,11 @@ inline bool WritePackage(const QString& path, const QList<PackageEntry>& entries
 // No symbolic links: a package may hold none.
 inline QList<PackageEntry> ProgramFiles(const ProgramVersion& version)
 {
-    return {{UpdateInstall::MarkerFile, UpdateInstall::MarkerText(version)},
-            {"kelvor-firmware-manager", "program " + version.toString().toLatin1() + '\n', PackageEntry::File, {}, 0755},
-            {"lib", {}, PackageEntry::Folder, {}, 0755},
-            {"lib/libkfm.so.1", QByteArray(70000, 'k') + version.toString().toLatin1()}};
+    return {
+        {UpdateInstall::MarkerFile, UpdateInstall::MarkerText(version)},
+        {"kelvor-firmware-manager", "program " + version.toString().toLatin1() + '\n', PackageEntry::File, {}, 0755},
+        {"lib", {}, PackageEntry::Folder, {}, 0755},
+        {"lib/libkfm.so.1", QByteArray(70000, 'k') + version.toString().toLatin1()}};
 }
 
 // A program folder as a per-user install leaves it.
