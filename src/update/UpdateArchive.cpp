@@ -148,7 +148,7 @@ bool NextEntry(archive* a, archive_entry*& entry, QString& error)
 // Copies the entry's data to `out`, or only reads it without one; `end` is where its last byte landed.
 // A write that libarchive only warns about (a full disk: "Write failed") fails the unpacking: the file
 // would be short.
-QString CopyData(archive* in, archive* out, qint64& total, qint64& end)
+QString CopyData(archive* in, archive* out, const QString& relative, qint64& total, qint64& end)
 {
     const void* block = nullptr;
     size_t size = 0;
@@ -163,7 +163,7 @@ QString CopyData(archive* in, archive* out, qint64& total, qint64& end)
         if (total > MaxUnpackedBytes)
             return QStringLiteral("the package unpacks to more than %1 bytes").arg(MaxUnpackedBytes);
         if (out && archive_write_data_block(out, block, size, offset) < ARCHIVE_OK)
-            return QStringLiteral("a file could not be written (%1)").arg(WriteError(out));
+            return QStringLiteral("%1 could not be written (%2)").arg(Quoted(relative), WriteError(out));
         end = std::max(end, qint64(offset) + qint64(size));
     }
 }
@@ -205,7 +205,7 @@ QString UnpackInto(const QString& archivePath, const QString& root, const std::f
         if (archive_write_header(out.get(), entry) < ARCHIVE_OK)
             return QStringLiteral("%1 could not be unpacked (%2)").arg(Quoted(relative), WriteError(out.get()));
         qint64 end = 0;
-        if (const QString problem = CopyData(in.get(), out.get(), total, end); !problem.isEmpty())
+        if (const QString problem = CopyData(in.get(), out.get(), relative, total, end); !problem.isEmpty())
             return problem;
         if (archive_write_finish_entry(out.get()) < ARCHIVE_OK)
             return QStringLiteral("%1 could not be unpacked (%2)").arg(Quoted(relative), WriteError(out.get()));
@@ -262,7 +262,7 @@ QString Check(const QString& archivePath)
         // Read as Unpack() reads it: skipping would trust the sizes in the headers, which a damaged zip
         // may give otherwise than its data, so the two could see different entries.
         qint64 end = 0;
-        if (const QString problem = CopyData(in.get(), nullptr, total, end); !problem.isEmpty())
+        if (const QString problem = CopyData(in.get(), nullptr, relative, total, end); !problem.isEmpty())
             return problem;
     }
     return error;

@@ -230,7 +230,8 @@ private slots:
             QVERIFY(limit.set());
             error = UpdateArchive::Unpack(dir.filePath("p.tar.gz"), into);
         }
-        QVERIFY2(error.contains(QString::fromLocal8Bit(std::strerror(EFBIG))), qPrintable(error));
+        QVERIFY2(error.contains(QString::fromLocal8Bit(std::strerror(EFBIG))) && error.contains("\"big.bin\""),
+                 qPrintable(error));
         QCOMPARE(QDir(dir.filePath("stage")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
                  QStringList());
 #endif
