@@ -25,6 +25,9 @@ const char* const NotWritable = "The file %1 cannot be written (%2).";
 const char* const NotSaved = "The file %1 could not be saved (%2).";
 const char* const NoResult = "The store did not name the content hash of %1; the file was not saved.";
 const char* const Mismatch = "The content of %1 did not match the store's content hash; the file was not saved.";
+const char* const NoSize = "The store did not name the size of %1; the file was not fetched.";
+const char* const TooLong = "The store sent more than the %1 bytes it listed for %2; the file was not saved.";
+const char* const TooShort = "The store sent %1 of the %2 bytes it listed for %3; the file was not saved.";
 
 // Renew a little before the store's expiry, so that a call never starts with a token about to lapse.
 constexpr qint64 ExpiryMarginSeconds = 60;
@@ -262,7 +265,6 @@ QString DropboxStore::list(QList<CloudItem>& topLevel, const Progress& progress)
         if (const QString error = connect(progress); !error.isEmpty())
             return error;
     DropboxListing listing;
-    qint64 listed = 0;
     HttpCall call;
     call.url = Endpoint(m_config.apiBase, "/2/files/list_folder");
     call.headers = {"Content-Type: application/json"};
@@ -271,22 +273,15 @@ QString DropboxStore::list(QList<CloudItem>& topLevel, const Progress& progress)
         const HttpReply reply = authorised(call, progress);
         if (!reply.ok())
             return clean(apiError(reply));
-        const QJsonDocument document = QJsonDocument::fromJson(reply.body);
-        const QJsonObject json = document.object();
-        if (!document.isObject() || !json.value("entries").isArray())
-            return Unreadable;
-        const QJsonArray entries = json.value("entries").toArray();
-        listing.add(entries);
-        listed += entries.size();
+        QString cursor;
+        if (const QString error = listing.addPage(reply.body, cursor); !error.isEmpty())
+            return error;
         if (progress.progress)
-            progress.progress(listed, 0);
-        if (!json.value("has_more").toBool()) {
+            progress.progress(listing.entryCount(), 0);
+        if (cursor.isEmpty()) {
             topLevel = listing.tree();
             return {};
         }
-        const QString cursor = json.value("cursor").toString();
-        if (cursor.isEmpty())
-            return Unreadable;
         call.url = Endpoint(m_config.apiBase, "/2/files/list_folder/continue");
         call.body = QJsonDocument(QJsonObject{{"cursor", cursor}}).toJson(QJsonDocument::Compact);
     }
@@ -298,6 +293,8 @@ QString DropboxStore::download(const CloudItem& item, const QString& targetFile,
     if (!m_connected)
         if (const QString error = connect(progress); !error.isEmpty())
             return error;
+    if (item.size < 0)
+        return QString(NoSize).arg(item.path);
     const QString shown = QDir::toNativeSeparators(targetFile);
     const QString folder = QFileInfo(targetFile).absolutePath();
     if (!QDir().mkpath(folder))
@@ -310,12 +307,18 @@ QString DropboxStore::download(const CloudItem& item, const QString& targetFile,
     CloudContentHash hash;
     qint64 received = 0;
     QString writeError;
+    bool tooLong = false;
 
     HttpCall call;
     call.url = Endpoint(m_config.contentBase, "/2/files/download");
     // No body: curl's default form type would be refused by the store.
     call.headers = {"Dropbox-API-Arg: " + HeaderJson({{"path", item.path}}), "Content-Type:"};
     call.sink = [&](QByteArrayView data) {
+        // Never a byte past the listed size: a body without end must not fill the disk.
+        if (data.size() > item.size - received) {
+            tooLong = true;
+            return false;
+        }
         if (file.write(data.data(), data.size()) != data.size()) {
             writeError = file.errorString();
             return false;
@@ -329,9 +332,15 @@ QString DropboxStore::download(const CloudItem& item, const QString& targetFile,
     const HttpReply reply = authorised(call, progress);
     if (!reply.ok()) {
         file.cancelWriting();
+        if (tooLong)
+            return QString(TooLong).arg(item.size).arg(item.path);
         if (reply.sinkRefused)
             return QString(NotWritable).arg(shown, writeError);
         return clean(apiError(reply));
+    }
+    if (received != item.size) {
+        file.cancelWriting();
+        return QString(TooShort).arg(received).arg(item.size).arg(item.path);
     }
     const QString got = QString::fromLatin1(hash.hexResult());
     const QJsonObject result = QJsonDocument::fromJson(reply.headers.value("dropbox-api-result")).object();

@@ -1,5 +1,6 @@
 #include "CloudStoreFixture.h"
 #include "cloud/CloudContentHash.h"
+#include "net/DropboxListing.h"
 
 #include <QJsonDocument>
 #include <QTemporaryDir>
@@ -257,6 +258,130 @@ private slots:
         item = *Find(top, path);
         QCOMPARE(store.download(item, file, {}), QString());
         QCOMPARE(ReadBytes(file), bytes);
+    }
+
+    // A body that ends before or after the listed size is refused without keeping a byte of it; a body
+    // without end is cut off at the first byte past the listed size.
+    void aBodyOtherThanListedIsRefused_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("listed");
+        QTest::addColumn<bool>("oldFile");
+        QTest::addColumn<QString>("expected");
+        for (const bool old : {false, true}) {
+            const char* with = old ? ", older file there" : ", no file there";
+            QTest::addRow("zeros without end%s", with) << "endless" << 100 << 100 << old << "more than the 100 bytes";
+            QTest::addRow("20 MiB for 10 bytes listed%s", with)
+                << "listing" << 20 * 1024 * 1024 << 10 << old << "more than the 10 bytes";
+            QTest::addRow("10 bytes for 100 listed%s", with) << "listing" << 10 << 100 << old << "10 of the 100 bytes";
+        }
+    }
+
+    void aBodyOtherThanListedIsRefused()
+    {
+        QFETCH(QString, fault);
+        QFETCH(int, size);
+        QFETCH(int, listed);
+        QFETCH(bool, oldFile);
+        QFETCH(QString, expected);
+        const QString path = "/Kelvor140_mf/app.kfwf";
+        QTemporaryDir root;
+        QTemporaryDir target;
+        const QByteArray bytes = WriteBytes(root.path() + path, Pattern(size, 5));
+        const QString file = target.filePath("app.kfwf");
+        const QByteArray old = oldFile ? WriteBytes(file, "the firmware of last year") : QByteArray();
+        CloudPeer peer({.root = root.path(), .accessTokens = {Access}});
+        REQUIRE_CLOUD_PEER(peer);
+        if (fault == "endless")
+            QVERIFY(peer.send({{"endless", QJsonArray{path}}}));
+        else
+            QVERIFY(peer.send({{"listed", QJsonObject{{path, QJsonObject{{"size", listed}}}}}}));
+        DropboxStore store(peer.config(), std::make_shared<MemoryTokens>(CloudTokens{Access, {}, {}}, true), {});
+        QList<CloudItem> top;
+        QCOMPARE(store.list(top, {}), QString());
+        QVERIFY(Find(top, path));
+        QCOMPARE(Find(top, path)->size, qint64(listed));
+        qint64 mostReported = 0;
+        const CloudStore::Progress progress{[&](qint64 done, qint64) { mostReported = qMax(mostReported, done); }, {}};
+
+        const QString error = store.download(*Find(top, path), file, progress);
+        QVERIFY2(error.contains(expected), qPrintable(error));
+        QVERIFY2(error.contains(path), qPrintable(error));
+        QVERIFY(mostReported <= listed);
+        QCOMPARE(ReadBytes(file), old);
+        QCOMPARE(QDir(target.path()).entryList(QDir::Files | QDir::Hidden).size(), oldFile ? 1 : 0);
+
+        // Listed as it is, the same file comes whole.
+        QVERIFY(peer.send({{"endless", QJsonArray{}}, {"listed", QJsonObject{}}}));
+        QCOMPARE(store.list(top, {}), QString());
+        QCOMPARE(store.download(*Find(top, path), file, {}), QString());
+        QCOMPARE(ReadBytes(file), bytes);
+    }
+
+    // A listing that would go on for ever ends the call with an error after a bounded number of pages.
+    void aListingWithoutEndIsRefused_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<int>("mostPages");
+        QTest::newRow("the same cursor again and again") << "repeat_cursor" << 2;
+        QTest::newRow("pages without entries for ever") << "empty_pages" << 101;
+    }
+
+    void aListingWithoutEndIsRefused()
+    {
+        QFETCH(QString, mode);
+        QFETCH(int, mostPages);
+        QTemporaryDir root;
+        WriteBytes(root.filePath("Kelvor140_mf/app.kfwf"), "firmware");
+        WriteBytes(root.filePath("Kelvor140_mf/more.kfwf"), "more firmware");
+        // Short-lived, so that a client that keeps asking ends at the peer's end.
+        CloudPeer peer({.root = root.path(), .pageSize = 1, .accessTokens = {Access}, .lifetime = 30});
+        REQUIRE_CLOUD_PEER(peer);
+        QVERIFY(peer.send({{"listing", mode}}));
+        DropboxStore store(peer.config(), std::make_shared<MemoryTokens>(CloudTokens{Access, {}, {}}, true), {});
+        QList<CloudItem> top;
+        const QString error = store.list(top, {});
+        QVERIFY2(error.contains("listing did not end"), qPrintable(error));
+        QVERIFY(top.isEmpty());
+        const int pages = peer.count("/2/files/list_folder") + peer.count("/2/files/list_folder/continue");
+        QVERIFY2(pages <= mostPages, qPrintable(QString::number(pages)));
+    }
+
+    // Real stores are a few levels deep; a deeper listing is refused whole, and quickly.
+    void aListingTooDeepIsRefused_data()
+    {
+        QTest::addColumn<int>("folders");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("at the limit") << DropboxListing::MaxDepth - 1 << false;
+        QTest::newRow("one level more") << DropboxListing::MaxDepth << true;
+        QTest::newRow("20,000 folders deep") << 20000 << true;
+    }
+
+    void aListingTooDeepIsRefused()
+    {
+        QFETCH(int, folders);
+        QFETCH(bool, refused);
+        QTemporaryDir root;
+        WriteBytes(root.filePath("Kelvor140_mf/app.kfwf"), "firmware");
+        CloudPeer peer({.root = root.path(), .accessTokens = {Access}});
+        REQUIRE_CLOUD_PEER(peer);
+        QVERIFY(peer.send({{"deep", folders}}));
+        DropboxStore store(peer.config(), std::make_shared<MemoryTokens>(CloudTokens{Access, {}, {}}, true), {});
+        QList<CloudItem> top;
+        const QString error = store.list(top, {});
+        if (refused) {
+            QVERIFY2(error.contains(QString("more than %1 levels deep").arg(DropboxListing::MaxDepth)),
+                     qPrintable(error));
+            QVERIFY2(error.size() < 300, qPrintable(error));
+            QVERIFY(top.isEmpty());
+        } else {
+            QCOMPARE(error, QString());
+            const QString deep = QString("/d").repeated(folders) + "/x.bin";
+            QVERIFY(Find(top, deep));
+            QCOMPARE(Find(top, deep)->size, qint64(1));
+            QVERIFY(Find(top, "/Kelvor140_mf/app.kfwf"));
+        }
     }
 
     void fileGoneFromTheStoreIsRefused()
