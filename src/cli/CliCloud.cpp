@@ -54,17 +54,24 @@ QString cloudSync(std::shared_ptr<CloudStore> store, const QString& root, bool d
         return QStringLiteral("the firmware store could not be reached: ") + session.lastError();
     const int count = session.sync().CountFilesToDownload();
     out << texts::FilesToDownload(count) << Qt::endl;
+    // Entries the store lists but the program cannot use were named with the listing; the run fetches
+    // everything else and then fails, so that a script notices.
+    QStringList problems;
     if (dryRun) {
         for (const int entry : session.sync().filesToDownload())
             out << QStringLiteral("to fetch ") << QDir::toNativeSeparators(session.sync().targetFile(entry))
                 << Qt::endl;
-        return {};
+    } else {
+        if (count > 0)
+            session.DownloadAllGBClick();
+        if (!session.failures().isEmpty())
+            problems << QStringLiteral("%1 of %2 files were not fetched").arg(session.failures().size()).arg(count);
     }
-    if (count > 0)
-        session.DownloadAllGBClick();
-    if (!session.failures().isEmpty())
-        return QStringLiteral("%1 of %2 files were not fetched").arg(session.failures().size()).arg(count);
-    return messages.errors.join(u' ');
+    if (!session.sync().unusable().isEmpty())
+        problems << texts::EntriesNotUsed(session.sync().unusable().size());
+    if (!dryRun)
+        problems << messages.errors;
+    return problems.join(QStringLiteral("; "));
 }
 
 std::shared_ptr<CloudStore> PrintingSignInStore(const CloudConfig& config, QTextStream& out)

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <vector>
+
 namespace kfm {
 
 namespace {
@@ -71,53 +73,113 @@ bool CloudFileSync::PlainName(const QString& name)
 {
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
         return false;
-    for (const QChar c : name) {
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const QChar c = name.at(i);
         if (c == u'/' || c == u'\\' || c == u':' || c.unicode() < 0x20 || c.unicode() == 0x7f)
             return false;
-        if (c.unicode() >= 0x80 && c.category() == QChar::Other_Control)
+        if (c.isHighSurrogate() && i + 1 < name.size() && name.at(i + 1).isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        if (c.isSurrogate())
+            return false;
+        if (c.unicode() >= 0x80 && (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format))
             return false;
     }
     return true;
 }
 
+namespace {
+
+// Why a listed item cannot be used; empty when it can.
+QString Unusable(const CloudItem& item)
+{
+    const QString shown = item.path.isEmpty() ? item.name : item.path;
+    if (!CloudFileSync::PlainName(item.name))
+        return texts::NoPlainName(shown);
+    if (item.folder)
+        return {};
+    if (!item.modified.isValid())
+        return texts::NoUsableTime(shown);
+    if (item.size < 0)
+        return texts::NoListedSize(shown);
+    return {};
+}
+
+} // namespace
+
 void CloudFileSync::UpdateStrList(const QList<CloudItem>& topLevel)
 {
     m_working = tFileIndxData{};
-    m_refused.clear();
+    m_unusable.clear();
     tFileDataDropBox top;
     top.DirFile = texts::Dir;
     top.FileName = texts::StoreTopFolder;
     m_working.append(top);
-    walk(topLevel, {});
-}
 
-void CloudFileSync::walk(const QList<CloudItem>& items, const QString& folder)
-{
-    QList<const CloudItem*> folders;
-    for (const CloudItem& item : items) {
-        if (!PlainName(item.name)) {
-            m_refused.append(item.path.isEmpty() ? item.name : item.path);
-            continue;
+    // Which store folder fills each folder of the data folder, by its name in lower case (one folder on
+    // Windows); the top folder's files take their own names there, the index file its name.
+    QHash<QString, QString> taken{{texts::IndexFileName.toLower(), texts::IndexFileName}};
+    struct Level
+    {
+        const QList<CloudItem>* items;
+        const CloudItem* folder; // null: the store's top folder
+    };
+    // Depth first, a folder's sub-folders in listing order: the order the working list has always had.
+    std::vector<Level> pending{{&topLevel, nullptr}};
+    while (!pending.empty()) {
+        const Level level = pending.back();
+        pending.pop_back();
+        QList<const CloudItem*> files;
+        QList<const CloudItem*> folders;
+        for (const CloudItem& item : *level.items) {
+            if (const QString why = Unusable(item); !why.isEmpty())
+                m_unusable.append(why);
+            else
+                (item.folder ? folders : files).append(&item);
         }
-        if (item.folder) {
-            folders.append(&item);
-            continue;
+        const QString folder = level.folder ? level.folder->name : QString();
+        if (level.folder) {
+            const QString shown = level.folder->path.isEmpty() ? folder : level.folder->path;
+            if (const auto owner = taken.constFind(folder.toLower()); !files.isEmpty() && owner != taken.cend()) {
+                m_unusable.append(texts::SameFolderOnPc(shown, folder, *owner));
+                files.clear();
+            } else {
+                if (!files.isEmpty())
+                    taken.insert(folder.toLower(), shown);
+                tFileDataDropBox entry;
+                entry.DirFile = texts::Dir;
+                entry.FileName = folder;
+                m_working.append(std::move(entry));
+            }
         }
-        tFileDataDropBox entry;
-        entry.DirFile = texts::File;
-        entry.FileName = item.name;
-        entry.RemoteIndx = CloudIndex::DayCount(item.modified);
-        entry.Folder = folder;
-        entry.StorePath = item.path;
-        entry.ContentHash = item.contentHash;
-        m_working.append(std::move(entry));
-    }
-    for (const CloudItem* sub : folders) {
-        tFileDataDropBox entry;
-        entry.DirFile = texts::Dir;
-        entry.FileName = sub->name;
-        m_working.append(std::move(entry));
-        walk(sub->children, sub->name);
+        QHash<QString, QString> names; // this folder's files by their names in lower case
+        for (const CloudItem* file : std::as_const(files)) {
+            const QString shown = file->path.isEmpty() ? file->name : file->path;
+            const QString lower = file->name.toLower();
+            if (!level.folder && file->name.compare(texts::IndexFileName, Qt::CaseInsensitive) == 0) {
+                m_unusable.append(texts::NameOfTheIndex(shown));
+                continue;
+            }
+            if (const auto first = names.constFind(lower); first != names.cend()) {
+                m_unusable.append(texts::SameFileOnPc(shown, *first));
+                continue;
+            }
+            names.insert(lower, shown);
+            if (!level.folder)
+                taken.insert(lower, shown);
+            tFileDataDropBox entry;
+            entry.DirFile = texts::File;
+            entry.FileName = file->name;
+            entry.RemoteIndx = CloudIndex::DayCount(file->modified);
+            entry.Folder = folder;
+            entry.StorePath = file->path;
+            entry.ContentHash = file->contentHash;
+            entry.Size = file->size;
+            m_working.append(std::move(entry));
+        }
+        for (auto sub = folders.crbegin(); sub != folders.crend(); ++sub)
+            pending.push_back({&(*sub)->children, *sub});
     }
 }
 

@@ -25,8 +25,12 @@ public:
     QString LoadIndex();
     void CheckExistingLocal();
     // Walks the store's tree into a fresh working list, under the store's top folder; a folder's files
-    // come before its sub-folders, so each file follows its own folder's line. Items whose names are
-    // no plain file name are left out and named in refusedNames().
+    // come before its sub-folders, so each file follows its own folder's line. What cannot be used is
+    // left out and named in unusable(): names that are no plain file name (with all below them), files
+    // without a usable time or size, a top file named like the index, a file named like an earlier one
+    // of its folder but for case, and a folder whose files would land in a folder on the PC that an
+    // earlier store folder of the same name (in any case) fills.
+    // Any depth, without recursion.
     void UpdateStrList(const QList<CloudItem>& topLevel);
     // Takes the local time of each working entry over from the PC view's entry of the same folder,
     // kind and name.
@@ -39,20 +43,21 @@ public:
     void markDownloaded(int entry);
     QString WriteIndxFile() const;
 
-    // Whether a store name can be used as a local file name without leaving its folder.
+    // Whether a store name can be used as a local file name without leaving its folder, and shows as
+    // what it is: no control or invisible formatting character (which could turn a name around), no
+    // broken surrogate pair.
     static bool PlainName(const QString& name);
 
     const tFileIndxData& FileIndxData() const { return m_pcView; }
     const tFileIndxData& FileIndxDataTemp() const { return m_working; }
-    const QStringList& refusedNames() const { return m_refused; }
+    // One line for each entry of the last listing that is not used, saying why (texts::NotUsedHeading).
+    const QStringList& unusable() const { return m_unusable; }
 
 private:
-    void walk(const QList<CloudItem>& items, const QString& folder);
-
     QString m_dataFolder;
     tFileIndxData m_pcView;
     tFileIndxData m_working;
-    QStringList m_refused;
+    QStringList m_unusable;
 };
 
 } // namespace kfm

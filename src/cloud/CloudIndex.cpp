@@ -145,10 +145,21 @@ bool ReadIndexFile(const QString& path, QStringList& lines, QString& error)
     return true;
 }
 
-QString WriteIndxFile(const QString& path, const tFileIndxData& list)
+QByteArray IndexBytes(const tFileIndxData& list)
 {
     const QString text = Lines(list).join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
-    return WriteFileWhole(path, EncodeText(text, TextEncoding::Ansi1252));
+    // The code page, as older installations wrote and read it, while every name fits; else UTF-8 behind
+    // its mark, so that no name comes back as another and is fetched again on every run.
+    QByteArray bytes = EncodeText(text, TextEncoding::Ansi1252);
+    TextEncoding encoding = TextEncoding::Ansi1252;
+    if (DecodeText(bytes, encoding) != text)
+        bytes = EncodeText(text, TextEncoding::Utf8);
+    return bytes;
+}
+
+QString WriteIndxFile(const QString& path, const tFileIndxData& list)
+{
+    return WriteFileWhole(path, IndexBytes(list));
 }
 
 } // namespace CloudIndex

@@ -19,6 +19,7 @@ struct tFileDataDropBox
     QString Folder;
     QString StorePath;
     QString ContentHash;
+    qint64 Size = 0; // the listed size: no download may bring more or less
 };
 
 // An entry list; the last entry is the empty closing entry.
@@ -52,9 +53,12 @@ QString ParseFileIndxData(const QStringList& lines, tFileIndxData& view);
 // stands for the store's top folder.
 void AssignFolders(tFileIndxData& list);
 
-// Reads the index file's lines (Windows-1252); false when there is none or it cannot be read.
+// Reads the index file's lines (Windows-1252, or the encoding its byte-order mark names); false when
+// there is none or it cannot be read.
 bool ReadIndexFile(const QString& path, QStringList& lines, QString& error);
-// Writes the list whole or not at all; empty text on success, else why not.
+// The index file's bytes for the list: Windows-1252 while every name fits, else UTF-8 with its mark.
+QByteArray IndexBytes(const tFileIndxData& list);
+// Writes IndexBytes() whole or not at all; empty text on success, else why not.
 QString WriteIndxFile(const QString& path, const tFileIndxData& list);
 
 } // namespace CloudIndex

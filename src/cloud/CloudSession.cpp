@@ -93,10 +93,8 @@ void CloudSession::connected(const QString& error, const QList<CloudItem>& tree)
     ++m_treeGeneration;
     emit changed();
     m_sync.UpdateStrList(m_tree);
-    if (!m_sync.refusedNames().isEmpty())
-        m_dialogs.message(MsgKind::Warning,
-                          QStringLiteral("These names in the store are no plain file names and are not fetched:\n") +
-                              m_sync.refusedNames().join(u'\n'));
+    if (!m_sync.unusable().isEmpty())
+        m_dialogs.message(MsgKind::Warning, texts::NotUsedHeading + u'\n' + m_sync.unusable().join(u'\n'));
     m_sync.UpdateFileIndxRecordsTemp();
     count();
 }
@@ -126,6 +124,7 @@ void CloudSession::DownloadAllGBClick()
         item.name = e.FileName;
         item.path = e.StorePath;
         item.contentHash = e.ContentHash;
+        item.size = e.Size;
         plan.append({entry, item, m_sync.targetFile(entry)});
     }
     auto done = std::make_shared<QList<int>>();

@@ -11,6 +11,39 @@ inline const QString StoreTopFolder = QStringLiteral("Kelvor");
 inline const QString Dir = QStringLiteral("Dir");
 inline const QString File = QStringLiteral("File");
 
+// Entries of the store that are not fetched, one line each, named in the window and by kelvor-fwm.
+inline const QString NotUsedHeading = QStringLiteral("These entries of the store are not fetched:");
+inline QString NoPlainName(const QString& path)
+{
+    return path + QStringLiteral(": the name is no plain file name");
+}
+inline QString NoUsableTime(const QString& path)
+{
+    return path + QStringLiteral(": the store names no usable time of change");
+}
+inline QString NoListedSize(const QString& path)
+{
+    return path + QStringLiteral(": the store names no size");
+}
+inline QString NameOfTheIndex(const QString& path)
+{
+    return path + QStringLiteral(": the catalogue's index file has this name");
+}
+// Two store folders of one name fill one folder on the PC; the first listed keeps it.
+inline QString SameFolderOnPc(const QString& path, const QString& folder, const QString& first)
+{
+    return QStringLiteral("%1: its files would land in the folder %2 on the PC, which %3 fills already")
+        .arg(path, folder, first);
+}
+// Two files of one folder whose names differ in case alone: one file on Windows.
+inline QString SameFileOnPc(const QString& path, const QString& first)
+{
+    return QStringLiteral("%1: would land on the same file on the PC as %2").arg(path, first);
+}
+inline QString EntriesNotUsed(qsizetype n)
+{
+    return QStringLiteral("%1 entries of the store were not used").arg(n);
+}
 inline const QString WebFileList = QStringLiteral("Web File List");
 inline const QString WebFileListWait = QStringLiteral("Web File List - PLEASE WAIT");
 inline const QString WebFileListConnected = QStringLiteral("Web File List - CONNECTED");

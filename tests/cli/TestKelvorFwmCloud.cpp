@@ -1,6 +1,7 @@
 #include "CliRun.h"
 #include "peers/CloudPeer.h"
 
+#include <QDir>
 #include <QJsonObject>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -103,7 +104,6 @@ private slots:
         QCOMPARE(s.peer->count("/2/files/download"), downloads);
     }
 
-    // A changed file whose bytes arrive damaged leaves the copy there as it was and is offered again.
     // The store forgets every token it issued: the run renews at once from the refresh token and
     // keeps the new one; --sign-in drops even a good stored sign-in first.
     void recoversFromARevokedTokenAndSignsInAnew()
@@ -127,6 +127,7 @@ private slots:
         QVERIFY(Read(s.dir.filePath("tokens.ini")) != renewed);
     }
 
+    // A changed file whose bytes arrive damaged leaves the copy there as it was and is offered again.
     void aDamagedDownloadChangesNothing()
     {
         Sync s;
@@ -145,6 +146,107 @@ private slots:
         QVERIFY2(run.exitCode == 0, run.err.constData());
         QVERIFY(run.out.contains("1 Files Downloaded"));
         QCOMPARE(Read(s.root + "/Kelvor140_mf/Kelvor140_GPRS.kfwf"), QByteArray("image 140 v3"));
+    }
+
+    // A body longer than the listing says is not kept, and the file is offered again the next time.
+    void aBodyOtherThanListedIsOfferedAgain()
+    {
+        Sync s;
+        QVERIFY2(s.peer->started(), qPrintable(s.peer->error()));
+        const QString path = "/Kelvor140_mf/Kelvor140_GPRS.kfwf";
+        QVERIFY(s.peer->send({{"listed", QJsonObject{{path, QJsonObject{{"size", 5}}}}}}));
+        CliRun run = s.run();
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains("1 of 5 files were not fetched"), run.err.constData());
+        QVERIFY2(run.out.contains("more than the 5 bytes"), run.out.constData());
+        QVERIFY(!QFile::exists(s.root + path));
+        QCOMPARE(QDir(s.root + "/Kelvor140_mf").entryList(QDir::Files | QDir::Hidden).size(), 2);
+
+        QVERIFY(s.peer->send({{"listed", QJsonObject{}}}));
+        run = s.run();
+        QVERIFY2(run.exitCode == 0, run.err.constData());
+        QVERIFY(run.out.contains("1 Files Downloaded"));
+        QCOMPARE(Read(s.root + path), QByteArray("image 140 v2"));
+    }
+
+    // Names the index's code page cannot hold come back from the index as they went in.
+    void namesOutsideTheCodePageAreFetchedOnce()
+    {
+        Sync s;
+        QVERIFY2(s.peer->started(), qPrintable(s.peer->error()));
+        const QStringList names{"/Kelvor140_mf/Żuraw.bin", "/Kelvor140_mf/Кран.bin", "/Краны_mf/a.bin"};
+        for (const QString& name : names)
+            Write(s.store + name, name.toUtf8());
+        CliRun run = s.run();
+        QVERIFY2(run.exitCode == 0, run.err.constData());
+        QVERIFY(run.out.contains("8 Files Downloaded"));
+        for (const QString& name : names)
+            QCOMPARE(Read(s.root + name), name.toUtf8());
+        QVERIFY(Read(s.root + "/_KelvorFileStructure.idx").startsWith(QByteArray("\xEF\xBB\xBF") + "Dir:Kelvor:"));
+
+        const int downloads = s.peer->count("/2/files/download");
+        run = s.run();
+        QVERIFY2(run.exitCode == 0, run.err.constData());
+        QVERIFY2(run.out.contains("No Files to Download"), run.out.constData());
+        QCOMPARE(s.peer->count("/2/files/download"), downloads);
+    }
+
+    // Each entry the program cannot use is named, the rest is fetched, and the run ends in failure,
+    // the next one too, without fetching anything again.
+    void entriesThatCannotBeUsedAreNamed_data()
+    {
+        QTest::addColumn<QStringList>("added");
+        QTest::addColumn<QJsonObject>("listed");
+        QTest::addColumn<QStringList>("named");
+        QTest::addColumn<int>("fetched");
+        const QString odd = "/Kelvor140_mf/odd.bin";
+        const auto listed = [&odd](const char* field, const QJsonValue& value) {
+            return QJsonObject{{odd, QJsonObject{{field, value}}}};
+        };
+        QTest::newRow("no time") << QStringList{odd} << listed("server_modified", QJsonValue::Null) << QStringList{odd}
+                                 << 5;
+        QTest::newRow("a time that is none")
+            << QStringList{odd} << listed("server_modified", "yesterday") << QStringList{odd} << 5;
+        QTest::newRow("no size") << QStringList{odd} << listed("size", QJsonValue::Null) << QStringList{odd} << 5;
+        QTest::newRow("a character that turns the name around")
+            << QStringList{"/Kelvor140_mf/x\u202Ey.bin"} << QJsonObject{} << QStringList{"/Kelvor140_mf/x\u202Ey.bin"}
+            << 5;
+        QTest::newRow("two store folders, one folder on the PC")
+            << QStringList{"/A_mf/fw/x.bin", "/B_mf/fw/x.bin"} << QJsonObject{} << QStringList{"/A_mf/fw", "/B_mf/fw"}
+            << 6;
+    }
+
+    void entriesThatCannotBeUsedAreNamed()
+    {
+        QFETCH(QStringList, added);
+        QFETCH(QJsonObject, listed);
+        QFETCH(QStringList, named);
+        QFETCH(int, fetched);
+        Sync s;
+        QVERIFY2(s.peer->started(), qPrintable(s.peer->error()));
+        for (const QString& path : added)
+            Write(s.store + path, path.toUtf8());
+        QVERIFY(s.peer->send({{"listed", listed}}));
+
+        CliRun run = s.run();
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains("not used"), run.err.constData());
+        for (const QString& name : named)
+            QVERIFY2(run.out.contains(name.toUtf8()), run.out.constData());
+        QCOMPARE(run.out.count("fetched "), fetched);
+        QCOMPARE(Read(s.root + "/Kelvor140_mf/Directions.bin"), QByteArray("directions"));
+        if (added.size() == 2) // the first folder keeps the PC folder
+            QCOMPARE(Read(s.root + "/fw/x.bin"), added.first().toUtf8());
+        else
+            QVERIFY(!QFile::exists(s.root + added.first()));
+
+        const int downloads = s.peer->count("/2/files/download");
+        run = s.run();
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.out.contains("No Files to Download"), run.out.constData());
+        for (const QString& name : named)
+            QVERIFY2(run.out.contains(name.toUtf8()), run.out.constData());
+        QCOMPARE(s.peer->count("/2/files/download"), downloads);
     }
 };
 

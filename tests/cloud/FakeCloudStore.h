@@ -16,9 +16,10 @@ class FakeCloudStore final : public CloudStore
 {
 public:
     QList<CloudItem> tree;
-    QHash<QString, QByteArray> bytes; // by store path
-    QSet<QString> failing;            // store paths whose download fails
-    QStringList downloads;            // store paths asked for, in order
+    QHash<QString, QByteArray> bytes;  // by store path
+    QSet<QString> failing;             // store paths whose download fails
+    QStringList downloads;             // store paths asked for, in order
+    QHash<QString, qint64> askedSizes; // by store path: the size the download was given
 
     void addFile(const QString& path, const QByteArray& content, const QDateTime& modified)
     {
@@ -63,6 +64,7 @@ public:
     QString download(const CloudItem& item, const QString& targetFile, const Progress& progress) override
     {
         downloads.append(item.path);
+        askedSizes.insert(item.path, item.size);
         if (failing.contains(item.path) || !bytes.contains(item.path))
             return QStringLiteral("the connection broke");
         if (progress.progress)

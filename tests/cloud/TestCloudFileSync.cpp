@@ -167,6 +167,51 @@ private slots:
         QCOMPARE(QDir(s.dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 2); // folder, index
     }
 
+    void theListedSizeReachesTheDownload()
+    {
+        Session s;
+        s.store->addFile("/Kelvor140_mf/a.kfwf", "12345", Monday);
+        s.store->addFile("/b.txt", "", Monday);
+        QCOMPARE(s.connect(), 2);
+        s.session->DownloadAllGBClick();
+        QCOMPARE(s.store->askedSizes.value("/Kelvor140_mf/a.kfwf"), qint64(5));
+        QCOMPARE(s.store->askedSizes.value("/b.txt", -1), qint64(0));
+    }
+
+    // What cannot be used is named in the window, at every connect; the rest is fetched once, and two
+    // store folders of one name never write into one folder on the PC.
+    void entriesThatCannotBeUsedAreNamed()
+    {
+        Session s;
+        s.store->addFile("/Kelvor140_mf/good.kfwf", "good", Monday);
+        s.store->addFile("/Kelvor140_mf/notime.kfwf", "no time", QDateTime());
+        s.store->addFile("/Kelvor140_mf/nosize.kfwf", "no size", Monday);
+        s.store->tree[0].children.last().size = -1;
+        s.store->addFile("/A_mf/fw/x.bin", "A", Monday);
+        s.store->addFile("/B_mf/FW/x.bin", "B", Monday.addDays(1));
+        s.store->addFile("/B_mf/FW/y.bin", "B too", Monday);
+        s.store->addFile("/" + texts::IndexFileName, "not the index", Monday);
+        s.store->addFile("/Kelvor140_mf/GOOD.kfwf", "good in capitals", Monday);
+        const QStringList named{"/Kelvor140_mf/notime.kfwf", "/Kelvor140_mf/nosize.kfwf", "/A_mf/fw", "/B_mf/FW",
+                                "/" + texts::IndexFileName,  "/Kelvor140_mf/GOOD.kfwf"};
+        for (int run = 0; run < 2; ++run) {
+            s.dialogs.shown.clear();
+            QCOMPARE(s.connect(), run == 0 ? 2 : 0);
+            const QStringList warnings = s.dialogs.texts().filter(texts::NotUsedHeading);
+            QCOMPARE(warnings.size(), 1);
+            for (const QString& name : named)
+                QVERIFY2(warnings.first().contains(name), qPrintable(warnings.first()));
+            QCOMPARE(s.session->sync().unusable().size(), named.size() - 1); // one line for the two folders
+            if (run == 0)
+                s.session->DownloadAllGBClick();
+        }
+        QCOMPARE(Read(s.local("fw/x.bin")), QByteArray("A"));
+        QCOMPARE(Read(s.local("Kelvor140_mf/good.kfwf")), QByteArray("good"));
+        QVERIFY(!QFile::exists(s.local("fw/y.bin")));
+        QCOMPARE(QString::fromLatin1(Read(s.session->sync().indexPath())).count("Dir:fw:", Qt::CaseInsensitive), 1);
+        QVERIFY(Read(s.session->sync().indexPath()).startsWith("Dir:Kelvor:"));
+    }
+
     void aDamagedIndexOffersEverythingAgain()
     {
         Session s;

@@ -104,6 +104,49 @@ private slots:
         QCOMPARE(lines.at(1).left(14), QStringLiteral("File:Größe.bin"));
     }
 
+    // The index stays in the code page while every name fits; else the whole file is UTF-8 behind its
+    // mark, and every name reads back as it was.
+    void namesOutsideTheCodePageSurvive_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<bool>("utf8");
+        QTest::newRow("Western names") << QStringList{"Größe.bin", "Kelvor140_mf", "naïve café.txt"} << false;
+        QTest::newRow("a Polish name") << QStringList{"Größe.bin", "Żuraw.bin"} << true;
+        QTest::newRow("a Cyrillic folder") << QStringList{"Краны_mf", "Кран.bin"} << true;
+        QTest::newRow("beyond 16 bits") << QStringList{"kran \U0001F3D7.bin"} << true;
+        QTest::newRow("a name holding the code page's SUB")
+            << QStringList{QString("a") + QChar(0x1a) + "b.bin"} << false;
+    }
+    void namesOutsideTheCodePageSurvive()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(bool, utf8);
+        tFileIndxData list;
+        list.append({"Dir", "Kelvor", 0, 0, {}, {}, {}});
+        for (const QString& name : names)
+            list.append({name.endsWith("_mf") ? "Dir" : "File", name, 46001.5, 46001.0, {}, {}, {}});
+        QTemporaryDir dir;
+        const QString path = dir.filePath("_KelvorFileStructure.idx");
+        QCOMPARE(CloudIndex::WriteIndxFile(path, list), QString());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        QCOMPARE(bytes.startsWith("\xEF\xBB\xBF"), utf8);
+        QVERIFY(bytes.contains("\r\n"));
+
+        QStringList lines;
+        QString error;
+        QVERIFY(CloudIndex::ReadIndexFile(path, lines, error));
+        tFileIndxData view;
+        QCOMPARE(CloudIndex::ParseFileIndxData(lines, view), QString());
+        QCOMPARE(view.FileRecord.size(), names.size() + 1);
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            QCOMPARE(view.FileRecord.at(i + 1).FileName, names.at(i));
+            QCOMPARE(view.FileRecord.at(i + 1).LocalIndx, 46001.5);
+            QCOMPARE(view.FileRecord.at(i + 1).RemoteIndx, 46001.0);
+        }
+    }
+
     // The store's own example: the hash of an empty file, and a file of two blocks and a bit.
     void contentHashOverBlocks()
     {
