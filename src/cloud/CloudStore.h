@@ -13,10 +13,10 @@ struct CloudItem
 {
     QString name;
     bool folder = false;
-    QString path;        // the store's path of the item, as the store displays it ("/Kelvor140_mf/app.kfwf")
-    QDateTime modified;  // files: the store's modification time; invalid for folders
-    QString contentHash; // files: the store's content hash (hex), empty for folders
-    qint64 size = 0;
+    QString path;              // the store's path of the item, as the store displays it ("/Kelvor140_mf/app.kfwf")
+    QDateTime modified;        // files: the store's modification time; invalid for folders
+    QString contentHash;       // files: the store's content hash (hex), empty for folders
+    qint64 size = 0;           // files: the listed size in bytes; -1 when the store named none
     QList<CloudItem> children; // folders: their items, in the store's listing order
 };
 
@@ -41,7 +41,8 @@ public:
     virtual QString list(QList<CloudItem>& topLevel, const Progress& progress) = 0;
     // Fetches one file to `targetFile`, whole or not at all: the bytes go to a temporary file in the
     // target's folder, their content hash is checked against `expectedContentHash` (when not empty)
-    // and against the store's answer, and only then does the file take the target's name. Empty text on
+    // and against the store's answer, and only then does the file take the target's name. The transfer
+    // stops at the first byte past `item.size`, and a body of another size is refused. Empty text on
     // success, else why not; on failure nothing changed under the target's name.
     virtual QString download(const CloudItem& item, const QString& targetFile, const Progress& progress) = 0;
     // Stores the current tokens at once; empty text when done (or when there are none yet).
