@@ -228,7 +228,13 @@ private slots:
             Write(s.store + path, path.toUtf8());
         QVERIFY(s.peer->send({{"listed", listed}}));
 
-        CliRun run = s.run();
+        CliRun run = s.run({"--dry-run"});
+        QCOMPARE(run.exitCode, 1);
+        for (const QString& name : named)
+            QVERIFY2(run.out.contains(name.toUtf8()), run.out.constData());
+        QCOMPARE(run.out.count("to fetch "), fetched);
+
+        run = s.run();
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.err.contains("not used"), run.err.constData());
         for (const QString& name : named)
