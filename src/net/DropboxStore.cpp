@@ -4,6 +4,7 @@
 #include "CurlHttp.h"
 #include "DropboxListing.h"
 #include "cloud/CloudContentHash.h"
+#include "shell/FileWrite.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -302,7 +303,7 @@ QString DropboxStore::download(const CloudItem& item, const QString& targetFile,
     // The bytes go to a temporary file beside the target, which takes the target's name only on commit;
     // leaving without commit removes it.
     QSaveFile file(targetFile);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!OpenForWhole(file))
         return QString(NotWritable).arg(shown, file.errorString());
     CloudContentHash hash;
     qint64 received = 0;
@@ -319,10 +320,8 @@ QString DropboxStore::download(const CloudItem& item, const QString& targetFile,
             tooLong = true;
             return false;
         }
-        if (file.write(data.data(), data.size()) != data.size()) {
-            writeError = file.errorString();
+        if (writeError = WriteAll(file, data); !writeError.isEmpty())
             return false;
-        }
         hash.addData(data);
         received += data.size();
         if (progress.progress)
@@ -354,8 +353,8 @@ QString DropboxStore::download(const CloudItem& item, const QString& targetFile,
         file.cancelWriting();
         return QString(Mismatch).arg(item.path);
     }
-    if (!file.commit())
-        return QString(NotSaved).arg(shown, file.errorString());
+    if (const QString why = CommitWhole(file); !why.isEmpty())
+        return QString(NotSaved).arg(shown, why);
     return {};
 }
 

@@ -207,7 +207,10 @@ private slots:
             QTest::addRow("listing names another hash%s", with) << "listing" << old << mismatch;
             QTest::addRow("connection dropped halfway%s", with)
                 << "drop" << old << "connection to the server broke off";
-            QTest::addRow("disk refuses the bytes%s", with) << "disk" << old << "cannot be written";
+            // The system's reason, not "Unknown error".
+            QTest::addRow("disk refuses the bytes%s", with) << "disk" << old << "cannot be written (File too large)";
+            // A small file fails only when its last bytes are flushed, just before it takes its name.
+            QTest::addRow("disk full at the end%s", with) << "small disk" << old << "(File too large)";
         }
     }
 
@@ -219,7 +222,8 @@ private slots:
         const QString path = "/Kelvor140_mf/app.kfwf";
         QTemporaryDir root;
         QTemporaryDir target;
-        const QByteArray bytes = WriteBytes(root.path() + path, Pattern(3 * 1024 * 1024, 11));
+        const QByteArray bytes =
+            WriteBytes(root.path() + path, Pattern(fault == "small disk" ? 10000 : 3 * 1024 * 1024, 11));
         const QString file = target.filePath("app.kfwf");
         const QByteArray old = oldFile ? WriteBytes(file, "the firmware of last year") : QByteArray();
         CloudPeer peer({.root = root.path(),
@@ -238,12 +242,14 @@ private slots:
         QString error;
         {
 #ifdef Q_OS_WIN
-            if (fault == "disk")
+            if (fault.contains("disk"))
                 QSKIP("Windows has no file size limit per process to make a full disk with");
 #else
             std::optional<FileSizeLimit> limit;
             if (fault == "disk")
                 limit.emplace(1024 * 1024);
+            else if (fault == "small disk")
+                limit.emplace(4096);
 #endif
             error = store.download(item, file, {});
         }
