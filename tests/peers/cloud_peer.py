@@ -22,6 +22,12 @@ Commands on stdin, one JSON object per line, take effect before their ack:
   {"forget_access_tokens": true} (every access token issued so far is answered 401 invalid_access_token),
   {"revoke_refresh_tokens": true},
   {"wrong_state": true}, {"times": {"/a/b.bin": "2024-05-01T10:00:00Z"}}, {"page_size": 2}
+  {"listed": {"/a/b.bin": {"size": 10, "server_modified": null}}}  fields of a file's listing entry
+                                 replaced (null: left out); its download stays as it is
+  {"endless": ["/a/b.bin"]}      the download sends zeros without end, until the client goes (or 256 MiB)
+  {"deep": 20000}                the listing holds one more file that many folders deep ("/d/d/.../x.bin")
+  {"listing": "repeat_cursor"}   every listing page is the first one, with the same cursor and has_more;
+  {"listing": "empty_pages"}     every page has no entries, a new cursor and has_more; "" lists again
 Exits when stdin closes or after --lifetime seconds, so a test that dies never leaves it behind.
 
 Refusals echo the code, verifier or token they refuse, the way chatty servers do: the tests check that
@@ -81,6 +87,10 @@ class State:
         self.drop = {p.lower() for p in args.drop or []}
         self.deny = args.deny
         self.wrong_state = args.wrong_state
+        self.listed = {}  # path_lower -> fields replaced in the listing
+        self.endless = set()
+        self.deep = 0
+        self.listing = ""
         self.times = {}
         if args.times:
             with open(args.times, encoding="utf-8") as f:
@@ -127,6 +137,22 @@ def walk(root, times, parents_last):
                                 "is_downloadable": True, "content_hash": content_hash(data)})
 
     visit(root, "")
+    return entries
+
+
+def listed(state):
+    """The entries a listing shows: the tree's, with the replaced fields and the deep file."""
+    entries = walk(state.args.root, state.times, state.args.parents_last)
+    for entry in entries:
+        for field, value in state.listed.get(entry["path_lower"], {}).items():
+            if value is None:
+                entry.pop(field, None)
+            else:
+                entry[field] = value
+    if state.deep > 0:
+        path = "/d" * state.deep + "/x.bin"
+        entries.append({".tag": "file", "name": "x.bin", "path_lower": path, "path_display": path, "id": "id:deep",
+                        "server_modified": iso(0), "size": 1, "content_hash": content_hash(b"x")})
     return entries
 
 
@@ -270,7 +296,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send(400, "Error in call to API function: request body could not be decoded as JSON", "text/plain")
             return
         with LOCK:
-            if path.endswith("/continue"):
+            if s.listing == "repeat_cursor":
+                entries, offset = listed(s), 0
+            elif path.endswith("/continue"):
                 cursor = request.get("cursor")
                 if cursor not in s.cursors:
                     self.error(409, "reset/..")
@@ -280,10 +308,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 if request.get("path") != "" or request.get("recursive") is not True:
                     self.error(409, "path/not_found/..")
                     return
-                entries, offset = walk(s.args.root, s.times, s.args.parents_last), 0
+                entries, offset = listed(s), 0
             page = entries[offset:offset + s.page_size]
             more = offset + len(page) < len(entries)
             cursor = secrets.token_urlsafe(16)
+            if s.listing == "repeat_cursor":
+                cursor, more = "the-same-cursor", True
+            elif s.listing == "empty_pages":
+                page, more = [], True
             if more:
                 s.cursors[cursor] = (entries, offset + len(page))
         self.send(200, {"entries": page, "cursor": cursor, "has_more": more})
@@ -305,6 +337,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         with LOCK:
             entries = walk(s.args.root, s.times, False)
             corrupt, drop = wanted in s.corrupt, wanted in s.drop
+            endless = wanted in s.endless
         entry = next((e for e in entries if e["path_lower"] == wanted and e[".tag"] == "file"), None)
         if entry is None:
             self.error(409, "path/not_found/..")
@@ -316,6 +349,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
             data[len(data) // 2] ^= 0xFF
             data = bytes(data)
         result = [("Dropbox-API-Result", json.dumps(entry))]  # json.dumps escapes non-ASCII itself
+        if endless:
+            self.endless_body(result)
+            return
         if not drop:
             self.send(200, data, "application/octet-stream", result)
             return
@@ -329,6 +365,22 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.wfile.write(data[:len(data) // 2])
         self.wfile.flush()
         self.connection.shutdown(socket.SHUT_RDWR)
+        self.close_connection = True
+
+    def endless_body(self, headers):
+        # No length: the body ends only when the connection does.
+        self.send_response(200)
+        self.send_header("Content-Type", "application/octet-stream")
+        self.send_header("Connection", "close")
+        for name, value in headers:
+            self.send_header(name, value)
+        self.end_headers()
+        zeros = bytes(64 * 1024)
+        try:
+            for _ in range(4096):  # bounded, so that a client that never stops cannot fill the disk
+                self.wfile.write(zeros)
+        except OSError:
+            pass
         self.close_connection = True
 
 
@@ -353,12 +405,25 @@ def command(state, line, count):
             state.drop = {p.lower() for p in order["drop"]}
         if order.get("expire_tokens"):
             state.expired.update(state.access.keys())
+        if order.get("forget_access_tokens"):
+            state.access.clear()
+            state.expired.clear()
+        if order.get("revoke_refresh_tokens"):
+            state.refresh.clear()
         if "deny" in order:
             state.deny = bool(order["deny"])
         if "wrong_state" in order:
             state.wrong_state = bool(order["wrong_state"])
         if "times" in order:
             state.times = dict(order["times"])
+        if "listed" in order:
+            state.listed = {p.lower(): dict(fields) for p, fields in order["listed"].items()}
+        if "endless" in order:
+            state.endless = {p.lower() for p in order["endless"]}
+        if "deep" in order:
+            state.deep = max(0, int(order["deep"]))
+        if "listing" in order:
+            state.listing = str(order["listing"])
         if "page_size" in order:
             state.page_size = max(1, int(order["page_size"]))
     emit({"ack": count})
@@ -403,8 +468,3 @@ def main():
 
 if __name__ == "__main__":
     main()
-        if order.get("forget_access_tokens"):
-            state.access.clear()
-            state.expired.clear()
-        if order.get("revoke_refresh_tokens"):
-            state.refresh.clear()
