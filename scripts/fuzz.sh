@@ -14,8 +14,8 @@ seconds=${1:-60}
 [ $# -gt 0 ] && shift
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] ||
-  targets=(fuzz_setup_reader fuzz_link_encoders fuzz_slot_marks fuzz_cloud_index fuzz_update_description
-    fuzz_update_package fuzz_mail_composer)
+  targets=(fuzz_setup_reader fuzz_link_encoders fuzz_slot_marks fuzz_cloud_index fuzz_cloud_listing
+    fuzz_update_description fuzz_update_package fuzz_mail_composer)
 
 build=${KFM_FUZZ_BUILD:-}
 if [ -z "$build" ]; then
@@ -52,6 +52,7 @@ fuzz() {
     ;;
   fuzz_slot_marks) options+=(-dict=fuzz/slot_marks.dict) ;;
   fuzz_update_description) options+=(-dict=fuzz/update_description.dict) ;;
+  fuzz_cloud_listing) options+=(-dict=fuzz/cloud_listing.dict) ;;
   fuzz_update_package) options+=(-dict=fuzz/update_package.dict) ;;
   esac
   # libFuzzer's time-out counts wall time: a fuzzer at low priority on a busy machine needs room.
