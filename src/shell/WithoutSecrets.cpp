@@ -16,7 +16,8 @@ QRegularExpression StandingAlone(const QString& account)
 {
     return QRegularExpression(QStringLiteral(R"((?<![\w.@/\\+~-]))") + QRegularExpression::escape(account) +
                                   QStringLiteral(R"((?![\w@/\\+~-])(?!\.\S))"),
-                              QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+                              QRegularExpression::CaseInsensitiveOption |
+                                  QRegularExpression::UseUnicodePropertiesOption);
 }
 
 } // namespace

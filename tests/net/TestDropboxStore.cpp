@@ -280,8 +280,7 @@ private slots:
         }
         CloudTokens dead;
         QVERIFY(tokens->load(dead));
-        dead.accessExpires =
-            expiresInSeconds ? QDateTime::currentDateTimeUtc().addSecs(expiresInSeconds) : QDateTime();
+        dead.accessExpires = expiresInSeconds ? QDateTime::currentDateTimeUtc().addSecs(expiresInSeconds) : QDateTime();
         QVERIFY(tokens->save(dead).isEmpty());
         QVERIFY(peer.forgetAccessTokens());
 
@@ -334,8 +333,7 @@ private slots:
         QCOMPARE(browser.opened().size(), 1);
         QCOMPARE(store.list(top, {}), QString());
         QCOMPARE(TopNames(top), QStringList{"Kelvor140_mf"});
-        QCOMPARE(peer.grants(),
-                 (QStringList{"refresh_token:ok", "refresh_token:refused", "authorization_code:ok"}));
+        QCOMPARE(peer.grants(), (QStringList{"refresh_token:ok", "refresh_token:refused", "authorization_code:ok"}));
         QVERIFY(tokens->tokens().accessToken.startsWith("sl."));
     }
 

@@ -16,26 +16,54 @@ private slots:
         QTest::addColumn<QString>("account");
         QTest::addColumn<QString>("expected");
 
-        QTest::newRow("password inside a word") << "530 badpw=Xy7secret!" << "Xy7secret!" << "u" << "530 badpw=***";
-        QTest::newRow("password in another case") << "echo XY7SECRET" << "xy7secret" << "" << "echo ***";
-        QTest::newRow("short account inside words")
-            << "Unpacking pkg-linux-x86_64.tar.gz" << "pw" << "u" << "Unpacking pkg-linux-x86_64.tar.gz";
-        QTest::newRow("account as a folder of a path")
-            << "/home/tech/upd/KelvorFirmwareManager.update-9.9.9.9" << "pw" << "upd"
-            << "/home/tech/upd/KelvorFirmwareManager.update-9.9.9.9";
-        QTest::newRow("account as a Windows folder") << R"(C:\Users\upd\AppData)" << "pw" << "upd" << R"(C:\Users\upd\AppData)";
-        QTest::newRow("account as a file name") << "upd.tar.gz was fetched" << "pw" << "upd" << "upd.tar.gz was fetched";
-        QTest::newRow("server quoting the login") << "530 Login incorrect for u with password pw." << "pw" << "u"
+        QTest::newRow("password inside a word") << "530 badpw=Xy7secret!"
+                                                << "Xy7secret!"
+                                                << "u"
+                                                << "530 badpw=***";
+        QTest::newRow("password in another case") << "echo XY7SECRET"
+                                                  << "xy7secret"
+                                                  << ""
+                                                  << "echo ***";
+        QTest::newRow("short account inside words") << "Unpacking pkg-linux-x86_64.tar.gz"
+                                                    << "pw"
+                                                    << "u"
+                                                    << "Unpacking pkg-linux-x86_64.tar.gz";
+        QTest::newRow("account as a folder of a path") << "/home/tech/upd/KelvorFirmwareManager.update-9.9.9.9"
+                                                       << "pw"
+                                                       << "upd"
+                                                       << "/home/tech/upd/KelvorFirmwareManager.update-9.9.9.9";
+        QTest::newRow("account as a Windows folder") << R"(C:\Users\upd\AppData)"
+                                                     << "pw"
+                                                     << "upd"
+                                                     << R"(C:\Users\upd\AppData)";
+        QTest::newRow("account as a file name") << "upd.tar.gz was fetched"
+                                                << "pw"
+                                                << "upd"
+                                                << "upd.tar.gz was fetched";
+        QTest::newRow("server quoting the login") << "530 Login incorrect for u with password pw."
+                                                  << "pw"
+                                                  << "u"
                                                   << "530 Login incorrect for *** with password ***.";
-        QTest::newRow("login at the end of a sentence") << "User upd refused." << "" << "upd" << "User *** refused.";
-        QTest::newRow("login in quotes and after =") << "user=\"Tech1\" (tech1)" << "" << "tech1"
+        QTest::newRow("login at the end of a sentence") << "User upd refused."
+                                                        << ""
+                                                        << "upd"
+                                                        << "User *** refused.";
+        QTest::newRow("login in quotes and after =") << "user=\"Tech1\" (tech1)"
+                                                     << ""
+                                                     << "tech1"
                                                      << "user=\"***\" (***)";
-        QTest::newRow("mail account as the login") << "535 auth failed for desk+kelvor.example" << ""
-                                                   << "desk+kelvor.example" << "535 auth failed for ***";
-        QTest::newRow("mail account inside a longer address")
-            << "sent to desk+kelvor.example.org" << "" << "desk+kelvor.example" << "sent to desk+kelvor.example.org";
-        QTest::newRow("account with characters that mean something to a pattern")
-            << "login a.b*c(d refused" << "" << "a.b*c(d" << "login *** refused";
+        QTest::newRow("mail account as the login") << "535 auth failed for desk+kelvor.example"
+                                                   << ""
+                                                   << "desk+kelvor.example"
+                                                   << "535 auth failed for ***";
+        QTest::newRow("mail account inside a longer address") << "sent to desk+kelvor.example.org"
+                                                              << ""
+                                                              << "desk+kelvor.example"
+                                                              << "sent to desk+kelvor.example.org";
+        QTest::newRow("account with characters that mean something to a pattern") << "login a.b*c(d refused"
+                                                                                  << ""
+                                                                                  << "a.b*c(d"
+                                                                                  << "login *** refused";
     }
 
     void blanksSecretsEverywhereAndAccountsWhereTheyStandAlone()
