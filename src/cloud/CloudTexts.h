@@ -11,34 +11,51 @@ inline const QString StoreTopFolder = QStringLiteral("Kelvor");
 inline const QString Dir = QStringLiteral("Dir");
 inline const QString File = QStringLiteral("File");
 
+// A store path as a line may show it: characters that are invisible or steer the text (a control, a
+// right-to-left override that would turn the rest of the line around) are shown by their code.
+inline QString Visible(const QString& path)
+{
+    QString shown;
+    shown.reserve(path.size());
+    for (const QChar c : path) {
+        const QChar::Category category = c.category();
+        if (category == QChar::Other_Control || category == QChar::Other_Format || category == QChar::Separator_Line ||
+            category == QChar::Separator_Paragraph)
+            shown += QStringLiteral("<U+%1>").arg(c.unicode(), 4, 16, QLatin1Char('0')).toUpper();
+        else
+            shown += c;
+    }
+    return shown;
+}
+
 // Entries of the store that are not fetched, one line each, named in the window and by kelvor-fwm.
 inline const QString NotUsedHeading = QStringLiteral("These entries of the store are not fetched:");
 inline QString NoPlainName(const QString& path)
 {
-    return path + QStringLiteral(": the name is no plain file name");
+    return Visible(path) + QStringLiteral(": the name is no plain file name");
 }
 inline QString NoUsableTime(const QString& path)
 {
-    return path + QStringLiteral(": the store names no usable time of change");
+    return Visible(path) + QStringLiteral(": the store names no usable time of change");
 }
 inline QString NoListedSize(const QString& path)
 {
-    return path + QStringLiteral(": the store names no size");
+    return Visible(path) + QStringLiteral(": the store names no size");
 }
 inline QString NameOfTheIndex(const QString& path)
 {
-    return path + QStringLiteral(": the catalogue's index file has this name");
+    return Visible(path) + QStringLiteral(": the catalogue's index file has this name");
 }
 // Two store folders of one name fill one folder on the PC; the first listed keeps it.
 inline QString SameFolderOnPc(const QString& path, const QString& folder, const QString& first)
 {
     return QStringLiteral("%1: its files would land in the folder %2 on the PC, which %3 fills already")
-        .arg(path, folder, first);
+        .arg(Visible(path), Visible(folder), Visible(first));
 }
 // Two files of one folder whose names differ in case alone: one file on Windows.
 inline QString SameFileOnPc(const QString& path, const QString& first)
 {
-    return QStringLiteral("%1: would land on the same file on the PC as %2").arg(path, first);
+    return QStringLiteral("%1: would land on the same file on the PC as %2").arg(Visible(path), Visible(first));
 }
 inline QString EntriesNotUsed(qsizetype n)
 {

@@ -209,7 +209,7 @@ private slots:
             << QStringList{odd} << listed("server_modified", "yesterday") << QStringList{odd} << 5;
         QTest::newRow("no size") << QStringList{odd} << listed("size", QJsonValue::Null) << QStringList{odd} << 5;
         QTest::newRow("a character that turns the name around")
-            << QStringList{"/Kelvor140_mf/x\u202Ey.bin"} << QJsonObject{} << QStringList{"/Kelvor140_mf/x\u202Ey.bin"}
+            << QStringList{"/Kelvor140_mf/x\u202Ey.bin"} << QJsonObject{} << QStringList{"/Kelvor140_mf/x<U+202E>y.bin"}
             << 5;
         QTest::newRow("two store folders, one folder on the PC")
             << QStringList{"/A_mf/fw/x.bin", "/B_mf/fw/x.bin"} << QJsonObject{} << QStringList{"/A_mf/fw", "/B_mf/fw"}

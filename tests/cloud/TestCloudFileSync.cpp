@@ -149,20 +149,26 @@ private slots:
     void namesThatAreNoPlainFileNamesAreRefused_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::newRow("climbs out") << "..";
-        QTest::newRow("a colon") << "a:b.bin";
-        QTest::newRow("a backslash") << "a\\b.bin";
-        QTest::newRow("a control character") << "a\tb.bin";
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("climbs out") << ".."
+                                    << "..";
+        QTest::newRow("a colon") << "a:b.bin"
+                                 << "a:b.bin";
+        QTest::newRow("a backslash") << "a\\b.bin"
+                                     << "a\\b.bin";
+        QTest::newRow("a control character") << "a\tb.bin"
+                                             << "a<U+0009>b.bin";
     }
     void namesThatAreNoPlainFileNamesAreRefused()
     {
         QFETCH(QString, name);
+        QFETCH(QString, shown);
         Session s;
         CloudItem bad{name, false, "/Kelvor140_mf/" + name, Monday, {}, 1, {}};
         s.store->addFile("/Kelvor140_mf/fine.bin", "fine", Monday);
         s.store->tree[0].children.append(bad);
         QCOMPARE(s.connect(), 1);
-        QVERIFY(s.dialogs.texts().last().contains(name));
+        QVERIFY(s.dialogs.texts().last().contains(shown));
         s.session->DownloadAllGBClick();
         QCOMPARE(QDir(s.dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 2); // folder, index
     }
@@ -192,8 +198,15 @@ private slots:
         s.store->addFile("/B_mf/FW/y.bin", "B too", Monday);
         s.store->addFile("/" + texts::IndexFileName, "not the index", Monday);
         s.store->addFile("/Kelvor140_mf/GOOD.kfwf", "good in capitals", Monday);
-        const QStringList named{"/Kelvor140_mf/notime.kfwf", "/Kelvor140_mf/nosize.kfwf", "/A_mf/fw", "/B_mf/FW",
-                                "/" + texts::IndexFileName,  "/Kelvor140_mf/GOOD.kfwf"};
+        // A direction override would turn the rest of its line around: it is shown by its code.
+        s.store->addFile(u"/Kelvor140_mf/ab\u202Ecd.bin"_qs, "turned", Monday);
+        const QStringList named{"/Kelvor140_mf/notime.kfwf",
+                                "/Kelvor140_mf/nosize.kfwf",
+                                "/A_mf/fw",
+                                "/B_mf/FW",
+                                "/" + texts::IndexFileName,
+                                "/Kelvor140_mf/GOOD.kfwf",
+                                "/Kelvor140_mf/ab<U+202E>cd.bin: the name is no plain file name"};
         for (int run = 0; run < 2; ++run) {
             s.dialogs.shown.clear();
             QCOMPARE(s.connect(), run == 0 ? 2 : 0);
