@@ -103,7 +103,7 @@ void TCheckCloudFiles::addItems(QTreeWidgetItem* parent, const QList<CloudItem>&
 {
     for (const CloudItem& item : items) {
         auto* node = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(FilesTV);
-        node->setText(0, item.name);
+        node->setText(0, texts::Visible(item.name)); // a name must not turn the tree's text around
         node->setData(0, Qt::UserRole, item.path);
         addItems(node, item.children);
     }

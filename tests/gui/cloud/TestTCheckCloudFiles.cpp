@@ -84,6 +84,19 @@ private slots:
         QVERIFY(board->child(1)->isExpanded());
     }
 
+    // "ab<RLO>cd.bin" would read as "abnib.dc": the tree shows such a character by its code.
+    void aNameThatTurnsItsTextAroundShowsTheCharacter()
+    {
+        Program p;
+        p.store->inner.addFile(u"/KelvorIn_mf/ab\u202Ecd.bin"_qs, "x", Monday);
+        QTest::mouseClick(p.frm->DropBoxConnectGB, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!p.commands->cloud.busy(), 10000);
+        QTreeWidgetItem* board = p.window()->FilesTV->topLevelItem(1);
+        QCOMPARE(board->text(0), QStringLiteral("KelvorIn_mf"));
+        QCOMPARE(board->childCount(), 2);
+        QCOMPARE(board->child(1)->text(0), QStringLiteral("ab<U+202E>cd.bin"));
+    }
+
     void downloadAllKeepsTheWindowLiveAndHoldsTheCommandsOff()
     {
         Program p;
