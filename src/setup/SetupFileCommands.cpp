@@ -101,24 +101,30 @@ SetupFileCommands::SaveOutcome SetupFileCommands::write(const QString& fileName)
 
 SetupFileCommands::SaveOutcome SetupFileCommands::SaveFileGBClick()
 {
-    CreateStringListData(m_data, m_strings);
-    if (!CurrentSetupFile.isEmpty())
+    if (!CurrentSetupFile.isEmpty()) {
+        CreateStringListData(m_data, m_strings);
         return write(CurrentSetupFile);
-    const QString fileName = m_dialogs.saveFileName(m_saveDialog);
-    if (fileName.isEmpty())
-        return {};
-    m_saveDialog.fileName = fileName;
-    return write(fileName);
+    }
+    // A file saved without a name asked for must be one File Open lists, and the next save goes to
+    // it again instead of asking once more.
+    const SaveOutcome outcome = FileSaveAsMNUClick();
+    if (outcome.result == SaveResult::Written) {
+        selectFile(outcome.fileName);
+        m_recent.add(outcome.fileName);
+        CurrentSetupFile = outcome.fileName;
+    }
+    return outcome;
 }
 
 SetupFileCommands::SaveOutcome SetupFileCommands::FileSaveAsMNUClick()
 {
-    m_saveDialog = setupDialog();
     CreateStringListData(m_data, m_strings);
-    const QString fileName = m_dialogs.saveFileName(m_saveDialog);
+    QString fileName = m_dialogs.saveFileName(setupDialog());
     if (fileName.isEmpty())
         return {};
-    m_saveDialog.fileName = fileName;
+    // The dialog adds the suffix only to a name without any; "crane.7" would stay unlisted by File Open.
+    if (!isSetupFileName(fileName))
+        fileName += QStringLiteral(".") + T::SetupFileSuffix;
     if (QFileInfo::exists(fileName)) {
         if (m_dialogs.message(MsgKind::Information, T::FileExistsOverwrite, Ok | Cancel, Cancel) != Ok) {
             m_dialogs.inform(T::FileNotSaved);

@@ -45,6 +45,7 @@ public:
 
     // Open a setup file: the System Settings branch of `BrowseFileGBClick`. True when a file was read.
     bool BrowseSetupFile();
+    // Without a current file: a save-as whose file becomes the current one.
     SaveOutcome SaveFileGBClick();
     SaveOutcome FileSaveAsMNUClick();
     void NewCraneFile1Click();
@@ -85,8 +86,6 @@ private:
     QString m_documentsFolder;
     QString m_workingFolder;
     Hooks m_hooks;
-    // `FileSaveDialog` keeps what the last save-as gave it; a plain save shows it as it is.
-    FileDialogSetup m_saveDialog;
 };
 
 } // namespace kfm

@@ -177,20 +177,56 @@ private slots:
         QVERIFY(f.dialogs.shown.isEmpty());
     }
 
-    void saveWithoutFileUsesTheLastSaveAsDialog()
+    // Without a current file a save is a save-as that keeps its name: the file gets the setup file's
+    // suffix, so File Open lists it, and the next save writes to it without asking again.
+    void saveWithoutFileAsksAsSaveAsAndKeepsTheName_data()
     {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("no suffix") << "crane7" << "crane7.kvpf";
+        QTest::newRow("other suffix") << "crane.7" << "crane.7.kvpf";
+        QTest::newRow("setup suffix") << "Crane.KVPF" << "Crane.KVPF";
+    }
+    void saveWithoutFileAsksAsSaveAsAndKeepsTheName()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, written);
         Fixture f;
-        const QString target = f.path("Named.kvpf");
-        f.dialogs.setNextFileName(target);
+        QSignalSpy caption(&f.commands, &SetupFileCommands::captionChanged);
+        f.data.ParmSettings[tmdServerName].ParmValue = "first";
+        f.dialogs.setNextFileName(f.path(typed));
         const auto outcome = f.commands.SaveFileGBClick();
         QCOMPARE(outcome.result, SetupFileCommands::SaveResult::Written);
-        QCOMPARE(f.dialogs.fileDialogs.at(0).title, QString()); // never set up before a save-as
-        QVERIFY(f.commands.CurrentSetupFile.isEmpty());
-        QVERIFY(QFile::exists(target));
+        QCOMPARE(outcome.fileName, f.path(written));
+        const FileDialogSetup& shown = f.dialogs.fileDialogs.at(0);
+        QCOMPARE(shown.title, QString("Browse Kelvor Setup File"));
+        QCOMPARE(shown.filter, QString("Kelvor Setup File (*.kvpf)"));
+        QCOMPARE(shown.defaultSuffix, QString("kvpf"));
+        QCOMPARE(f.serverIn(f.path(written)), QString("first"));
+        QCOMPARE(f.commands.CurrentSetupFile, f.path(written));
+        QCOMPARE(caption.last().at(0).toString(), "Selected File - [" + written + "] from Path [" +
+                                                      QDir::toNativeSeparators(f.dir.path() + "/") + "]");
+        QCOMPARE(f.recent.entries(), QStringList{f.path(written)});
 
-        f.commands.FileSaveAsMNUClick(); // cancelled, but the dialog is set up now
-        f.commands.SaveFileGBClick();
-        QCOMPARE(f.dialogs.fileDialogs.last().title, QString("Browse Kelvor Setup File"));
+        f.data.ParmSettings[tmdServerName].ParmValue = "second";
+        QCOMPARE(f.commands.SaveFileGBClick().result, SetupFileCommands::SaveResult::Written);
+        QCOMPARE(f.dialogs.fileDialogs.size(), 1); // not asked again
+        QCOMPARE(f.serverIn(f.path(written)), QString("second"));
+        QVERIFY(f.dialogs.shown.isEmpty());
+    }
+
+    // The save-as question guards an existing file also for a save without a current file.
+    void saveWithoutFileAsksBeforeOverwriting()
+    {
+        Fixture f;
+        const QString existing = f.makeFile("Old.kvpf", "old");
+        f.data.ParmSettings[tmdServerName].ParmValue = "new";
+        f.dialogs.setNextFileName(f.path("Old"));
+        f.dialogs.setNextAnswer(Cancel);
+        QCOMPARE(f.commands.SaveFileGBClick().result, SetupFileCommands::SaveResult::Cancelled);
+        QCOMPARE(f.dialogs.texts(), (QStringList{"Note: File Exists! - Press OK to Overwrite", "File Not Saved!"}));
+        QCOMPARE(f.serverIn(existing), QString("old"));
+        QVERIFY(f.commands.CurrentSetupFile.isEmpty());
     }
 
     void saveAsThenSaveWritesTheOpenedFile()
