@@ -94,6 +94,10 @@ void BoardPage::FrameFilesonPCSGClickCell(int row, int /*column*/)
     const int entry = row - FilesOnPCModel::FixedRows;
     if (entry < 0 || entry >= m_entries.size())
         return;
+    if (FilesFoundOnPC == 0) {
+        chooseFallbackRow(row);
+        return;
+    }
     currentRow = row;
     m_model.setHighlight(true);
     if (m_hooks.setCaption)
@@ -102,6 +106,25 @@ void BoardPage::FrameFilesonPCSGClickCell(int row, int /*column*/)
     SourceFile = entryPath(entry);
     if (hasDetails())
         DisplayFileInfo(row);
+}
+
+void BoardPage::chooseFallbackRow(int row)
+{
+    // The single row shows the browsed file or "No Files Found!!": a click selects exactly that, never
+    // the catalogue file that is missing; the catalogue's details describe another file.
+    m_fileInfoLines.clear();
+    if (BrowsedFile.isEmpty()) {
+        SourceFile.clear();
+        m_model.setHighlight(false);
+        return;
+    }
+    currentRow = row;
+    m_model.setHighlight(true);
+    SourceFile = BrowsedFile;
+    const QFileInfo info(BrowsedFile);
+    if (m_hooks.setCaption)
+        m_hooks.setCaption(SetupTexts::SelectedFileCaption(info.fileName(),
+                                                           QDir::toNativeSeparators(info.absolutePath() + u'/')));
 }
 
 void BoardPage::DisplayFileInfo(int row)

@@ -63,6 +63,7 @@ public:
 
 private:
     QString entryPath(int entry) const;
+    void chooseFallbackRow(int row);
 
     tSystem m_board;
     QList<tApplicationFile> m_entries;

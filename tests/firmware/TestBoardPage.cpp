@@ -93,12 +93,34 @@ private slots:
         QCOMPARE(model.cell(2, 1), QString("No Files Found!!"));
         QCOMPARE(f.page->SourceFile, QString());
 
-        // A click still selects the catalogue path; the write reports the missing file.
+        // The row shows no file, so a click selects none: never the missing catalogue file.
+        f.page->SourceFile = "/earlier/choice.kfwf";
         f.page->FrameFilesonPCSGClickCell(2, 3);
-        QCOMPARE(f.caption, QString("Selected - Dravent Kelvor140 from PC"));
-        QCOMPARE(QFileInfo(f.page->SourceFile).absoluteFilePath(),
-                 QFileInfo(f.catalogueFile(stKelvor140)).absoluteFilePath());
+        QCOMPARE(f.caption, QString());
+        QCOMPARE(f.page->SourceFile, QString());
+        QVERIFY(!f.page->model().highlight());
+        QVERIFY(f.page->fileInfoLines().isEmpty());
+    }
+
+    // The single row of a page without catalogue files shows the browsed file: a click selects it.
+    void clickOnBrowsedRowSelectsTheBrowsedFile()
+    {
+        Fixture f(stKelvorIn);
+        QTemporaryDir elsewhere;
+        const QString chosen = elsewhere.filePath("special.kfwf");
+        QVERIFY(WriteFile(chosen, FirmwareImage(100)));
+        f.dialogs.setNextFileName(chosen);
+        f.page->BrowseFilesonPC();
+        f.page->SourceFile = "/earlier/choice.kfwf"; // chosen on this page before
+        f.caption.clear();
+        f.page->FrameFilesonPCSGClickCell(2, 1);
+        QCOMPARE(f.page->model().cell(2, 1), QString("special.kfwf"));
+        QCOMPARE(f.page->SourceFile, chosen);
+        QCOMPARE(f.caption,
+                 "Selected File - [special.kfwf] from Path [" + QDir::toNativeSeparators(elsewhere.path() + "/") + "]");
         QVERIFY(f.page->model().highlight());
+        QVERIFY(f.page->fileInfoLines().isEmpty()); // the catalogue's details describe another file
+        QCOMPARE(f.page->currentRow, 2);
     }
 
     void headingClickChangesNothing()
@@ -115,6 +137,7 @@ private slots:
     void detailsLines()
     {
         Fixture f(stKelvorIn);
+        QVERIFY(WriteFile(f.catalogueFile(stKelvorIn), FirmwareImage(50000)));
         f.page->activate(f.root.path());
         f.page->FrameFilesonPCSGClickCell(2, 0);
         const QStringList lines = f.page->fileInfoLines();
@@ -128,6 +151,7 @@ private slots:
         QVERIFY(f.page->fileInfoText().endsWith("----[ Options: ]----\n"));
 
         Fixture k180(stKelvor180);
+        QVERIFY(WriteFile(k180.catalogueFile(stKelvor180), FirmwareImage(50000)));
         k180.page->activate(k180.root.path());
         k180.page->FrameFilesonPCSGClickCell(2, 0);
         QVERIFY(k180.page->fileInfoLines().isEmpty()); // the Kelvor-180 page shows no details
