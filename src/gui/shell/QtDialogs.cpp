@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QMessageBox>
+#include <QTimer>
 
 namespace kfm {
 
@@ -93,6 +94,12 @@ protected:
     {
         Base::showEvent(event);
         PlaceOnOwner(this, this->parentWidget());
+        // A window kept on top that is activated just after the box shows would cover it: the box
+        // comes to the front again once the window system has handled what was asked before it.
+        QTimer::singleShot(0, this, [this] {
+            this->raise();
+            this->activateWindow();
+        });
     }
 };
 
@@ -131,8 +138,13 @@ QtDialogs::~QtDialogs() = default;
 
 QWidget* QtDialogs::owner() const
 {
-    for (QWidget* candidate : {QApplication::activeModalWidget(), m_tracker->window.data(),
-                               QApplication::activeWindow(), m_mainWindow.data()}) {
+    // What no input raised (a finished connection, a timer) goes to a window kept on top when one is
+    // shown: the window manager keeps a box in front of the window it belongs to, whatever comes
+    // first, the box or the other window's activation.
+    QWidget* const input = m_tracker->window.data();
+    QWidget* const top = input && input->isVisible() ? nullptr : VisibleTopWindow();
+    for (QWidget* candidate :
+         {QApplication::activeModalWidget(), input, top, QApplication::activeWindow(), m_mainWindow.data()}) {
         if (candidate && candidate->isVisible() && candidate->windowType() != Qt::Popup)
             return candidate;
     }

@@ -128,14 +128,22 @@ int WholeTitleWidth(const QWidget* window)
     return metrics.horizontalAdvance(window->windowTitle()) + 9 * metrics.height();
 }
 
+QWidget* VisibleTopWindow(const QWidget* except)
+{
+    QWidget* found = nullptr;
+    for (QWidget* other : QApplication::topLevelWidgets()) {
+        if (other == except || !other->isVisible() || other->windowType() == Qt::Popup ||
+            !(other->windowFlags() & Qt::WindowStaysOnTopHint))
+            continue;
+        if (!found || other == QApplication::activeWindow())
+            found = other;
+    }
+    return found;
+}
+
 void KeepInFrontOfTopWindows(QWidget* window)
 {
-    bool topWindowShown = false;
-    for (const QWidget* other : QApplication::topLevelWidgets()) {
-        if (other != window && other->isVisible() && other->windowType() != Qt::Popup &&
-            (other->windowFlags() & Qt::WindowStaysOnTopHint))
-            topWindowShown = true;
-    }
+    const bool topWindowShown = VisibleTopWindow(window) != nullptr;
     if (bool(window->windowFlags() & Qt::WindowStaysOnTopHint) != topWindowShown)
         window->setWindowFlag(Qt::WindowStaysOnTopHint, topWindowShown);
 }

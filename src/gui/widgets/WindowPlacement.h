@@ -26,5 +26,8 @@ int WholeTitleWidth(const QWidget* window);
 // A box or dialog opened while a window of the program stays on top (the IO link window) would open
 // behind it: it stays on top as well then, and only then. Call it before the window is shown.
 void KeepInFrontOfTopWindows(QWidget* window);
+// The visible window of the program that stays on top, other than `except`: the active one when
+// that is one of them. Null when none is shown.
+QWidget* VisibleTopWindow(const QWidget* except = nullptr);
 
 } // namespace kfm

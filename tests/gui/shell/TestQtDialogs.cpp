@@ -51,8 +51,13 @@ protected:
             QMetaObject::invokeMethod(
                 box,
                 [this, box] {
-                    seen.append({box->text(), box->parentWidget(), box->frameGeometry(),
-                                 bool(box->windowFlags() & Qt::WindowStaysOnTopHint), box->isModal(), {}, {}});
+                    seen.append({box->text(),
+                                 box->parentWidget(),
+                                 box->frameGeometry(),
+                                 bool(box->windowFlags() & Qt::WindowStaysOnTopHint),
+                                 box->isModal(),
+                                 {},
+                                 {}});
                     QAbstractButton* button = box->button(answer);
                     (button ? button : box->defaultButton())->click();
                 },
@@ -207,6 +212,29 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return raised; }));
         QCOMPARE(watcher.seen.size(), 2);
         QCOMPARE(watcher.seen.at(1).parent, &w.main);
+    }
+
+    // A box no input raised (a connection that failed on its worker) while a window kept on top is
+    // shown belongs to that window, so that it can never open behind it; and it comes to the front
+    // again after it is shown, should that window be activated after it.
+    void boxWithoutInputWhileATopWindowIsShownGoesToIt()
+    {
+        Windows w;
+        QVERIFY(w.show());
+        DialogWatcher watcher;
+        QTest::mouseClick(w.ask, Qt::LeftButton); // input in the main window first
+        bool raised = false;
+        QTimer::singleShot(0, &w.main, [&] {
+            w.dialogs.message(MsgKind::Error, "The firmware store could not be reached", Ok, Ok, {});
+            raised = true;
+        });
+        QVERIFY(QTest::qWaitFor([&] { return raised; }));
+        QCOMPARE(watcher.seen.size(), 2);
+        const DialogWatcher::Seen& box = watcher.seen.at(1);
+        QCOMPARE(box.parent, w.link.get());
+        QVERIFY(box.onTop);
+        QVERIFY(box.modal);
+        QVERIFY(w.link->frameGeometry().contains(box.frame.center()));
     }
 
     // The open and save dialogs start in the folder asked for when it exists, else at home, and
