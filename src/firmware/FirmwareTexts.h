@@ -55,8 +55,15 @@ inline QString LinksPastVersion(qsizetype size, qsizetype room)
         .arg(size)
         .arg(room);
 }
+inline QString StickTooFull(qint64 free, qint64 needed)
+{
+    return QStringLiteral("The stick has %1 bytes free; the file needs %2 bytes.").arg(free).arg(needed);
+}
+// The fixed text, with the reason on its own line when there is one.
 inline QString CopyErrorBecause(const QString& why)
 {
+    if (why.isEmpty())
+        return QString::fromLatin1(CopyError);
     return QString::fromLatin1(CopyError) + QLatin1Char('\n') + why;
 }
 

@@ -1,8 +1,10 @@
 #include "StickFile.h"
 
+#include "FirmwareTexts.h"
 #include "StickFileSystem.h"
 
 #include <QFileInfo>
+#include <QStorageInfo>
 #include <QRandomGenerator>
 
 namespace kfm {
@@ -36,9 +38,15 @@ QString StickFile::writeTemporary()
                              .arg(target.fileName())
                              .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
     m_temporary = target.absolutePath() + QLatin1Char('/') + name;
-    const QString why = stickfs::writeNew(m_temporary, m_bytes, m_modified);
-    if (!why.isEmpty())
+    QString why = stickfs::writeNew(m_temporary, m_bytes, m_modified);
+    if (!why.isEmpty()) {
         discardTemporary();
+        // Some file systems (FUSE ones among them) call a full disk "not permitted": say what is meant.
+        QStorageInfo volume(target.absolutePath());
+        volume.refresh();
+        if (volume.isValid() && volume.bytesAvailable() >= 0 && volume.bytesAvailable() < m_bytes.size())
+            why += QLatin1Char('\n') + FirmwareTexts::StickTooFull(volume.bytesAvailable(), m_bytes.size());
+    }
     return why;
 }
 

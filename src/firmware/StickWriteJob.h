@@ -14,11 +14,11 @@ namespace kfm {
 
 struct StickWriteResult
 {
-    // Refused: the bytes were not built, for the reason in `detail`, which the user sees.
+    // Refused: the bytes were not built. Refused and WriteFailed show `detail` to the user.
     enum Outcome { Written, SourceUnreadable, WriteFailed, Refused };
     Outcome outcome = WriteFailed;
     QString path;   // the file on the stick
-    QString detail; // why it failed, for logs; the user sees the fixed message
+    QString detail; // why it failed, in the system's words where it gave any
 };
 
 // One file written onto the stick, step by step, so that the window can run it on a worker thread

@@ -127,8 +127,6 @@ void StickWriter::run(std::shared_ptr<StickWriteJob> job, QString success)
             m_dialogs.message(MsgKind::Confirmation, success);
             break;
         case StickWriteResult::WriteFailed:
-            m_dialogs.error(QString::fromLatin1(FirmwareTexts::CopyError));
-            break;
         case StickWriteResult::Refused:
             m_dialogs.error(FirmwareTexts::CopyErrorBecause(result.detail));
             break;

@@ -156,7 +156,14 @@ private slots:
         StickWriterRig w;
         w.select(stKelvorOut, FirmwareImage(1024 * 1024, 3));
         w.writer->USBWriteGBClick(ActivePage::KelvorOut, {1, stick.root(), "FAT16", true});
-        QCOMPARE(w.dialogs.texts(), QStringList{"File Copy Error"});
+        QCOMPARE(w.dialogs.texts().size(), 1);
+        // The user learns why, under the fixed text: the system's words and the room the file lacks.
+        const QStringList lines = w.dialogs.texts()[0].split('\n');
+        QCOMPARE(lines.size(), 3);
+        QCOMPARE(lines[0], QString("File Copy Error"));
+        QVERIFY2(lines[1].startsWith("cannot write "), qPrintable(lines[1]));
+        QVERIFY2(lines[2].startsWith("The stick has ") && lines[2].endsWith(" bytes free; the file needs 1048576 bytes."),
+                 qPrintable(lines[2]));
         QVERIFY(!QFileInfo::exists(StickFirmwarePath(stick.root(), stKelvorOut)));
         QCOMPARE(QDir(StickFirmwareFolder(stick.root(), stKelvorOut)).entryList(QDir::Files | QDir::Hidden),
                  QStringList());
@@ -170,7 +177,8 @@ private slots:
         StickWriterRig w;
         w.select(stKelvorIn, FirmwareImage(5000, 4));
         w.writer->USBWriteGBClick(ActivePage::KelvorIn, {1, stick.root(), "FAT32", true});
-        QCOMPARE(w.dialogs.texts(), QStringList{"File Copy Error"});
+        QCOMPARE(w.dialogs.texts().size(), 1);
+        QVERIFY2(w.dialogs.texts()[0].startsWith("File Copy Error\n"), qPrintable(w.dialogs.texts()[0]));
         QVERIFY(!QFileInfo::exists(StickFirmwarePath(stick.root(), stKelvorIn)));
     }
 

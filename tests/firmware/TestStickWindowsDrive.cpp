@@ -69,7 +69,9 @@ private slots:
         w.select(stKelvorIn, FirmwareImage(5000, 4));
         QVERIFY(m_stick.pull());
         w.writer->USBWriteGBClick(ActivePage::KelvorIn, {1, m_stick.root, "FAT32", true});
-        QCOMPARE(w.dialogs.texts(), QStringList{"File Copy Error"});
+        QCOMPARE(w.dialogs.texts().size(), 1);
+        QVERIFY2(w.dialogs.texts()[0].startsWith("File Copy Error\nthe stick is no longer at "),
+                 qPrintable(w.dialogs.texts()[0]));
         QVERIFY(m_stick.put());
         QVERIFY(!QFileInfo::exists(m_stick.folder + "/Klvr_bin"));
     }

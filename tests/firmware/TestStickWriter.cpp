@@ -208,7 +208,12 @@ private slots:
         // A file where the folder should be: the folder can't be made, the write must fail.
         QVERIFY(WriteFile(f.stick.filePath("Klvr_bin"), "not a folder"));
         f.writer->USBWriteGBClick(ActivePage::KelvorIn, f.target());
-        QCOMPARE(f.dialogs.texts(), QStringList{CopyError});
+        QCOMPARE(f.dialogs.texts().size(), 1);
+        // The system's reason goes under the fixed text, naming the file it could not make.
+        const QStringList lines = f.dialogs.texts()[0].split('\n');
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines[0], CopyError);
+        QVERIFY2(lines[1].startsWith("cannot create ") && lines[1].contains("KvInV1.bin"), qPrintable(lines[1]));
         QCOMPARE(f.dialogs.shown[0].kind, MsgKind::Error);
     }
 
@@ -223,7 +228,8 @@ private slots:
         QFile::setPermissions(f.stick.filePath("Klvr_bin"), QFile::ReadOwner | QFile::ExeOwner);
         f.writer->USBWriteGBClick(ActivePage::KelvorIn, f.target());
         QFile::setPermissions(f.stick.filePath("Klvr_bin"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        QCOMPARE(f.dialogs.texts(), QStringList{CopyError});
+        QCOMPARE(f.dialogs.texts().size(), 1);
+        QVERIFY2(f.dialogs.texts()[0].startsWith(CopyError + "\ncannot create "), qPrintable(f.dialogs.texts()[0]));
         QVERIFY(!QFileInfo::exists(f.onStick(stKelvorIn)));
         QVERIFY(QDir(f.stick.filePath("Klvr_bin")).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
     }
