@@ -69,9 +69,15 @@ void CloudSession::DropBoxConnectGBClick()
     auto listing = std::make_shared<Listing>();
     run(
         [store = m_store, listing, progress = workerProgress()] {
-            listing->error = store->connect(progress);
-            if (listing->error.isEmpty())
-                listing->error = store->list(listing->tree, progress);
+            // A sign-in the store refused while listing was dropped: connecting again renews it or
+            // signs in through the browser, once, instead of failing on every later try.
+            for (int attempt = 0; attempt < 2; ++attempt) {
+                listing->error = store->connect(progress);
+                if (listing->error.isEmpty())
+                    listing->error = store->list(listing->tree, progress);
+                if (listing->error.isEmpty() || store->connected())
+                    break;
+            }
         },
         [this, listing] { connected(listing->error, listing->tree); });
 }
@@ -180,6 +186,23 @@ void CloudSession::GetFolderListGBClick()
         return;
     if (const QString why = m_store->saveTokens(); !why.isEmpty())
         m_dialogs.error(QStringLiteral("The store's tokens could not be kept: ") + why);
+}
+
+void CloudSession::DisconnectDropBoxGBClick()
+{
+    if (!disconnectEnabled())
+        return;
+    if (m_dialogs.message(MsgKind::Confirmation, texts::ForgetSignInQuestion, Yes | No, No) != Yes)
+        return;
+    m_busy = true;
+    emit changed();
+    // The system's secret store may take its time to answer: not on the window's thread.
+    run([store = m_store] { store->forgetSignIn(); },
+        [this] {
+            m_busy = false;
+            m_connLabel = texts::NotConnected;
+            emit changed();
+        });
 }
 
 void CloudSession::CloseGBClick()

@@ -33,6 +33,7 @@ public:
     QString downloadCaption() const { return m_downloadCaption; }
     bool downloadEnabled() const { return !m_busy && m_count > 0; }
     bool connectEnabled() const { return !m_busy; }
+    bool disconnectEnabled() const { return !m_busy && m_store; }
     bool busy() const { return m_busy; }
     bool progressVisible() const { return m_progressVisible; }
     const QList<CloudItem>& tree() const { return m_tree; }
@@ -48,6 +49,8 @@ public:
     void DropBoxConnectGBClick();
     void DownloadAllGBClick();
     void GetFolderListGBClick();
+    // Forgets the stored sign-in, after the user confirmed it: the next connection signs in anew.
+    void DisconnectDropBoxGBClick();
     void CloseGBClick();
 
 signals:

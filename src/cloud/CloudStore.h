@@ -52,6 +52,8 @@ public:
     // Forgets the sign-in, in memory and where it is stored: the next connect renews from the
     // deployment's refresh token or signs in through the browser.
     virtual void forgetSignIn() {}
+    // False once the store refused the sign-in it held (and it was dropped): a new connect asks anew.
+    virtual bool connected() const { return true; }
     // The store's service name ("Dropbox" for the store the program speaks to).
     virtual QString serviceName() const = 0;
 };

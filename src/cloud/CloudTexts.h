@@ -66,6 +66,8 @@ inline const QString WebFileListWait = QStringLiteral("Web File List - PLEASE WA
 inline const QString WebFileListConnected = QStringLiteral("Web File List - CONNECTED");
 inline const QString ConnectedToAccount = QStringLiteral("Connected to Kelvor's account");
 inline const QString NotConnected = QStringLiteral("Not connected");
+inline const QString ForgetSignInQuestion = QStringLiteral(
+    "Forget the sign-in to the firmware store on this PC?\nThe next \"Web Update Files\" signs in anew.");
 inline const QString StoreServiceName = QStringLiteral("Dropbox");
 inline const QString Close = QStringLiteral("Close");
 inline const QString DownloadAll = QStringLiteral("Download All...");

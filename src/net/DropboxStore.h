@@ -28,7 +28,7 @@ public:
 
     // How long the sign-in in the browser may take; five minutes unless set.
     void setSignInSeconds(int seconds) { m_auth.setSignInSeconds(seconds); }
-    bool connected() const { return m_connected; }
+    bool connected() const override { return m_connected; }
 
     QString connect(const Progress& progress) override;
     // Progress reports the entries listed so far, with a total of 0 (unknown).

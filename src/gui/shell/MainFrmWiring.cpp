@@ -151,11 +151,15 @@ void MainFrmWiring::wireCloud()
     };
     connect(m_frm.DropBoxConnectGB, &QPushButton::clicked, &cloud, &CloudSession::DropBoxConnectGBClick);
     connect(m_frm.GetFolderListGB, &QPushButton::clicked, &cloud, &CloudSession::GetFolderListGBClick);
-    connect(&cloud, &CloudSession::changed, this, [this] {
+    connect(m_frm.DisconnectDropBoxGB, &QPushButton::clicked, &cloud, &CloudSession::DisconnectDropBoxGBClick);
+    const auto applyCloud = [this] {
         const CloudSession& c = m_commands.cloud;
         m_frm.ConnLbl->setText(c.connLabel());
         m_frm.DropBoxConnectGB->setEnabled(c.connectEnabled());
-    });
+        m_frm.DisconnectDropBoxGB->setEnabled(c.disconnectEnabled());
+    };
+    connect(&cloud, &CloudSession::changed, this, applyCloud);
+    applyCloud();
     // Closing the list shows the "Tools" ribbon page and re-reads the active page, so the catalogue
     // lists what was fetched.
     connect(&cloud, &CloudSession::closed, this, [this] {

@@ -226,7 +226,7 @@ QWidget* TMainFrm::buildWebPage()
     DropBoxConnectGB = named<QPushButton>("DropBoxConnectGB", QStringLiteral("Web Update Files"));
     ConnLbl = named<QLabel>("ConnLbl", QStringLiteral("Not connected"));
     DisconnectDropBoxGB = named<QPushButton>("DisconnectDropBoxGB", QStringLiteral("Disconnect DropBox"));
-    DisconnectDropBoxGB->setEnabled(false); // nothing enables it: "Close" in the list window disconnects
+    DisconnectDropBoxGB->setEnabled(false); // until a firmware store is configured
     GetFolderListGB = named<QPushButton>("GetFolderListGB", QStringLiteral("Get Folder List"));
     DownloadAllGB = named<QPushButton>("DownloadAllGB", QStringLiteral("Download All..."));
     SetMnemonic(WebUpdateGB, QLatin1Char('A'));

@@ -12,6 +12,8 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <atomic>
+
 using namespace kfm;
 using namespace kfm::test;
 
@@ -33,7 +35,9 @@ public:
         return inner.download(item, target, p);
     }
     void disconnect() override {}
+    void forgetSignIn() override { ++forgotten; }
     QString serviceName() const override { return QStringLiteral("Dropbox"); }
+    std::atomic<int> forgotten = 0;
 };
 
 struct Program : TestComposition
@@ -95,6 +99,22 @@ private slots:
         QCOMPARE(board->text(0), QStringLiteral("KelvorIn_mf"));
         QCOMPARE(board->childCount(), 2);
         QCOMPARE(board->child(1)->text(0), QStringLiteral("ab<U+202E>cd.bin"));
+    }
+
+    // "Disconnect DropBox" is there to use: it asks, then forgets the stored sign-in.
+    void disconnectForgetsTheSignInWhenTheUserSaysSo()
+    {
+        Program p;
+        QVERIFY(p.frm->DisconnectDropBoxGB->isEnabled());
+        p.dialogs.setNextAnswer(No);
+        QTest::mouseClick(p.frm->DisconnectDropBoxGB, Qt::LeftButton);
+        QCOMPARE(p.dialogs.shown.size(), 1);
+        QCOMPARE(p.store->forgotten.load(), 0);
+        p.dialogs.setNextAnswer(Yes);
+        QTest::mouseClick(p.frm->DisconnectDropBoxGB, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(p.store->forgotten.load(), 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(p.frm->DisconnectDropBoxGB->isEnabled(), 10000);
+        QCOMPARE(p.frm->ConnLbl->text(), QStringLiteral("Not connected"));
     }
 
     void downloadAllKeepsTheWindowLiveAndHoldsTheCommandsOff()
