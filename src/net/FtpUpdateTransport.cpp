@@ -10,6 +10,7 @@ namespace kfm {
 namespace {
 
 const char* const NoCurl = "The transfer could not be prepared (libcurl did not start).";
+const char* const InvalidAddress = "The server address is not valid.";
 
 // A host name that would change the URL around it (a path, a login, a query) is no host name.
 bool PlainHost(const UpdateServer& server)
@@ -51,7 +52,7 @@ public:
         if (!m_curl.valid())
             return NoCurl;
         if (!PlainHost(m_server))
-            return QStringLiteral("The server address is not valid.");
+            return QString::fromLatin1(InvalidAddress);
         if (const QString error = m_curl.addCaFile(m_server.caFile); !error.isEmpty())
             return clean(error);
         m_fileName = fileName;
@@ -196,13 +197,13 @@ private:
 
 } // namespace
 
-bool CurlFtpUpdateTransport::reachable(const UpdateServer& server)
+QString CurlFtpUpdateTransport::reachable(const UpdateServer& server)
 {
     if (!PlainHost(server))
-        return false;
+        return QString::fromLatin1(InvalidAddress);
     CurlEasy curl;
     if (!curl.valid())
-        return false;
+        return QString::fromLatin1(NoCurl);
     // A connect-only transfer on the http scheme opens the TCP connection and sends nothing over it:
     // the plain "does the host answer" test, without a login.
     const QByteArray url = "http://" + HostForUrl(server).toUtf8() + ':' + QByteArray::number(server.port) + '/';
@@ -212,7 +213,7 @@ bool CurlFtpUpdateTransport::reachable(const UpdateServer& server)
     curl.set(CURLOPT_CONNECT_ONLY, 1L);
     curl.set(CURLOPT_CONNECTTIMEOUT, long(std::max(1, server.probeTimeoutSeconds)));
     curl.set(CURLOPT_TIMEOUT, long(std::max(1, server.probeTimeoutSeconds)));
-    return curl.perform() == CURLE_OK;
+    return curl.errorText(curl.perform());
 }
 
 QString CurlFtpUpdateTransport::fetch(const UpdateServer& server, const QString& fileName, const Sink& sink,

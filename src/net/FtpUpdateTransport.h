@@ -17,7 +17,7 @@ public:
     static constexpr const char* EncryptionOffNotice =
         "Encryption turned off by the settings: the connection is not encrypted";
 
-    bool reachable(const UpdateServer& server) override;
+    QString reachable(const UpdateServer& server) override;
     QString fetch(const UpdateServer& server, const QString& fileName, const Sink& sink, const Events& events) override;
 };
 

@@ -111,7 +111,12 @@ void TAboutBoxLogic::stateMachineStep()
             break;
         }
         if (!m_webUpdate.Connected()) {
-            report(texts::NoWebConnectionBox, texts::NoWebConnection);
+            // The box keeps its short notice; panel 3 says why, also after the box has closed.
+            if (m_shown) {
+                UpdateLBL = texts::NoWebConnectionBox;
+                emit changed();
+            }
+            emit statusPanelText(texts::NoWebConnectionBecause(m_webUpdate.connectionError()));
             CloseCountdown = 3;
             UpdateCheckState = usResult;
             break;
@@ -131,10 +136,7 @@ void TAboutBoxLogic::stateMachineStep()
         if (CloseCountdown < 1) {
             stopTimer();
             log(texts::LogEndUpdate);
-            if (m_shown)
-                close();
-            else
-                emit statusPanelText(QString());
+            close(); // the reason in panel 3 stays until the next status
             UpdateCheckState = usIdle;
         } else {
             --CloseCountdown;

@@ -12,6 +12,11 @@ inline const QString CheckingPleaseWait = QStringLiteral("Checking for Updates -
 inline const QString CheckingForUpdates = QStringLiteral("Checking for Updates");
 inline const QString NoWebConnectionBox = QStringLiteral("No WebConnection - No Version Checked");
 inline const QString NoWebConnection = QStringLiteral("No WebConnection");
+inline QString NoWebConnectionBecause(const QString& why)
+{
+    return NoWebConnection + QStringLiteral(": ") + why;
+}
+inline const QString NoUpdateServer = QStringLiteral("No update server is configured.");
 inline const QString NoNewVersionFound = QStringLiteral("No New Version Found");
 inline const QString ThreadWebUpdateError = QStringLiteral("Thread WebUpdate Error Message");
 

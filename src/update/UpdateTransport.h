@@ -26,9 +26,9 @@ public:
 
     virtual ~UpdateTransport() = default;
 
-    // True when the server's host accepts a TCP connection on its port within the probe time. Sends
-    // nothing over it.
-    virtual bool reachable(const UpdateServer& server) = 0;
+    // Empty text when the server's host accepts a TCP connection on its port within the probe time,
+    // else why not, as a plain sentence. Sends nothing over the connection.
+    virtual QString reachable(const UpdateServer& server) = 0;
     // Fetches `fileName` from the server's update folder into `sink`. Empty text when the whole file
     // came, else why not, as a plain sentence that never holds the account or the password.
     virtual QString fetch(const UpdateServer& server, const QString& fileName, const Sink& sink,

@@ -1,5 +1,6 @@
 #include "WebUpdateClient.h"
 
+#include "UpdateTexts.h"
 #include "shell/Clock.h"
 #include "shell/WithoutSecrets.h"
 
@@ -51,12 +52,16 @@ void WebUpdateClient::probeConnection()
         return;
     if (!m_transport || m_settings.server.host.isEmpty()) {
         m_probe = Probe::Unreachable;
+        m_connectionError = texts::NoUpdateServer;
         return;
     }
     m_probe = Probe::Running;
-    auto reachable = std::make_shared<bool>(false);
-    run([reachable, transport = m_transport, server = m_settings.server] { *reachable = transport->reachable(server); },
-        [this, reachable] { m_probe = *reachable ? Probe::Reachable : Probe::Unreachable; });
+    auto why = std::make_shared<QString>();
+    run([why, transport = m_transport, server = m_settings.server] { *why = transport->reachable(server); },
+        [this, why] {
+            m_connectionError = clean(*why);
+            m_probe = why->isEmpty() ? Probe::Reachable : Probe::Unreachable;
+        });
 }
 
 bool WebUpdateClient::DoThreadUpdate()

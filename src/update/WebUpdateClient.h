@@ -41,6 +41,8 @@ public:
     void probeConnection();
     bool connectionKnown() const { return m_probe == Probe::Reachable || m_probe == Probe::Unreachable; }
     bool Connected() const { return m_probe == Probe::Reachable; }
+    // Why the last connection test failed, as the transport said it.
+    const QString& connectionError() const { return m_connectionError; }
 
     // Starts an update run; false when it cannot start (one is running already).
     bool DoThreadUpdate();
@@ -67,6 +69,7 @@ private:
     std::shared_ptr<UpdateRunJob> m_job;
     UpdateRunResult m_result;
     Probe m_probe = Probe::None;
+    QString m_connectionError;
 };
 
 } // namespace kfm

@@ -15,13 +15,16 @@ namespace kfm::test {
 class FakeUpdateTransport final : public UpdateTransport
 {
 public:
-    bool reachable(const UpdateServer&) override
+    // What an unreachable host answers to the connection test.
+    static inline const QString Refused = QStringLiteral("Could not connect to the server (Connection refused).");
+
+    QString reachable(const UpdateServer&) override
     {
         if (m_holdProbe)
             m_probeGate.acquire();
         QMutexLocker lock(&m_mutex);
         ++m_probes;
-        return m_reachable;
+        return m_reachable ? QString() : Refused;
     }
 
     QString fetch(const UpdateServer&, const QString& fileName, const Sink& sink, const Events& events) override

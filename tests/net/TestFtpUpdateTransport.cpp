@@ -222,15 +222,16 @@ private slots:
         FtpPeer peer({Account, Password});
         REQUIRE_FTP_PEER(peer);
         CurlFtpUpdateTransport transport;
-        QVERIFY(transport.reachable(ServerFor(peer)));
+        QCOMPARE(transport.reachable(ServerFor(peer)), QString());
         QCOMPARE(peer.commands(), QStringList()); // nothing was said, no login tried
         UpdateServer closed = ServerFor(peer);
         closed.port = ClosedPort();
-        QVERIFY(!transport.reachable(closed));
+        const QString refused = transport.reachable(closed);
+        QVERIFY2(refused.startsWith("Could not connect to the server ("), qPrintable(refused));
         closed.host = "127.0.0.1/evil@";
-        QVERIFY(!transport.reachable(closed));
+        QCOMPARE(transport.reachable(closed), QString("The server address is not valid."));
         closed.host.clear();
-        QVERIFY(!transport.reachable(closed));
+        QCOMPARE(transport.reachable(closed), QString("The server address is not valid."));
     }
 };
 

@@ -11,6 +11,7 @@ namespace {
 const QString Recently = texts::UpdatesCheckedRecently;
 const QString Checking = texts::CheckingPleaseWait;
 const QString NoConnection = texts::NoWebConnectionBox;
+const QString Refused = FakeUpdateTransport::Refused;
 
 } // namespace
 
@@ -75,7 +76,10 @@ private slots:
             QCOMPARE(v.lastCheck(), before);
         }
         QCOMPARE(v.transport->probes() > 0, daysAgo != 0 || always);
-        QCOMPARE(v.panel3.isEmpty() || v.panel3.endsWith(texts::NoNewVersionFound), true);
+        if (reachable)
+            QCOMPARE(v.panel3.isEmpty() || v.panel3.endsWith(texts::NoNewVersionFound), true);
+        else // the box's notice says nothing of why; panel 3 says it, and keeps it after the box closed
+            QCOMPARE(v.panel3, QStringList{"No WebConnection: " + Refused});
     }
 
     void aSlowHostKeepsTheBoxWaitingWithoutBlocking()
@@ -100,11 +104,11 @@ private slots:
         QCOMPARE(v.about.UpdateLBL, Checking);
         v.about.setShown(false); // the user closed it
         v.tick();
-        QCOMPARE(v.panel3, QStringList{texts::NoWebConnection});
+        QCOMPARE(v.panel3, QStringList{"No WebConnection: " + Refused});
         QCOMPARE(v.about.UpdateLBL, Checking); // the box's label is left alone
         for (int i = 0; i < 4; ++i)
             v.tick();
-        QCOMPARE(v.panel3, (QStringList{texts::NoWebConnection, QString()}));
+        QCOMPARE(v.panel3, QStringList{"No WebConnection: " + Refused}); // it stays until the next status
         QVERIFY(!v.about.timerRunning());
         QCOMPARE(v.closeRequests, 0);
     }

@@ -156,6 +156,9 @@ private slots:
         QVERIFY(!s.box->Timer->isActive());
         QVERIFY(s.frm->isVisible());
         QCOMPARE(s.info.ReturnVariable(ivLASTVERSIONCHECK).toString(), lastCheck);
+        // The host answered and refused: the box's notice is gone, the reason stays in panel 3.
+        QVERIFY2(s.frm->StatusPanels[3]->toolTip().startsWith("No WebConnection: Could not connect to the server ("),
+                 qPrintable(s.frm->StatusPanels[3]->toolTip()));
     }
 
     void theBoxStaysLiveWhileTheConnectionTestWaits()
