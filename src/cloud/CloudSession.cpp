@@ -43,8 +43,20 @@ void CloudSession::run(std::function<void()> work, std::function<void()> done)
 CloudStore::Progress CloudSession::workerProgress()
 {
     CloudStore::Progress progress;
-    // Queued to this object's thread when called from a worker, at once when run in place.
-    progress.progress = [this](qint64 done, qint64 total) {
+    // Queued to this object's thread when called from a worker, at once when run in place. A file is
+    // reported once per thousandth at most: every block of a large download would flood the window.
+    struct Last
+    {
+        qint64 done = -1;
+        qint64 step = -1;
+    };
+    progress.progress = [this, last = std::make_shared<Last>()](qint64 done, qint64 total) {
+        const qint64 step = total > 0 ? qBound(qint64(0), done * 1000 / total, qint64(1000)) : -1;
+        const bool sameFile = done >= last->done;
+        last->done = done;
+        if (step >= 0 && sameFile && step == last->step)
+            return;
+        last->step = step;
         QMetaObject::invokeMethod(this, [this, done, total] { emit this->progress(done, total); });
     };
     return progress;

@@ -67,8 +67,12 @@ public:
         askedSizes.insert(item.path, item.size);
         if (failing.contains(item.path) || !bytes.contains(item.path))
             return QStringLiteral("the connection broke");
-        if (progress.progress)
-            progress.progress(bytes.value(item.path).size(), bytes.value(item.path).size());
+        // Block by block against the listed size, as the store reports it.
+        const qint64 size = bytes.value(item.path).size();
+        for (qint64 done = 0; progress.progress && done < size;) {
+            done = qMin(done + 1024, size);
+            progress.progress(done, item.size);
+        }
         return WriteFileWhole(targetFile, bytes.value(item.path));
     }
     void disconnect() override {}

@@ -124,6 +124,30 @@ private slots:
         QCOMPARE(s.connect(), 0);
     }
 
+    // The bar moves with the bytes of each file against its listed size, and a large file reports a
+    // thousandth at most once, so the window is not flooded with progress events.
+    void progressFollowsTheBytesOfEachFile()
+    {
+        Session s;
+        s.store->addFile("/Kelvor140_mf/big.kfwf", QByteArray(3000 * 1024, 'b'), Monday);
+        s.store->addFile("/Kelvor140_mf/small.kfwf", QByteArray(4 * 1024, 's'), Monday);
+        QCOMPARE(s.connect(), 2);
+        QList<std::pair<qint64, qint64>> reported;
+        QObject::connect(s.session.get(), &CloudSession::progress,
+                         [&](qint64 done, qint64 total) { reported.append({done, total}); });
+        s.session->DownloadAllGBClick();
+
+        const auto big = std::find_if(reported.cbegin(), reported.cend(),
+                                      [](const auto& r) { return r.second == 3000 * 1024; });
+        QVERIFY(big != reported.cend());
+        QCOMPARE(big->first, 1024); // the first block, not the whole file at once
+        const qsizetype bigReports = std::count_if(reported.cbegin(), reported.cend(),
+                                                   [](const auto& r) { return r.second == 3000 * 1024; });
+        QVERIFY2(bigReports <= 1001 && bigReports >= 500, qPrintable(QString::number(bigReports)));
+        QCOMPARE(reported.last(), (std::pair<qint64, qint64>(4 * 1024, 4 * 1024)));
+        QCOMPARE(std::count(reported.cbegin(), reported.cend(), std::pair<qint64, qint64>(1024, 4 * 1024)), 1);
+    }
+
     void aFailedDownloadIsOfferedAgainAndNamed()
     {
         Session s;

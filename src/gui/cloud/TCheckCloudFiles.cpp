@@ -69,9 +69,10 @@ TCheckCloudFiles::TCheckCloudFiles(CloudSession& session, QWidget* parent)
     });
     connect(&m_session, &CloudSession::closed, this, &QWidget::hide);
     connect(&m_session, &CloudSession::progress, this, [this](qint64 done, qint64 total) {
-        // The bar counts in per mille, so files beyond 2 GiB fit its int range.
-        ProgressBar->setValue(total > 0 ? int(done * 1000 / total) : 0);
+        // The bar counts in per mille, so files beyond 2 GiB fit its int range; the range comes first, as
+        // a value beyond it would be dropped.
         ProgressBar->setMaximum(1000);
+        ProgressBar->setValue(total > 0 ? int(qMin<qint64>(done, total) * 1000 / total) : 0);
     });
     connect(&m_session, &CloudSession::fileDone, this, [this](const QString& file, const QString&) {
         selectFile(file);

@@ -31,6 +31,7 @@ public:
     QString list(QList<CloudItem>& top, const Progress& p) override { return inner.list(top, p); }
     QString download(const CloudItem& item, const QString& target, const Progress& p) override
     {
+        p.progress(item.size / 2, item.size); // half of it arrived when the test looks
         go.acquire();
         return inner.download(item, target, p);
     }
@@ -128,6 +129,9 @@ private slots:
         QVERIFY(!p.window()->DownloadAllGB->isEnabled());
         QVERIFY(!p.window()->CloseGB->isEnabled());
         QVERIFY(!p.frm->DropBoxConnectGB->isEnabled());
+        // The bar shows the bytes of the file that arrived against its listed size: 1 of "140"'s 3.
+        QTRY_COMPARE_WITH_TIMEOUT(p.window()->ProgressBar->value(), 333, 10000);
+        QCOMPARE(p.window()->ProgressBar->maximum(), 1000);
         p.commands->cloud.DropBoxConnectGBClick(); // held off, whatever calls it
         p.store->go.release(3);
         QTRY_VERIFY_WITH_TIMEOUT(!p.commands->cloud.busy(), 10000);
