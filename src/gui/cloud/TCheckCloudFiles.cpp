@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -22,15 +23,14 @@ constexpr int ProgressHeight = 19;
 } // namespace
 
 TCheckCloudFiles::TCheckCloudFiles(CloudSession& session, QWidget* parent)
-    // A tool window that stays on top and has no close box: "Close" is the way out.
-    : QWidget(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+    // A tool window that stays on top, with a fixed frame and no close box: "Close" (or Esc) is the way
+    // out, so a download is never left running behind a closed window.
+    : QWidget(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::MSWindowsFixedSizeDialogHint),
       m_session(session)
 {
     setObjectName(QStringLiteral("TCheckCloudFiles"));
     setWindowTitle(texts::WebFileList);
-    // At least the original's client area; larger fonts may need more.
-    setMinimumSize(ClientWidth, ClientHeight);
-    resize(ClientWidth, ClientHeight);
 
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(4, 4, 4, 0);
@@ -79,6 +79,18 @@ TCheckCloudFiles::TCheckCloudFiles(CloudSession& session, QWidget* parent)
         ProgressBar->setValue(0);
     });
     applySession();
+    // The original's client area, or what larger fonts need.
+    setFixedSize(QSize(ClientWidth, ClientHeight).expandedTo(minimumSizeHint()));
+}
+
+void TCheckCloudFiles::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        if (CloseGB->isEnabled())
+            CloseGB->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void TCheckCloudFiles::applySession()

@@ -26,6 +26,10 @@ public:
     QPushButton* DownloadAllGB = nullptr;
     QProgressBar* ProgressBar = nullptr;
 
+protected:
+    // Esc does what "Close" does: the frame has no close box.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void applySession();
     void rebuildTree();

@@ -152,6 +152,34 @@ private slots:
         QCOMPARE(p.frm->AdvToolBarPager1->currentIndex(), 0);
         QCOMPARE(p.frm->ConnLbl->text(), QStringLiteral("Not connected"));
     }
+
+    // The frame has a title but no close box and cannot be resized; Esc is the keyboard's "Close" and,
+    // like the button, waits for a running download.
+    void escapeClosesAFixedFrameWithoutCloseBox()
+    {
+        Program p;
+        TCheckCloudFiles* window = p.window();
+        const Qt::WindowFlags flags = window->windowFlags();
+        QVERIFY(flags & Qt::WindowTitleHint);
+        QVERIFY(flags & Qt::CustomizeWindowHint);
+        QVERIFY(!(flags & Qt::WindowCloseButtonHint));
+        QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+        QTest::mouseClick(p.frm->DropBoxConnectGB, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!p.commands->cloud.busy(), 10000);
+        QCOMPARE(window->minimumSize(), window->maximumSize());
+        QVERIFY(window->width() >= 465 && window->height() >= 338);
+
+        QTest::mouseClick(window->DownloadAllGB, Qt::LeftButton);
+        QTest::keyClick(window->FilesTV, Qt::Key_Escape);
+        QVERIFY(window->isVisible());
+        p.store->go.release(3);
+        QTRY_VERIFY_WITH_TIMEOUT(!p.commands->cloud.busy(), 10000);
+
+        QTest::keyClick(window->FilesTV, Qt::Key_Escape);
+        QVERIFY(!window->isVisible());
+        QCOMPARE(p.frm->AdvToolBarPager1->currentIndex(), 0);
+        QCOMPARE(p.frm->ConnLbl->text(), QStringLiteral("Not connected"));
+    }
 };
 
 QTEST_MAIN(TestTCheckCloudFiles)
