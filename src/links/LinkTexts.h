@@ -32,6 +32,9 @@ inline constexpr const char* DisplayRefresh = "Display Refresh";
 inline constexpr const char* RandomDemoData = "Write Random Demo Data";
 inline constexpr const char* DeleteCurrentInput = "Delete Current Input";
 inline constexpr const char* DeleteCurrentOutput = "Delete Current Output";
+// The IO names grid's entry (Insert) that does what dragging the current name onto the link grid does.
+inline constexpr const char* AddAsInput = "Add as Input of the selected Output";
+inline constexpr const char* AddAsOutput = "Add as Output";
 
 inline constexpr const char* SetAnOutputFirst = "Set an Output first";
 // A longer group would be saved, but no setup file reader or firmware image could take it back.

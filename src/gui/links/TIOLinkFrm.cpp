@@ -4,9 +4,11 @@
 #include "gui/widgets/GridFit.h"
 #include "gui/widgets/Mnemonics.h"
 #include "gui/widgets/WindowFont.h"
+#include "links/LinkRules.h"
 #include "links/LinkTexts.h"
 #include "setup/SetupData.h"
 
+#include <QAction>
 #include <QDropEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -82,6 +84,12 @@ void TIOLinkFrm::FormCreate(bool developerWorkstation)
     QAction* deleteOutput = m_popup->addAction(QString::fromLatin1(LinkTexts::DeleteCurrentOutput));
     deleteOutput->setObjectName(QStringLiteral("DeleteCurrentOutput1"));
     connect(deleteOutput, &QAction::triggered, this, [this] { m_commands.DeleteCurrentOutput1Click(currentRow()); });
+    auto* deleteKey = new QAction(m_grid);
+    deleteKey->setObjectName(QStringLiteral("DeleteLinkOfRow"));
+    deleteKey->setShortcut(QKeySequence(Qt::Key_Delete));
+    deleteKey->setShortcutContext(Qt::WidgetShortcut); // an open editor keeps its own Delete
+    m_grid->addAction(deleteKey);
+    connect(deleteKey, &QAction::triggered, this, &TIOLinkFrm::deleteLinkOfRow);
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_grid, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { m_popup->popup(m_grid->viewport()->mapToGlobal(pos)); });
@@ -178,15 +186,47 @@ int TIOLinkFrm::currentRow() const
     return current.isValid() ? current.row() : -1;
 }
 
+void TIOLinkFrm::deleteLinkOfRow()
+{
+    const int row = currentRow();
+    if (m_model.TempInputArray().value(row, -1) >= 0)
+        m_commands.DeleteCurrentInput1Click(row);
+    else
+        m_commands.DeleteCurrentOutput1Click(row);
+}
+
+bool TIOLinkFrm::dropName(const QMimeData* name, int row)
+{
+    const std::optional<IONameDrag> drag =
+        name ? DecodeIONameDrag(name->data(QString::fromLatin1(IONameMimeType))) : std::nullopt;
+    return drag && m_model.IOLinkSGOleDrop(*drag, row < 0 ? m_model.rowCount() - 1 : row);
+}
+
+bool TIOLinkFrm::addName(const QMimeData* name)
+{
+    const QModelIndex current = m_grid->currentIndex();
+    const int outputBefore = m_model.outputOfRow(current.row());
+    const std::optional<IONameDrag> drag =
+        name ? DecodeIONameDrag(name->data(QString::fromLatin1(IONameMimeType))) : std::nullopt;
+    if (!dropName(name, current.row()))
+        return false;
+    const int output = drag->block <= ioKvIn4 ? outputBefore : OutputNumber(drag->block, drag->row - 1);
+    for (int row = 0; row < m_model.dataRowCount(); ++row) {
+        if (output >= 0 && m_model.outputOfRow(row) == output) {
+            m_grid->setCurrentIndex(
+                m_model.index(row, current.isValid() ? current.column() : IOLinkGridModel::ColOutput));
+            break;
+        }
+    }
+    return true;
+}
+
 bool TIOLinkFrm::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched != m_grid->viewport() || event->type() != QEvent::Drop)
         return QWidget::eventFilter(watched, event);
     auto* drop = static_cast<QDropEvent*>(event);
-    const QByteArray payload = drop->mimeData()->data(QString::fromLatin1(IONameMimeType));
-    const std::optional<IONameDrag> drag = DecodeIONameDrag(payload);
-    const int row = m_grid->rowAt(drop->position().toPoint().y());
-    if (drag && m_model.IOLinkSGOleDrop(*drag, row < 0 ? m_model.rowCount() - 1 : row)) {
+    if (dropName(drop->mimeData(), m_grid->rowAt(drop->position().toPoint().y()))) {
         drop->setDropAction(Qt::CopyAction);
         drop->accept();
     } else {

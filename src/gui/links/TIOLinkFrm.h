@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class QMenu;
+class QMimeData;
 class QPushButton;
 class QTableView;
 
@@ -29,6 +30,11 @@ public:
 
     IOLinkGridModel& model() { return m_model; }
 
+    // The keyboard's drop: a name of the IO names grid (its drag data) goes where a drop on the grid's
+    // current row puts it, the empty last row when no row is current. Afterwards the row of the output
+    // it went to is current, so more inputs can follow. Returns whether the name was taken.
+    bool addName(const QMimeData* name);
+
 signals:
     // The window was closed: the main window switches editing of its IO names grid on again.
     void FormClose();
@@ -45,6 +51,9 @@ private:
     // Column widths and row height for the font in use.
     void layoutColumns();
     int currentRow() const;
+    bool dropName(const QMimeData* name, int row);
+    // Delete on a row: its input, or the output of a row without inputs, as the pop-up menu's entries.
+    void deleteLinkOfRow();
 
     IOLinkGridModel m_model;
     IOLinkCommands m_commands;

@@ -13,12 +13,14 @@
 #include "gui/setup/SysSettingsPage.h"
 #include "gui/setup/TSelReportDaysFrm.h"
 #include "gui/widgets/WindowPlacement.h"
+#include "links/LinkTexts.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
 #include <QTableView>
@@ -67,6 +69,7 @@ MainFrmWiring::MainFrmWiring(TMainFrm& frm, MainFrmCommands& commands, Dialogs& 
         m_ioLink->raise();
         m_ioLink->activateWindow();
     });
+    wireNameLinking();
     connect(m_sysSettings->exportLinkDataButton(), &QPushButton::clicked, &commands,
             &MainFrmCommands::ExportLinkDataGBClick);
     connect(m_sysSettings->writeMenuCCodeButton(), &QPushButton::clicked, &commands,
@@ -127,6 +130,37 @@ void MainFrmWiring::wireQuickAccessBar()
     connect(m_frm.SaveMNU, &QAction::triggered, &c, &MainFrmCommands::SaveFileGBClick);
     connect(m_frm.FileSaveAsMNU, &QAction::triggered, &c, [&c] { c.files.FileSaveAsMNUClick(); });
     connect(m_frm.NewCraneFile1, &QAction::triggered, &c, [&c] { c.files.NewCraneFile1Click(); });
+}
+
+void MainFrmWiring::wireNameLinking()
+{
+    // The keyboard's way to do what dragging the current name onto the link window does.
+    QTableView* names = m_sysSettings->namesGrid();
+    auto* command = new QAction(names);
+    command->setObjectName(QStringLiteral("LinkIONameMNU"));
+    command->setShortcut(QKeySequence(Qt::Key_Insert));
+    command->setShortcutContext(Qt::WidgetShortcut);
+    names->addAction(command);
+    if (auto* menu = m_sysSettings->findChild<QMenu*>(QStringLiteral("IO_NamesSG_PUM"))) {
+        QAction* first = menu->actions().value(0);
+        menu->insertAction(first, command);
+        menu->insertSeparator(first);
+    }
+    connect(command, &QAction::triggered, this, [this, names] {
+        const std::unique_ptr<QMimeData> name(names->model()->mimeData({names->currentIndex()}));
+        m_ioLink->addName(name.get());
+    });
+    const auto apply = [this, command] {
+        const tIOBlock block = m_commands.names.block();
+        command->setText(QString::fromLatin1(block <= ioKvIn4 ? LinkTexts::AddAsInput : LinkTexts::AddAsOutput));
+        // The main board's names are no links: a drop refuses them too.
+        command->setEnabled(m_ioLink->isVisible() && block != ioKelvor140);
+    };
+    apply();
+    connect(&m_commands.names, &QAbstractItemModel::modelReset, command, apply);
+    connect(m_sysSettings->interconnectEditorButton(), &QPushButton::clicked, command, apply);
+    // Queued: the window hides only after its close event.
+    connect(m_ioLink, &TIOLinkFrm::FormClose, command, apply, Qt::QueuedConnection);
 }
 
 void MainFrmWiring::wireMailPage()

@@ -41,6 +41,7 @@ public:
 
 private:
     void wireQuickAccessBar();
+    void wireNameLinking();
     void wireSticks(StickState* state);
     void rebuildReOpenMenu();
     void applyWriteButton();

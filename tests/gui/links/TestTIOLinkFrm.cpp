@@ -172,6 +172,37 @@ private slots:
         QCOMPARE(m_grid->model()->rowCount(), 3);
     }
 
+    // Delete on a link row does what the pop-up menu does for it: the row's input goes, or, on the row
+    // of an output without inputs, the output; each after the same question.
+    void deleteKeyRemovesTheLinkOfTheRow()
+    {
+        m_data.LinkData[5] = {{1, 2}, 5, 2, 0, 0};
+        m_data.LinkData[9] = {{}, 9, 0, 0, 0};
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+        m_grid->setFocus();
+        m_grid->setCurrentIndex(m_grid->model()->index(1, Model::ColInput));
+        m_dialogs.setNextAnswer(Yes);
+        QTest::keyClick(m_grid, Qt::Key_Delete);
+        QCOMPARE(m_dialogs.texts(), QStringList{"Do you want to delete Input #2 in this group?"});
+        QCOMPARE(m_data.LinkData[5].Input, QList<std::uint8_t>{1});
+
+        m_grid->setCurrentIndex(m_grid->model()->index(1, Model::ColOutput));
+        m_dialogs.setNextAnswer(No);
+        QTest::keyClick(m_grid, Qt::Key_Delete);
+        QCOMPARE(m_dialogs.texts().last(), QString("Do you want to delete Output #10 ?"));
+        QCOMPARE(int(m_data.LinkData[9].Output), 9);
+        m_dialogs.setNextAnswer(Yes);
+        QTest::keyClick(m_grid, Qt::Key_Delete);
+        QCOMPARE(int(m_data.LinkData[9].Output), -1);
+        QCOMPARE(m_grid->model()->rowCount(), 2);
+
+        // The empty last row has nothing to delete and asks nothing.
+        m_grid->setCurrentIndex(m_grid->model()->index(1, Model::ColInput));
+        QTest::keyClick(m_grid, Qt::Key_Delete);
+        QCOMPARE(m_dialogs.shown.size(), 3);
+    }
+
     // Every block, every link text and every output number on show, at Debian's desktop font: the
     // headers and the program's own texts show whole. Only the names, the user's, may show elided.
     void fixedTextsFitTheirColumns_data()

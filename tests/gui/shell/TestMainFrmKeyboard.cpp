@@ -5,6 +5,7 @@
 #include "gui/shell/KfmApplication.h"
 #include "gui/shell/MainFrmWiring.h"
 #include "gui/shell/TMainFrm.h"
+#include "links/LinkRules.h"
 #include "setup/SetupFile.h"
 
 #include <QAction>
@@ -184,6 +185,57 @@ private slots:
         if (control == "InterconnectEditorGridGB")
             QVERIFY(p.wiring->ioLink()->isVisible());
         p.wiring->ioLink()->close();
+    }
+
+    // Insert in the names grid does what dragging the name onto the link window does: an output name
+    // becomes an output of the links, an input name joins the output of the link grid's current row,
+    // with the drop's messages. The names grid's pop-up menu offers it for the block shown.
+    void insertLinksTheCurrentName()
+    {
+        Program p;
+        QVERIFY(p.show());
+        SysSettingsPage* page = p.wiring->sysSettings();
+        QTableView* names = page->namesGrid();
+        QAction* command = names->findChild<QAction*>("LinkIONameMNU");
+        QVERIFY(command);
+        QVERIFY(p.frm->findChild<QMenu*>("IO_NamesSG_PUM")->actions().contains(command));
+        QVERIFY(!command->isEnabled()); // the link window is closed
+        page->interconnectEditorButton()->click();
+        TIOLinkFrm* linkFrm = p.wiring->ioLink();
+        QVERIFY(QTest::qWaitForWindowExposed(linkFrm));
+        QTableView* links = linkFrm->findChild<QTableView*>("IOLinkSG");
+        const auto insertName = [&](int block, int row) {
+            p.frm->activateWindow();
+            QTRY_COMPARE(QApplication::activeWindow(), p.frm.get());
+            page->selectBlock(block);
+            names->setFocus();
+            names->setCurrentIndex(names->model()->index(row, 2));
+            QTest::keyClick(names, Qt::Key_Insert);
+        };
+
+        insertName(ioKvIn1, 2);
+        QCOMPARE(command->text(), QString("Add as Input of the selected Output"));
+        QCOMPARE(p.dialogs.texts(), QStringList{"Set an Output first"});
+        QVERIFY(p.logic->data.LinkData[8].Input.isEmpty());
+
+        insertName(ioKvOut2, 3);
+        QCOMPARE(command->text(), QString("Add as Output"));
+        QCOMPARE(p.logic->data.LinkData[8].Output, std::int8_t(8));
+        QCOMPARE(links->model()->rowCount(), 2);
+
+        links->setCurrentIndex(links->model()->index(0, 4));
+        insertName(ioKvIn1, 2);
+        insertName(ioKvIn1, 5);
+        QCOMPARE(p.logic->data.LinkData[8].Input,
+                 (QList<std::uint8_t>{std::uint8_t(InputNumber(ioKvIn1, 1)), std::uint8_t(InputNumber(ioKvIn1, 4))}));
+        QCOMPARE(p.dialogs.texts(), QStringList{"Set an Output first"});
+
+        insertName(ioKelvor140, 2); // the main board's names are no links, as in a drop
+        QVERIFY(!command->isEnabled());
+        QCOMPARE(links->model()->rowCount(), 3);
+        linkFrm->close();
+        page->selectBlock(ioKvIn1);
+        QVERIFY(!command->isEnabled());
     }
 
     // The drop-down parts of "File Save" and "File Open" open from the keyboard, and their entries
