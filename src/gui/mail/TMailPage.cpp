@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QFileSystemModel>
@@ -17,6 +18,7 @@
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -63,6 +65,10 @@ TMailPage::TMailPage(MailPage& page, QWidget* parent) : QWidget(parent), m_page(
     DriveComboBox = named<QComboBox>("DriveComboBox");
     DriveComboBox->setAccessibleName(QStringLiteral("Drive"));
     folders->addWidget(DriveComboBox);
+    FolderLBL = named<QLabel>("FolderLBL");
+    FolderLBL->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    FolderLBL->setWordWrap(true);
+    folders->addWidget(FolderLBL);
     m_folders = new QFileSystemModel(this);
     m_folders->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
     DirectoryListBox = named<QTreeView>("DirectoryListBox");
@@ -103,20 +109,33 @@ TMailPage::TMailPage(MailPage& page, QWidget* parent) : QWidget(parent), m_page(
     grid->setColumnStretch(2, 3);
     grid->setRowStretch(4, 1);
 
+    // The model reads folders on a thread of its own: the listed folder's row exists only once the
+    // folders above it are read.
+    // Rows read into the folders above it, and the model's sorting of them afterwards, move the
+    // listed folder down: scroll to it again until the user picks another.
+    const auto keepInView = [this] {
+        if (!m_folderToSelect.isEmpty())
+            selectInTree(m_folderToSelect);
+    };
+    connect(m_folders, &QFileSystemModel::directoryLoaded, this, keepInView);
+    connect(m_folders, &QAbstractItemModel::layoutChanged, this, keepInView);
     connect(DriveComboBox, &QComboBox::activated, this, [this](int index) {
         if (index >= 0 && index < m_drives.size())
             showFolder(m_drives.at(index).root);
     });
     connect(DirectoryListBox->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) {
-                if (!m_applying && current.isValid())
-                    m_page.setFolder(m_folders->filePath(current));
+                if (m_applying || !current.isValid())
+                    return;
+                m_folderToSelect.clear(); // the user's choice now
+                m_page.setFolder(m_folders->filePath(current));
             });
     connect(eMailNoteMemo, &QPlainTextEdit::textChanged, this,
             [this] { m_page.setNote(eMailNoteMemo->toPlainText()); });
     connect(&m_page, &MailPage::changed, this, &TMailPage::applyPage);
     connect(&m_page, &MailPage::statusLineAdded, StatusMemo, &QPlainTextEdit::appendPlainText);
     connect(&m_page.files, &QAbstractItemModel::modelReset, this, [this] {
+        FolderLBL->setText(QDir::toNativeSeparators(QDir::cleanPath(m_page.files.folder())));
         if (m_page.files.folder() != m_folders->filePath(DirectoryListBox->currentIndex()))
             showFolder(m_page.files.folder());
     });
@@ -200,10 +219,28 @@ void TMailPage::showFolder(const QString& folder)
     const QString root = drive >= 0 ? m_drives.at(drive).root : folder;
     m_applying = true;
     DirectoryListBox->setRootIndex(m_folders->setRootPath(root));
-    const QModelIndex shown = m_folders->index(folder);
-    DirectoryListBox->setCurrentIndex(shown);
-    DirectoryListBox->scrollTo(shown);
     m_applying = false;
+    selectInTree(folder);
+}
+
+void TMailPage::selectInTree(const QString& folder)
+{
+    m_folderToSelect = QDir::cleanPath(folder);
+    const QModelIndex shown = m_folders->index(m_folderToSelect);
+    m_applying = true;
+    DirectoryListBox->setCurrentIndex(shown);
+    DirectoryListBox->scrollTo(shown, QAbstractItemView::PositionAtCenter);
+    m_applying = false;
+}
+
+void TMailPage::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Scrolled while hidden, the tree had no height to scroll in; it has one once laid out.
+    QTimer::singleShot(0, this, [this] {
+        if (!m_folderToSelect.isEmpty())
+            selectInTree(m_folderToSelect);
+    });
 }
 
 void TMailPage::applyPage()

@@ -34,6 +34,8 @@ public:
 
     QLabel* AttachedFileLBL = nullptr;
     QComboBox* DriveComboBox = nullptr;
+    // The listed folder's path, which the drive box and a scrolled tree do not tell.
+    QLabel* FolderLBL = nullptr;
     QTreeView* DirectoryListBox = nullptr;
     QListView* CheckFileListBox = nullptr;
     QCheckBox* FileTypeItems[3] = {};
@@ -41,11 +43,16 @@ public:
     QPlainTextEdit* eMailNoteMemo = nullptr;
     QPlainTextEdit* StatusMemo = nullptr;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     QWidget* buildFileTypeGroup();
     QWidget* buildRecipientGroup();
     void rebuildDrives();
     void showFolder(const QString& folder);
+    // Makes `folder` the tree's current row and scrolls to it, once the tree has read its way there.
+    void selectInTree(const QString& folder);
     void applyPage();
 
     MailPage& m_page;
@@ -53,6 +60,7 @@ private:
     QStackedWidget* m_noteStack = nullptr;
     QStringList m_stickRoots;
     QList<MailDrive> m_drives;
+    QString m_folderToSelect; // kept in view while the tree reads the folders above it
     bool m_applying = false;
 };
 

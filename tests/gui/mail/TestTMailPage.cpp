@@ -7,11 +7,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeView>
 
 using namespace kfm;
 using namespace kfm::test;
@@ -72,6 +75,27 @@ private slots:
         QVERIFY(s.widget->eMailNoteMemo->isVisible());
         QVERIFY(!s.widget->StatusMemo->isVisible());
         QVERIFY(s.widget->DriveComboBox->count() > 0);
+    }
+
+    // The folder whose files are listed is the tree's current row, scrolled to, and its path is
+    // shown: at the first showing too, while the tree still reads the folders above it.
+    void showsTheListedFolder()
+    {
+        Shown s;
+        // Listed while the page is hidden, as the main window activates it before showing it.
+        s.widget->hide();
+        s.widget->resize(600, 220); // room for a few rows of the tree only
+        QTemporaryDir other;
+        QVERIFY(QDir(other.path()).mkpath("a/b/c/d"));
+        s.page->activate(other.filePath("a/b/c/d"));
+        s.widget->show();
+        const QString folder = QFileInfo(other.filePath("a/b/c/d")).canonicalFilePath();
+        QTreeView* tree = s.widget->DirectoryListBox;
+        const auto* model = static_cast<const QFileSystemModel*>(tree->model());
+        QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(model->filePath(tree->currentIndex())).canonicalFilePath(), folder, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(tree->viewport()->rect().intersects(tree->visualRect(tree->currentIndex())), 10000);
+        QCOMPARE(QFileInfo(s.widget->FolderLBL->text()).canonicalFilePath(), folder);
+        QVERIFY(s.widget->FolderLBL->isVisible());
     }
 
     void tickingAFileInTheListUpdatesTheLabel()
