@@ -123,8 +123,8 @@ void BoardPage::chooseFallbackRow(int row)
     SourceFile = BrowsedFile;
     const QFileInfo info(BrowsedFile);
     if (m_hooks.setCaption)
-        m_hooks.setCaption(SetupTexts::SelectedFileCaption(info.fileName(),
-                                                           QDir::toNativeSeparators(info.absolutePath() + u'/')));
+        m_hooks.setCaption(
+            SetupTexts::SelectedFileCaption(info.fileName(), QDir::toNativeSeparators(info.absolutePath() + u'/')));
 }
 
 void BoardPage::DisplayFileInfo(int row)

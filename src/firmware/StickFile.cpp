@@ -4,8 +4,8 @@
 #include "StickFileSystem.h"
 
 #include <QFileInfo>
-#include <QStorageInfo>
 #include <QRandomGenerator>
+#include <QStorageInfo>
 
 namespace kfm {
 

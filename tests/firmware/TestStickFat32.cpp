@@ -162,7 +162,8 @@ private slots:
         QCOMPARE(lines.size(), 3);
         QCOMPARE(lines[0], QString("File Copy Error"));
         QVERIFY2(lines[1].startsWith("cannot write "), qPrintable(lines[1]));
-        QVERIFY2(lines[2].startsWith("The stick has ") && lines[2].endsWith(" bytes free; the file needs 1048576 bytes."),
+        QVERIFY2(lines[2].startsWith("The stick has ") &&
+                     lines[2].endsWith(" bytes free; the file needs 1048576 bytes."),
                  qPrintable(lines[2]));
         QVERIFY(!QFileInfo::exists(StickFirmwarePath(stick.root(), stKelvorOut)));
         QCOMPARE(QDir(StickFirmwareFolder(stick.root(), stKelvorOut)).entryList(QDir::Files | QDir::Hidden),

@@ -183,9 +183,12 @@ private slots:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("written");
-        QTest::newRow("no suffix") << "crane7" << "crane7.kvpf";
-        QTest::newRow("other suffix") << "crane.7" << "crane.7.kvpf";
-        QTest::newRow("setup suffix") << "Crane.KVPF" << "Crane.KVPF";
+        QTest::newRow("no suffix") << "crane7"
+                                   << "crane7.kvpf";
+        QTest::newRow("other suffix") << "crane.7"
+                                      << "crane.7.kvpf";
+        QTest::newRow("setup suffix") << "Crane.KVPF"
+                                      << "Crane.KVPF";
     }
     void saveWithoutFileAsksAsSaveAsAndKeepsTheName()
     {
@@ -204,8 +207,8 @@ private slots:
         QCOMPARE(shown.defaultSuffix, QString("kvpf"));
         QCOMPARE(f.serverIn(f.path(written)), QString("first"));
         QCOMPARE(f.commands.CurrentSetupFile, f.path(written));
-        QCOMPARE(caption.last().at(0).toString(), "Selected File - [" + written + "] from Path [" +
-                                                      QDir::toNativeSeparators(f.dir.path() + "/") + "]");
+        QCOMPARE(caption.last().at(0).toString(),
+                 "Selected File - [" + written + "] from Path [" + QDir::toNativeSeparators(f.dir.path() + "/") + "]");
         QCOMPARE(f.recent.entries(), QStringList{f.path(written)});
 
         f.data.ParmSettings[tmdServerName].ParmValue = "second";
