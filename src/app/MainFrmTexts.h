@@ -12,4 +12,12 @@ inline const QString SaveBeforeExit = QStringLiteral("Save File before Exit?\nCa
 inline const QString VersionPrefix = QStringLiteral("Ver: ");
 inline const QString MailFolderOnStick = QStringLiteral("H3300DAT");
 
+// A close asked for while long work runs waits for it; a failure keeps the window open.
+inline const QString ClosingAfterStickWrite = QStringLiteral("Closing when the stick write ends...");
+inline const QString ClosingAfterMail = QStringLiteral("Closing when the mail is sent...");
+inline const QString ClosingAfterDownload = QStringLiteral("Closing when the download ends...");
+inline const QString NotClosedStickWrite = QStringLiteral("Not closed: the stick write failed");
+inline const QString NotClosedMail = QStringLiteral("Not closed: the mail was not sent");
+inline const QString NotClosedDownload = QStringLiteral("Not closed: the download failed");
+
 } // namespace kfm::texts

@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
@@ -25,6 +26,8 @@
 #include <QScreen>
 #include <QTableView>
 #include <QToolButton>
+
+#include <utility>
 
 namespace kfm {
 
@@ -101,6 +104,7 @@ MainFrmWiring::MainFrmWiring(TMainFrm& frm, MainFrmCommands& commands, Dialogs& 
             m_writing = false;
             applyWriteButton();
             done(result);
+            workEnded(CloseAfterWork::Work::StickWrite, result.outcome != StickWriteResult::Written);
         });
     };
 
@@ -108,6 +112,7 @@ MainFrmWiring::MainFrmWiring(TMainFrm& frm, MainFrmCommands& commands, Dialogs& 
     wireCloud();
     wireUpdates();
     frm.busy = [this] { return m_writing || m_commands.mail.sending() || m_commands.cloud.busy(); };
+    frm.installEventFilter(this);
     connect(&commands, &MainFrmCommands::captionChanged, frm.RibbonCaption, &QLabel::setText);
     connect(&commands, &MainFrmCommands::sticksCreated, this, &MainFrmWiring::wireSticks);
     connect(&commands, &MainFrmCommands::pcbVersionsChanged, this,
@@ -119,6 +124,33 @@ MainFrmWiring::MainFrmWiring(TMainFrm& frm, MainFrmCommands& commands, Dialogs& 
     });
     connect(frm.USBWriteGB, &QPushButton::clicked, &commands, &MainFrmCommands::USBWriteGBClick);
     wireQuickAccessBar();
+}
+
+bool MainFrmWiring::eventFilter(QObject* watched, QEvent* event)
+{
+    // The window refuses a close while work runs, so that the stick never keeps a half-made file;
+    // the user learns why, and the close follows when the work has ended.
+    if (watched == &m_frm && event->type() == QEvent::Close && m_frm.busy())
+        m_commands.shellLogic().setStatusPanel3(m_closeAfterWork.ask(runningWork()));
+    return QObject::eventFilter(watched, event);
+}
+
+CloseAfterWork::Work MainFrmWiring::runningWork() const
+{
+    if (m_writing)
+        return CloseAfterWork::Work::StickWrite;
+    if (m_commands.mail.sending())
+        return CloseAfterWork::Work::Mail;
+    return CloseAfterWork::Work::Download;
+}
+
+void MainFrmWiring::workEnded(CloseAfterWork::Work work, bool failed)
+{
+    const CloseAfterWork::Next next = m_closeAfterWork.ended(work, failed, m_frm.busy());
+    if (!next.status.isEmpty())
+        m_commands.shellLogic().setStatusPanel3(next.status);
+    if (next.close) // after the work's own handlers have returned
+        QMetaObject::invokeMethod(&m_frm, &QWidget::close, Qt::QueuedConnection);
 }
 
 void MainFrmWiring::wireQuickAccessBar()
@@ -172,7 +204,11 @@ void MainFrmWiring::wireMailPage()
     connect(&mail, &MailPage::changed, this, [this] { m_frm.SendMailGB->setEnabled(m_commands.mail.sendEnabled()); });
     mail.runJob = [this](std::shared_ptr<MailSendJob> job, std::function<void()> done) {
         RunOnWorker(
-            &m_frm, [job] { job->run(); }, std::move(done));
+            &m_frm, [job] { job->run(); },
+            [this, job, done = std::move(done)] {
+                done();
+                workEnded(CloseAfterWork::Work::Mail, !job->result().sent);
+            });
     };
 }
 
@@ -181,8 +217,17 @@ void MainFrmWiring::wireCloud()
     CloudSession& cloud = m_commands.cloud;
     m_cloudWindow = new TCheckCloudFiles(cloud, &m_frm);
     cloud.runOnWorker = [this](std::function<void()> work, std::function<void()> done) {
-        RunOnWorker(&m_frm, std::move(work), std::move(done));
+        RunOnWorker(&m_frm, std::move(work), [this, done = std::move(done)] {
+            done();
+            if (m_commands.cloud.busy())
+                return; // the session's next step runs on
+            workEnded(CloseAfterWork::Work::Download, std::exchange(m_downloadFailed, false));
+        });
     };
+    connect(&cloud, &CloudSession::fileDone, this, [this](const QString&, const QString& error) {
+        if (!error.isEmpty())
+            m_downloadFailed = true;
+    });
     connect(m_frm.DropBoxConnectGB, &QPushButton::clicked, &cloud, &CloudSession::DropBoxConnectGBClick);
     connect(m_frm.GetFolderListGB, &QPushButton::clicked, &cloud, &CloudSession::GetFolderListGBClick);
     connect(m_frm.DisconnectDropBoxGB, &QPushButton::clicked, &cloud, &CloudSession::DisconnectDropBoxGBClick);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/CloseAfterWork.h"
+
 #include <QObject>
 
 #include <array>
@@ -39,7 +41,14 @@ public:
     TCheckCloudFiles* cloudWindow() const { return m_cloudWindow; }
     TParameterFrame* boardFrame(int board) const { return m_boardFrames.at(static_cast<std::size_t>(board)); }
 
+protected:
+    // Sees the window's close before the window refuses it for running work.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    CloseAfterWork::Work runningWork() const;
+    // Work has ended: closes the window now when the user asked while it ran.
+    void workEnded(CloseAfterWork::Work work, bool failed);
     void wireQuickAccessBar();
     void wireNameLinking();
     void wireSticks(StickState* state);
@@ -61,6 +70,8 @@ private:
     std::array<TParameterFrame*, 4> m_boardFrames{};
     std::function<void()> m_pendingConfigWrite;
     bool m_writing = false;
+    CloseAfterWork m_closeAfterWork;
+    bool m_downloadFailed = false; // a file of the running cloud work did not come
     bool m_ioLinkPlaced = false;
     std::unique_ptr<WorkerThreads> m_updateWorkers;
 };
