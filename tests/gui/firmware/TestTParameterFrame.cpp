@@ -110,6 +110,33 @@ private slots:
         QVERIFY(frame.rect().contains(frame.FileInfoMemo()->geometry()));
     }
 
+    // Without catalogue files the grid's one row shows the browsed file: clicking it selects that
+    // file, with no catalogue details beside it.
+    void clickOnBrowsedRowSelectsIt()
+    {
+        QTemporaryDir root;
+        QTemporaryDir elsewhere;
+        const QString chosen = elsewhere.filePath("special.kfwf");
+        QVERIFY(WriteFile(chosen, FirmwareImage(100)));
+        FakeDialogs dialogs;
+        BoardPageHooks hooks;
+        hooks.documentsFolder = [&] { return root.path(); };
+        BoardPage page(stKelvorIn, ApplicationFiles[stKelvorIn], dialogs, hooks);
+        TParameterFrame frame(page);
+        page.activate(root.path());
+        dialogs.setNextFileName(chosen);
+        page.BrowseFilesonPC();
+        frame.refresh();
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        QTableView* grid = frame.FilesonPCSG();
+        QCOMPARE(grid->model()->index(2, 1).data().toString(), QString("special.kfwf"));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(2, 1)).center());
+        QCOMPARE(page.SourceFile, chosen);
+        QVERIFY(grid->selectionModel()->isRowSelected(2, {}));
+        QCOMPARE(frame.FileInfoMemo()->toPlainText(), QString());
+    }
+
     void browsedFileNameElidedWithToolTip()
     {
         QTemporaryDir root;
