@@ -3,6 +3,7 @@
 #include "cloud/CloudSession.h"
 #include "cloud/CloudTexts.h"
 
+#include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -91,6 +92,14 @@ void TCheckCloudFiles::keyPressEvent(QKeyEvent* event)
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+void TCheckCloudFiles::closeEvent(QCloseEvent* event)
+{
+    // The session hides the window once it is closed; while a download runs it stays.
+    event->ignore();
+    if (CloseGB->isEnabled())
+        CloseGB->click();
 }
 
 void TCheckCloudFiles::applySession()

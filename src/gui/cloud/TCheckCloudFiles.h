@@ -29,6 +29,8 @@ public:
 protected:
     // Esc does what "Close" does: the frame has no close box.
     void keyPressEvent(QKeyEvent* event) override;
+    // Some window managers draw a close box whatever the frame asks for: it does what "Close" does.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void applySession();

@@ -154,9 +154,16 @@ private slots:
     }
 
     // The frame has a title but no close box and cannot be resized; Esc is the keyboard's "Close" and,
-    // like the button, waits for a running download.
+    // like the button, waits for a running download. So does a close box a window manager draws anyway.
+    void escapeClosesAFixedFrameWithoutCloseBox_data()
+    {
+        QTest::addColumn<bool>("byKey");
+        QTest::newRow("Esc") << true;
+        QTest::newRow("window manager's close") << false;
+    }
     void escapeClosesAFixedFrameWithoutCloseBox()
     {
+        QFETCH(bool, byKey);
         Program p;
         TCheckCloudFiles* window = p.window();
         const Qt::WindowFlags flags = window->windowFlags();
@@ -169,13 +176,20 @@ private slots:
         QCOMPARE(window->minimumSize(), window->maximumSize());
         QVERIFY(window->width() >= 465 && window->height() >= 338);
 
+        const auto closeIt = [&] {
+            if (byKey)
+                QTest::keyClick(window->FilesTV, Qt::Key_Escape);
+            else
+                window->close();
+        };
         QTest::mouseClick(window->DownloadAllGB, Qt::LeftButton);
-        QTest::keyClick(window->FilesTV, Qt::Key_Escape);
+        closeIt();
         QVERIFY(window->isVisible());
+        QVERIFY(p.commands->cloud.busy());
         p.store->go.release(3);
         QTRY_VERIFY_WITH_TIMEOUT(!p.commands->cloud.busy(), 10000);
 
-        QTest::keyClick(window->FilesTV, Qt::Key_Escape);
+        closeIt();
         QVERIFY(!window->isVisible());
         QCOMPARE(p.frm->AdvToolBarPager1->currentIndex(), 0);
         QCOMPARE(p.frm->ConnLbl->text(), QStringLiteral("Not connected"));
