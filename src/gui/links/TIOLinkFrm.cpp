@@ -9,6 +9,8 @@
 #include "setup/SetupData.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QDropEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -90,6 +92,13 @@ void TIOLinkFrm::FormCreate(bool developerWorkstation)
     deleteKey->setShortcutContext(Qt::WidgetShortcut); // an open editor keeps its own Delete
     m_grid->addAction(deleteKey);
     connect(deleteKey, &QAction::triggered, this, &TIOLinkFrm::deleteLinkOfRow);
+    // A name copied in the IO names grid pastes as it drops; other text is no name and is ignored.
+    auto* paste = new QAction(m_grid);
+    paste->setObjectName(QStringLiteral("PasteIOName"));
+    paste->setShortcut(QKeySequence::Paste);
+    paste->setShortcutContext(Qt::WidgetShortcut);
+    m_grid->addAction(paste);
+    connect(paste, &QAction::triggered, this, [this] { addName(QApplication::clipboard()->mimeData()); });
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_grid, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { m_popup->popup(m_grid->viewport()->mapToGlobal(pos)); });

@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
@@ -181,6 +182,16 @@ void MainFrmWiring::wireNameLinking()
     connect(command, &QAction::triggered, this, [this, names] {
         const std::unique_ptr<QMimeData> name(names->model()->mimeData({names->currentIndex()}));
         m_ioLink->addName(name.get());
+    });
+    // Ctrl+C takes the name along for Ctrl+V on the link grid, as a drag does.
+    auto* copy = new QAction(names);
+    copy->setObjectName(QStringLiteral("CopyIONameMNU"));
+    copy->setShortcut(QKeySequence::Copy);
+    copy->setShortcutContext(Qt::WidgetShortcut);
+    names->addAction(copy);
+    connect(copy, &QAction::triggered, this, [names] {
+        if (QMimeData* name = names->model()->mimeData({names->currentIndex()}))
+            QApplication::clipboard()->setMimeData(name);
     });
     const auto apply = [this, command] {
         const tIOBlock block = m_commands.names.block();

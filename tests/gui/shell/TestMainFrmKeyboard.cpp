@@ -9,6 +9,7 @@
 #include "setup/SetupFile.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListView>
@@ -236,6 +237,48 @@ private slots:
         linkFrm->close();
         page->selectBlock(ioKvIn1);
         QVERIFY(!command->isEnabled());
+    }
+
+    // Ctrl+C on a name and Ctrl+V on the link grid do what a drag from the one onto the other does;
+    // other text pasted there is no name and changes nothing.
+    void copiedNamePastesIntoTheLinks()
+    {
+        Program p;
+        QVERIFY(p.show());
+        SysSettingsPage* page = p.wiring->sysSettings();
+        QTableView* names = page->namesGrid();
+        page->interconnectEditorButton()->click();
+        TIOLinkFrm* linkFrm = p.wiring->ioLink();
+        QVERIFY(QTest::qWaitForWindowExposed(linkFrm));
+        QTableView* links = linkFrm->findChild<QTableView*>("IOLinkSG");
+        const auto copyName = [&](int block, int row) {
+            p.frm->activateWindow();
+            QTRY_COMPARE(QApplication::activeWindow(), p.frm.get());
+            page->selectBlock(block);
+            names->setFocus();
+            names->setCurrentIndex(names->model()->index(row, 2));
+            QTest::keySequence(names, QKeySequence::Copy);
+        };
+        const auto paste = [&] {
+            linkFrm->activateWindow();
+            QTRY_COMPARE(QApplication::activeWindow(), linkFrm);
+            links->setFocus();
+            QTest::keySequence(links, QKeySequence::Paste);
+        };
+
+        copyName(ioKvOut2, 3);
+        QCOMPARE(QApplication::clipboard()->text(), names->model()->index(3, 2).data().toString());
+        paste();
+        QCOMPARE(p.logic->data.LinkData[8].Output, std::int8_t(8));
+        copyName(ioKvIn1, 2);
+        paste();
+        QCOMPARE(p.logic->data.LinkData[8].Input, QList<std::uint8_t>{std::uint8_t(InputNumber(ioKvIn1, 1))});
+
+        QApplication::clipboard()->setText("Input #1.2");
+        paste();
+        QCOMPARE(links->model()->rowCount(), 2);
+        QVERIFY(p.dialogs.shown.isEmpty());
+        linkFrm->close();
     }
 
     // The drop-down parts of "File Save" and "File Open" open from the keyboard, and their entries
