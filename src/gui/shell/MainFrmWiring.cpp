@@ -104,8 +104,8 @@ MainFrmWiring::MainFrmWiring(TMainFrm& frm, MainFrmCommands& commands, Dialogs& 
             QApplication::restoreOverrideCursor();
             m_writing = false;
             applyWriteButton();
-            done(result);
-            workEnded(CloseAfterWork::Work::StickWrite, result.outcome != StickWriteResult::Written);
+            finishWork(CloseAfterWork::Work::StickWrite, result.outcome != StickWriteResult::Written,
+                       [&] { done(result); });
         });
     };
 
@@ -143,6 +143,17 @@ CloseAfterWork::Work MainFrmWiring::runningWork() const
     if (m_commands.mail.sending())
         return CloseAfterWork::Work::Mail;
     return CloseAfterWork::Work::Download;
+}
+
+void MainFrmWiring::finishWork(CloseAfterWork::Work work, bool failed, const std::function<void()>& done)
+{
+    // A failure's status shows beside its message box, which `done` opens; a close waits until the
+    // boxes of `done` are answered.
+    if (failed)
+        workEnded(work, true);
+    done();
+    if (!failed)
+        workEnded(work, false);
 }
 
 void MainFrmWiring::workEnded(CloseAfterWork::Work work, bool failed)
@@ -216,10 +227,7 @@ void MainFrmWiring::wireMailPage()
     mail.runJob = [this](std::shared_ptr<MailSendJob> job, std::function<void()> done) {
         RunOnWorker(
             &m_frm, [job] { job->run(); },
-            [this, job, done = std::move(done)] {
-                done();
-                workEnded(CloseAfterWork::Work::Mail, !job->result().sent);
-            });
+            [this, job, done = std::move(done)] { finishWork(CloseAfterWork::Work::Mail, !job->result().sent, done); });
     };
 }
 

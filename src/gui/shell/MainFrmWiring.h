@@ -5,6 +5,7 @@
 #include <QObject>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 namespace kfm {
@@ -49,6 +50,8 @@ private:
     CloseAfterWork::Work runningWork() const;
     // Work has ended: closes the window now when the user asked while it ran.
     void workEnded(CloseAfterWork::Work work, bool failed);
+    // Runs the work's own end handler `done` and tells the close about the end.
+    void finishWork(CloseAfterWork::Work work, bool failed, const std::function<void()>& done);
     void wireQuickAccessBar();
     void wireNameLinking();
     void wireSticks(StickState* state);
