@@ -1,5 +1,6 @@
 #include "TMainFrm.h"
 
+#include "gui/widgets/ElidedLabel.h"
 #include "gui/widgets/KeyboardNavigation.h"
 #include "gui/widgets/Mnemonics.h"
 #include "gui/widgets/WindowFont.h"
@@ -271,7 +272,7 @@ void TMainFrm::buildStatusBar()
     StatusBar->setFixedHeight(StatusBarHeight);
     StatusBar->setSizeGripEnabled(false);
     for (int i = 0; i < 4; ++i) {
-        StatusPanels[i] = named<QLabel>("StatusPanel");
+        StatusPanels[i] = named<ElidedLabel>("StatusPanel");
         StatusPanels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
         // The last panel reaches to the window's edge, so the longer texts of panel 3 stay readable;
         // the others grow when their text needs it.

@@ -7,6 +7,7 @@
 #include "shell/tInfo.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -15,6 +16,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 
 #include <stdexcept>
 
@@ -44,6 +46,34 @@ class TestTMainFrm : public QObject
     };
 
 private slots:
+    // A refusal can be far longer than the window is wide: the panel stays inside the window, shows
+    // the start with "…", and its tooltip and a click show the whole text.
+    void longStatusTextIsReadableWhole()
+    {
+        Window w;
+        w.frm.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w.frm));
+        const QString whole = "Update check failed: The package " + QString(160, u'x') +
+                              ".tar.gz is refused and nothing was installed. End of the reason.";
+        w.logic.setStatusPanel3(whole);
+        QLabel* panel = w.frm.findChild<QLabel*>("StatusPanel3");
+        QTRY_VERIFY(panel->isVisible());
+        QApplication::processEvents();
+        QCOMPARE(w.frm.size(), QSize(988, 655));
+        const QRect inWindow(panel->mapTo(&w.frm, QPoint(0, 0)), panel->size());
+        QVERIFY2(w.frm.rect().contains(inWindow), qPrintable(QString::number(inWindow.right())));
+        QCOMPARE(panel->text(), whole);
+        QCOMPARE(panel->toolTip(), whole);
+        QCOMPARE(panel->property("shownText").toString().right(1), QString(u'…'));
+        QTest::mouseClick(panel, Qt::LeftButton, {}, QPoint(5, panel->height() / 2));
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), whole);
+
+        w.logic.setStatusPanel3("No New Version Found"); // a short text is shown as it is
+        QApplication::processEvents();
+        QCOMPARE(panel->property("shownText").toString(), QString("No New Version Found"));
+    }
+
     void layoutAfterCreation()
     {
         Window w;
