@@ -23,6 +23,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <memory>
+#include <vector>
+
 namespace kfm {
 
 namespace {
@@ -216,7 +219,27 @@ QWidget* TMainFrm::buildToolsPage()
     row->addWidget(USBStickRG);
     row->addWidget(SendMailGB);
     row->addStretch(1);
+    reserveStickRows();
     return page;
+}
+
+void TMainFrm::reserveStickRows()
+{
+    // The stick list has room for a full column from the start, measured with stand-ins as the style
+    // and font lay one out: the ribbon, and the pages below it, keep their place as sticks come and go.
+    auto* grid = static_cast<QGridLayout*>(USBStickRG->layout());
+    const int column = grid->columnCount();
+    std::vector<std::unique_ptr<QRadioButton>> standIns;
+    for (int row = 0; row < StickRowsPerColumn; ++row) {
+        auto& standIn = standIns.emplace_back(std::make_unique<QRadioButton>(QStringLiteral("X"), USBStickRG));
+        QSizePolicy policy = standIn->sizePolicy();
+        policy.setRetainSizeWhenHidden(true); // counted while never shown
+        standIn->setSizePolicy(policy);
+        grid->addWidget(standIn.get(), row, column);
+    }
+    grid->invalidate();
+    USBStickRG->setMinimumHeight(0);
+    USBStickRG->setMinimumHeight(USBStickRG->minimumSizeHint().height());
 }
 
 QWidget* TMainFrm::buildWebPage()
@@ -306,6 +329,9 @@ void TMainFrm::applyControls()
     StatusPanels[3]->setToolTip(c.statusPanel3); // an update's outcome can be longer than the window is wide
     Write2HexGB->setVisible(c.write2HexVisible);
     Write2DfuGB->setVisible(c.write2DfuVisible);
+    // A technician's computer has no developer tools: their page would be empty.
+    AdvToolBarPager1->setTabVisible(AdvToolBarPager1->indexOf(Write2HexGB->parentWidget()),
+                                    c.write2HexVisible || c.write2DfuVisible);
     PCBVersionRG->setVisible(c.pcbVersionVisible);
     SerialNumberEDT->setVisible(c.serialNumberVisible);
     SendMailGB->setVisible(c.sendMailVisible);
@@ -347,6 +373,8 @@ bool TMainFrm::event(QEvent* event)
         fitToContent();
     if (event->type() == QEvent::FontChange && StatusPanels[0])
         applyControls(); // the status panels grow for their texts
+    if (event->type() == QEvent::FontChange && USBStickRG)
+        reserveStickRows();
     return handled;
 }
 

@@ -84,6 +84,7 @@ private:
     void fitToContent();
     QWidget* buildQuickAccessBar();
     QWidget* buildToolsPage();
+    void reserveStickRows();
     QWidget* buildWebPage();
     QWidget* buildDevToolsPage();
     QWidget* buildMailPage();

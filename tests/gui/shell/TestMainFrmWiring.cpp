@@ -33,10 +33,10 @@ struct Program : TestComposition
     std::unique_ptr<TMainFrm> frm;
     MainFrmWiring* wiring = nullptr;
 
-    Program()
+    explicit Program(DeploymentConfig deployment = {}) : TestComposition(std::move(deployment))
     {
         frm = std::make_unique<TMainFrm>(*logic);
-        wiring = new MainFrmWiring(*frm, *commands, dialogs, false);
+        wiring = new MainFrmWiring(*frm, *commands, dialogs, TMainFrmLogic::isDeveloperWorkstation(env));
         logic->FormCreate();
     }
 };
@@ -70,6 +70,71 @@ private slots:
         QPushButton* menuCode = p.frm->findChild<QPushButton*>("WriteMenuCCodeGB");
         QVERIFY(menuCode && !menuCode->isVisibleTo(p.frm.get())); // not a developer workstation
         QCOMPARE(p.frm->findChild<QGroupBox*>("PCBVersionRG")->findChildren<QRadioButton*>().size(), 1);
+    }
+
+    // The ribbon keeps its height whatever the stick list holds, so the pages below never move.
+    void ribbonKeepsItsHeightAsSticksComeAndGo()
+    {
+        Program p;
+        p.frm->show();
+        QVERIFY(QTest::qWaitForWindowExposed(p.frm.get()));
+        QWidget* ribbon = p.frm->findChild<QWidget*>("AdvToolBarPager1Frame");
+        QVERIFY(ribbon);
+        const auto layoutNow = [&] {
+            // New items are shown and laid out by posted events.
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            return std::pair(ribbon->height(), p.frm->AdvPager->y());
+        };
+        const auto noSticks = layoutNow();
+        QStringList roots;
+        for (const int count : {1, 2, 3, 5}) {
+            while (roots.size() < count) {
+                roots.append(p.dir.filePath(QString("stick%1").arg(roots.size())));
+                QDir().mkpath(roots.last());
+                p.lister->plugIn(StickInfo{roots.last(), "KELVOR", "FAT32", 1 << 30});
+            }
+            p.commands->sticks()->USBDelayTimerTimer();
+            p.commands->sticks()->USBDelayTimerTimer();
+            QCOMPARE(p.frm->USBStickRG->findChildren<QRadioButton*>().size(), count);
+            QCOMPARE(layoutNow(), noSticks);
+        }
+        for (const QString& root : roots)
+            p.lister->pullOut(root);
+        p.commands->sticks()->USBDelayTimerTimer();
+        p.commands->sticks()->USBDelayTimerTimer();
+        QVERIFY(p.frm->USBStickRG->findChildren<QRadioButton*>().isEmpty());
+        QCOMPARE(layoutNow(), noSticks);
+    }
+
+    // The developer tools page is there only where it holds tools: on the first three developer
+    // computers. The fourth gets the menu code button of the settings page, not these tools.
+    void devToolsPageOnlyWithTools_data()
+    {
+        QTest::addColumn<QStringList>("developerComputers");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("technician") << QStringList{} << false;
+        QTest::newRow("other computers") << QStringList{"bench1", "bench2"} << false;
+        QTest::newRow("developer") << QStringList{"bench1", "pc"} << true;
+        QTest::newRow("menu code computer") << QStringList{"", "", "", "pc"} << false;
+    }
+    void devToolsPageOnlyWithTools()
+    {
+        QFETCH(QStringList, developerComputers);
+        QFETCH(bool, shown);
+        DeploymentConfig deployment;
+        deployment.developerComputerNames = developerComputers;
+        Program p(deployment);
+        p.frm->show();
+        QTabWidget* ribbon = p.frm->AdvToolBarPager1;
+        QWidget* devTools = p.frm->findChild<QWidget*>("DevToolsPage");
+        QVERIFY(devTools);
+        const int index = ribbon->indexOf(devTools);
+        QCOMPARE(ribbon->tabText(index), QString("Dev Tools"));
+        QCOMPARE(ribbon->isTabVisible(index), shown);
+        QCOMPARE(p.frm->Write2HexGB->isVisibleTo(devTools), shown);
+        QCOMPARE(p.frm->Write2DfuGB->isVisibleTo(devTools), shown);
+        QVERIFY(ribbon->isTabVisible(ribbon->indexOf(p.frm->findChild<QWidget*>("ToolsPage"))));
     }
 
     // A stick arrives, is chosen and read; the Kelvor-140 firmware chosen on its page is written with the
