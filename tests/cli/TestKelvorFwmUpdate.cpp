@@ -51,6 +51,19 @@ struct Desk
         WritePackage(path, ProgramFiles(Version(version)) + extra);
         return path;
     }
+    // A deployment file that points the update client at `peer` and trusts this desk's key.
+    QString deployment(const FtpPeer& peer) const
+    {
+        const QString config = dir.filePath("deploy.ini");
+        QSettings ini(config, QSettings::IniFormat);
+        ini.setValue("Update/Host", "127.0.0.1");
+        ini.setValue("Update/Port", peer.port());
+        ini.setValue("Update/UserName", Account);
+        ini.setValue("Update/Password", Password);
+        ini.setValue("Update/CaFile", peer.caFile());
+        ini.setValue("Update/PublicKey", QString::fromLatin1(ReadAll(publicKey)).trimmed());
+        return config;
+    }
     CliRun sign(const char* version, const QStringList& packages)
     {
         QStringList args{"sign-update", "--secret", secret, "--version", version, "--out", release};
@@ -189,16 +202,7 @@ private slots:
                 bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 4);
             QVERIFY(peer.put("systemfw/" + name, bytes));
         }
-        const QString config = desk.dir.filePath("deploy.ini");
-        {
-            QSettings ini(config, QSettings::IniFormat);
-            ini.setValue("Update/Host", "127.0.0.1");
-            ini.setValue("Update/Port", peer.port());
-            ini.setValue("Update/UserName", Account);
-            ini.setValue("Update/Password", Password);
-            ini.setValue("Update/CaFile", peer.caFile());
-            ini.setValue("Update/PublicKey", QString::fromLatin1(ReadAll(desk.publicKey)).trimmed());
-        }
+        const QString config = desk.deployment(peer);
         const QString folder = desk.dir.filePath("apps/KelvorFirmwareManager");
         QVERIFY(MakeInstall(folder, Version(FileVersion)));
         const auto before = Tree(folder);
@@ -243,16 +247,7 @@ private slots:
         QVERIFY2(peer.started(), qPrintable(peer.error()));
         for (const QString& name : QDir(desk.release).entryList(QDir::Files))
             QVERIFY(peer.put("systemfw/" + name, ReadAll(QDir(desk.release).filePath(name))));
-        const QString config = desk.dir.filePath("deploy.ini");
-        {
-            QSettings ini(config, QSettings::IniFormat);
-            ini.setValue("Update/Host", "127.0.0.1");
-            ini.setValue("Update/Port", peer.port());
-            ini.setValue("Update/UserName", Account);
-            ini.setValue("Update/Password", Password);
-            ini.setValue("Update/CaFile", peer.caFile());
-            ini.setValue("Update/PublicKey", QString::fromLatin1(ReadAll(desk.publicKey)).trimmed());
-        }
+        const QString config = desk.deployment(peer);
         const QString original = desk.dir.filePath("original/KelvorFirmwareManager");
         QVERIFY(MakeInstall(original, Version(FileVersion)));
         const auto before = Tree(original);
