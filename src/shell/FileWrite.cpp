@@ -22,15 +22,20 @@ QString SyncToDevice(QFileDevice& file)
         return {};
 #ifdef Q_OS_WIN
     if (::_commit(fd) != 0)
-        return QString::fromLocal8Bit(std::strerror(errno));
+        return SystemReason(errno);
 #else
     if (::fsync(fd) != 0 && errno != EINVAL) // EINVAL: a file that cannot be synced, such as a pipe
-        return QString::fromLocal8Bit(std::strerror(errno));
+        return SystemReason(errno);
 #endif
     return {};
 }
 
 } // namespace
+
+QString SystemReason(int code)
+{
+    return QString::fromLocal8Bit(std::strerror(code));
+}
 
 bool OpenForWhole(QSaveFile& file)
 {

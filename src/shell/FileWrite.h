@@ -16,6 +16,9 @@ QString WriteFileWhole(const QString& fileName, const QByteArray& bytes);
 // and bytes that wait in its buffer fail only in commit(), which then still renames the short file
 // into place and says it succeeded. These use it so that neither can happen.
 
+// The system's words for the error `code` (an errno value): "No space left on device".
+QString SystemReason(int code);
+
 // Opens `file` unbuffered, so every write reaches the system at once and fails there.
 bool OpenForWhole(QSaveFile& file);
 // Writes all of `data`, or says why not.

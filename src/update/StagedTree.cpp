@@ -1,12 +1,13 @@
 #include "StagedTree.h"
 
+#include "shell/FileWrite.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QStringList>
 
 #include <cerrno>
-#include <cstring>
 
 #ifdef Q_OS_WIN
 #include <io.h>
@@ -70,11 +71,6 @@ void StartWriting(const QString& path)
 #else
     Q_UNUSED(path)
 #endif
-}
-
-QString SystemReason(int code)
-{
-    return QString::fromLocal8Bit(std::strerror(code));
 }
 
 QString Settle(const QString& root)

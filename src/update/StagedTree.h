@@ -4,9 +4,6 @@
 
 namespace kfm::StagedTree {
 
-// The words of the system for the error `code` (an errno value): "No space left on device".
-QString SystemReason(int code);
-
 // Starts putting the file just unpacked on the disk while the next ones unpack, so that Settle()
 // mostly waits for nothing; does nothing where the system offers no such call.
 void StartWriting(const QString& path);

@@ -1,6 +1,7 @@
 #include "UpdateArchive.h"
 
 #include "StagedTree.h"
+#include "shell/FileWrite.h"
 
 #include <QDir>
 #include <QFile>
@@ -70,7 +71,7 @@ QString WriteError(archive* out)
     const int code = archive_errno(out);
     if (code <= 0)
         return text;
-    const QString reason = StagedTree::SystemReason(code);
+    const QString reason = SystemReason(code);
     return text.contains(reason) ? text : text + QStringLiteral(": ") + reason;
 }
 

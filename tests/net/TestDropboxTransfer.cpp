@@ -1,14 +1,10 @@
 #include "CloudStoreFixture.h"
+#include "FileSizeLimit.h"
 #include "cloud/CloudContentHash.h"
 #include "net/DropboxListing.h"
 
 #include <QJsonDocument>
 #include <QTemporaryDir>
-
-#include <csignal>
-#ifndef Q_OS_WIN
-#include <sys/resource.h>
-#endif
 
 using namespace kfm;
 using namespace kfm::test;
@@ -73,26 +69,6 @@ const CloudItem* Find(const QList<CloudItem>& items, const QString& path)
     }
     return nullptr;
 }
-
-#ifndef Q_OS_WIN
-// A file size limit for this process while it lives: writes past it fail as on a full disk.
-class FileSizeLimit final
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &m_old); }
-
-private:
-    rlimit m_old{};
-};
-#endif
 
 } // namespace
 

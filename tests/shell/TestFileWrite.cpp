@@ -1,3 +1,4 @@
+#include "FileSizeLimit.h"
 #include "shell/FileWrite.h"
 
 #include <QDir>
@@ -5,12 +6,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#ifndef Q_OS_WIN
-#include <csignal>
-#include <sys/resource.h>
-#endif
+#include <cerrno>
+#include <cstring>
 
 using namespace kfm;
+using namespace kfm::test;
 
 namespace {
 
@@ -19,33 +19,6 @@ QByteArray Read(const QString& path)
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
-
-#ifndef Q_OS_WIN
-// The disk runs full at `bytes` for this process: writes past it fail with EFBIG, as they fail with
-// ENOSPC on a full disk, instead of ending the process.
-class FileSizeLimit final
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        m_signal = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit limit{bytes, m_old.rlim_max};
-        m_set = setrlimit(RLIMIT_FSIZE, &limit) == 0;
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_signal);
-    }
-    bool set() const { return m_set; }
-
-private:
-    rlimit m_old{};
-    void (*m_signal)(int) = nullptr;
-    bool m_set = false;
-};
-#endif
 
 } // namespace
 

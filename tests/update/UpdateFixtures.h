@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FileSizeLimit.h"
 #include "update/ProgramVersion.h"
 #include "update/UpdateDescription.h"
 #include "update/UpdateInstall.h"
@@ -16,11 +17,6 @@
 
 #include <archive.h>
 #include <archive_entry.h>
-
-#ifndef Q_OS_WIN
-#include <csignal>
-#include <sys/resource.h>
-#endif
 
 namespace kfm::test {
 
@@ -158,35 +154,5 @@ inline QMap<QString, QByteArray> Tree(const QString& root)
     }
     return tree;
 }
-
-#ifndef Q_OS_WIN
-// While it lives, no file of this process grows past `bytes`: a write beyond fails with EFBIG as one on
-// a full disk fails with ENOSPC. The signal that would end the process instead is ignored meanwhile.
-class FileSizeLimit final
-{
-public:
-    Q_DISABLE_COPY_MOVE(FileSizeLimit)
-    explicit FileSizeLimit(rlim_t bytes) : m_signal(std::signal(SIGXFSZ, SIG_IGN))
-    {
-        rlimit limit{};
-        m_set = ::getrlimit(RLIMIT_FSIZE, &m_old) == 0;
-        limit = m_old;
-        limit.rlim_cur = bytes;
-        m_set = m_set && ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
-    }
-    ~FileSizeLimit()
-    {
-        if (m_set)
-            ::setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_signal);
-    }
-    bool set() const { return m_set; }
-
-private:
-    void (*m_signal)(int);
-    rlimit m_old{};
-    bool m_set = false;
-};
-#endif
 
 } // namespace kfm::test
