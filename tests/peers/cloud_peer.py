@@ -30,6 +30,9 @@ Commands on stdin, one JSON object per line, take effect before their ack:
   {"listing": "empty_pages"}     every page has no entries, a new cursor and has_more; "" lists again
 Exits when stdin closes or after --lifetime seconds, so a test that dies never leaves it behind.
 
+Fast enough for the benches: a file is read and hashed again only when its stat changes, and a download
+finds its file from the last walk, walking again only when a folder on its way changed since.
+
 Refusals echo the code, verifier or token they refuse, the way chatty servers do: the tests check that
 the client keeps every secret out of what it shows.
 """
@@ -42,6 +45,7 @@ import json
 import os
 import secrets
 import socket
+import stat
 import sys
 import threading
 import time
@@ -59,9 +63,34 @@ def emit(obj):
         sys.stdout.flush()
 
 
+# A file served at most this large is read whole and sent with its headers; a larger one goes by sendfile.
+WHOLE = 1024 * 1024
+# A stat taken this soon after a change may not tell the next change within the same clock tick apart:
+# what it shows is not trusted later.
+RECENT_NS = 1_000_000_000
+
+
 def content_hash(data):
     digests = b"".join(hashlib.sha256(data[i:i + BLOCK]).digest() for i in range(0, len(data), BLOCK))
     return hashlib.sha256(digests).hexdigest()
+
+
+def file_facts(full):
+    """A file's rev, size and content hash, read block by block so a large file never sits in memory."""
+    rev = hashlib.sha1()
+    digests = []
+    size = 0
+    with open(full, "rb") as f:
+        while block := f.read(BLOCK):
+            rev.update(block)
+            digests.append(hashlib.sha256(block).digest())
+            size += len(block)
+    return rev.hexdigest()[:16], size, hashlib.sha256(b"".join(digests)).hexdigest()
+
+
+def stat_key(st):
+    # ctime too: no one can set it, so a rewrite that keeps size and mtime still shows.
+    return st.st_size, st.st_mtime_ns, st.st_ctime_ns, st.st_ino, st.st_dev
 
 
 def b64url(data):
@@ -92,6 +121,7 @@ class State:
         self.deep = 0
         self.listing = ""
         self.times = {}
+        self.tree = Tree(args.root)
         if args.times:
             with open(args.times, encoding="utf-8") as f:
                 self.times = json.load(f)
@@ -110,39 +140,116 @@ class State:
         return token
 
 
-def walk(root, times, parents_last):
-    """The tree's entries, depth first, in name order; a folder before its items unless parents_last."""
-    entries = []
+def entry_id(path_lower):
+    return "id:" + b64url(hashlib.sha256(path_lower.encode()).digest()[:12])
 
-    def visit(folder, display):
-        for name in sorted(os.listdir(folder)):
-            full = os.path.join(folder, name)
-            path = display + "/" + name
-            if os.path.isdir(full):
-                entry = {".tag": "folder", "name": name, "path_lower": path.lower(), "path_display": path,
-                         "id": "id:" + b64url(hashlib.sha256(path.lower().encode()).digest()[:12])}
-                if not parents_last:
-                    entries.append(entry)
-                visit(full, path)
-                if parents_last:
-                    entries.append(entry)
-            elif os.path.isfile(full):
-                with open(full, "rb") as f:
-                    data = f.read()
-                stamp = times.get(path) or iso(os.stat(full).st_mtime)
-                entries.append({".tag": "file", "name": name, "path_lower": path.lower(), "path_display": path,
-                                "id": "id:" + b64url(hashlib.sha256(path.lower().encode()).digest()[:12]),
-                                "client_modified": stamp, "server_modified": stamp,
-                                "rev": hashlib.sha1(data).hexdigest()[:16], "size": len(data),
-                                "is_downloadable": True, "content_hash": content_hash(data)})
 
-    visit(root, "")
-    return entries
+def is_dir(item):
+    try:
+        return item.is_dir()
+    except OSError:
+        return False
+
+
+def is_file(item):
+    try:
+        return item.is_file()
+    except OSError:
+        return False
+
+
+class Tree:
+    """The folder under --root as the store lists it. Used under LOCK only."""
+
+    def __init__(self, root):
+        self.root = root
+        self.facts = {}  # full path -> (stat key, rev, size, content hash) of files not changed of late
+        self.files = {}  # path_lower -> (full path, path_display): the file of that name the last walk met first
+        self.folders = {}  # path_lower -> [(full path, stat key, or None if changed of late)], the root's ""
+
+    def file_entry(self, full, path, st, times, since, facts):
+        key = stat_key(st)
+        known = self.facts.get(full)
+        if known is None or known[0] != key:
+            known = (key,) + file_facts(full)
+        if st.st_ctime_ns < since - RECENT_NS:
+            facts[full] = known
+        _, rev, size, digest = known
+        stamp = times.get(path) or iso(st.st_mtime)
+        return {".tag": "file", "name": path.rsplit("/", 1)[1], "path_lower": path.lower(), "path_display": path,
+                "id": entry_id(path.lower()), "client_modified": stamp, "server_modified": stamp, "rev": rev,
+                "size": size, "is_downloadable": True, "content_hash": digest}
+
+    def walk(self, times, parents_last):
+        """The tree's entries, depth first, in name order; a folder before its items unless parents_last."""
+        since = time.time_ns()
+        entries = []
+        files = {}
+        folders = {}
+        facts = {}
+
+        def folder_seen(path_lower, full, st):
+            key = stat_key(st) if st.st_ctime_ns < since - RECENT_NS else None
+            folders.setdefault(path_lower, []).append((full, key))
+
+        def visit(folder, display):
+            with os.scandir(folder) as items:
+                items = sorted(items, key=lambda item: item.name)
+            for item in items:
+                path = display + "/" + item.name
+                if is_dir(item):
+                    folder_seen(path.lower(), item.path, item.stat())
+                    entry = {".tag": "folder", "name": item.name, "path_lower": path.lower(), "path_display": path,
+                             "id": entry_id(path.lower())}
+                    if not parents_last:
+                        entries.append(entry)
+                    visit(item.path, path)
+                    if parents_last:
+                        entries.append(entry)
+                elif is_file(item):
+                    entries.append(self.file_entry(item.path, path, item.stat(), times, since, facts))
+                    files.setdefault(path.lower(), (item.path, path))
+
+        folder_seen("", self.root, os.stat(self.root))
+        visit(self.root, "")
+        self.facts, self.files, self.folders = facts, files, folders
+        return entries
+
+    def folders_unchanged(self, wanted):
+        # Every folder on the way, in any case, as the last walk saw it: then the same file comes first.
+        parts = wanted.split("/")
+        for depth in range(1, len(parts)):
+            seen = self.folders.get("/".join(parts[:depth]))
+            if not seen:
+                return False
+            for full, key in seen:
+                try:
+                    if key is None or stat_key(os.stat(full)) != key:
+                        return False
+                except OSError:
+                    return False
+        return True
+
+    def find(self, wanted, times):
+        """The entry and full path of the file a walk meets first with path_lower `wanted`; None if none."""
+        since = time.time_ns()
+        known = self.files.get(wanted)
+        if known is not None and self.folders_unchanged(wanted):
+            full, path = known
+            try:
+                st = os.stat(full)
+            except OSError:
+                st = None
+            if st is not None and stat.S_ISREG(st.st_mode):
+                return self.file_entry(full, path, st, times, since, self.facts), full
+        entries = self.walk(times, False)
+        entry = next((e for e in entries if e["path_lower"] == wanted and e[".tag"] == "file"), None)
+        return None if entry is None else (entry, self.files[wanted][0])
 
 
 def listed(state):
     """The entries a listing shows: the tree's, with the replaced fields and the deep file."""
-    entries = walk(state.args.root, state.times, state.args.parents_last)
+    entries = state.tree.walk(state.times, state.args.parents_last)
     for entry in entries:
         for field, value in state.listed.get(entry["path_lower"], {}).items():
             if value is None:
@@ -159,6 +266,9 @@ def listed(state):
 class Handler(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
     server_version = "CloudPeer/1"
+    disable_nagle_algorithm = True
+    # Buffered, so that headers and a small body leave in one segment; flushed after each request.
+    wbufsize = 64 * 1024
     state = None  # set in main
 
     def log_message(self, *args):
@@ -335,23 +445,27 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send(400, 'HTTP header "Dropbox-API-Arg": could not decode input as JSON', "text/plain")
             return
         with LOCK:
-            entries = walk(s.args.root, s.times, False)
+            found = s.tree.find(wanted, s.times)
             corrupt, drop = wanted in s.corrupt, wanted in s.drop
             endless = wanted in s.endless
-        entry = next((e for e in entries if e["path_lower"] == wanted and e[".tag"] == "file"), None)
-        if entry is None:
+        if found is None:
             self.error(409, "path/not_found/..")
             return
-        with open(os.path.join(s.args.root, *entry["path_display"].split("/")[1:]), "rb") as f:
+        entry, full = found
+        result = [("Dropbox-API-Result", json.dumps(entry))]  # json.dumps escapes non-ASCII itself
+        if endless:
+            self.endless_body(result)
+            return
+        with open(full, "rb") as f:
+            size = os.fstat(f.fileno()).st_size
+            if not (corrupt or drop) and size > WHOLE:
+                self.send_file(f, size, result)
+                return
             data = f.read()
         if corrupt:
             data = bytearray(data) or bytearray(b"\0")
             data[len(data) // 2] ^= 0xFF
             data = bytes(data)
-        result = [("Dropbox-API-Result", json.dumps(entry))]  # json.dumps escapes non-ASCII itself
-        if endless:
-            self.endless_body(result)
-            return
         if not drop:
             self.send(200, data, "application/octet-stream", result)
             return
@@ -366,6 +480,17 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.wfile.flush()
         self.connection.shutdown(socket.SHUT_RDWR)
         self.close_connection = True
+
+    def send_file(self, f, size, headers):
+        self.send_response(200)
+        self.send_header("Content-Type", "application/octet-stream")
+        self.send_header("Content-Length", str(size))
+        for name, value in headers:
+            self.send_header(name, value)
+        self.end_headers()
+        self.wfile.flush()
+        if self.connection.sendfile(f, 0, size) < size:
+            self.close_connection = True  # the file shrank: the client must see the body end short
 
     def endless_body(self, headers):
         # No length: the body ends only when the connection does.
