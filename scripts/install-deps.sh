@@ -6,7 +6,7 @@
 # CPack needs to make the .deb (dpkg-shlibdeps). Runs apt-get as root, through sudo when needed.
 set -euo pipefail
 packages=(cmake clang-14 g++ make pkg-config qt6-base-dev libgl-dev libudev-dev libcurl4-openssl-dev qtkeychain-qt6-dev
-          libsodium-dev libarchive-dev librsvg2-bin ninja-build)
+          libsodium-dev libarchive-dev libssl-dev librsvg2-bin ninja-build)
 if [ "${1:-}" = test ]; then
   packages+=(mtools dosfstools fusefat python3-aiosmtpd python3-pyftpdlib python3-openssl openssl fonts-dejavu-core
              libfuzzer-14-dev desktop-file-utils appstream man-db lintian dpkg-dev file)

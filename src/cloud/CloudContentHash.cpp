@@ -11,7 +11,6 @@ void CloudContentHash::addData(QByteArrayView data)
         data = data.sliced(take);
         if (m_inBlock == BlockSize) {
             m_overall.addData(m_block.result());
-            m_block.reset();
             m_inBlock = 0;
         }
     }
@@ -21,7 +20,6 @@ QByteArray CloudContentHash::hexResult()
 {
     if (m_inBlock > 0) {
         m_overall.addData(m_block.result());
-        m_block.reset();
         m_inBlock = 0;
     }
     return m_overall.result().toHex();

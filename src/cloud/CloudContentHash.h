@@ -1,7 +1,8 @@
 #pragma once
 
+#include "shell/Sha256.h"
+
 #include <QByteArray>
-#include <QCryptographicHash>
 
 namespace kfm {
 
@@ -18,8 +19,8 @@ public:
     static QByteArray of(QByteArrayView data);
 
 private:
-    QCryptographicHash m_block{QCryptographicHash::Sha256};
-    QCryptographicHash m_overall{QCryptographicHash::Sha256};
+    Sha256 m_block;
+    Sha256 m_overall;
     qint64 m_inBlock = 0;
 };
 

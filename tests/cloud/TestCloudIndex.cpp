@@ -1,6 +1,7 @@
 #include "cloud/CloudContentHash.h"
 #include "cloud/CloudIndex.h"
 
+#include <QCryptographicHash>
 #include <QLocale>
 #include <QTemporaryDir>
 #include <QTest>
