@@ -3,7 +3,9 @@
 #include "CloudTexts.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
+#include <QSet>
 
 #include <vector>
 
@@ -57,14 +59,47 @@ QString CloudFileSync::LoadIndex()
     return {};
 }
 
+namespace {
+
+// A name as the file system compares it.
+QString AsCompared(const QString& name)
+{
+#ifdef Q_OS_WIN
+    return name.toCaseFolded();
+#else
+    return name;
+#endif
+}
+
+// The names in `folder`, from one listing: no system call per file (a broken link is no file).
+QSet<QString> NamesIn(const QString& folder)
+{
+    QSet<QString> names;
+    QDirIterator entries(folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    while (entries.hasNext()) {
+        entries.next();
+        names.insert(AsCompared(entries.fileName()));
+    }
+    return names;
+}
+
+} // namespace
+
 void CloudFileSync::CheckExistingLocal()
 {
+    // One listing per folder instead of a look-up per file: a sync with nothing to fetch costs about
+    // its store listing, however many files the index holds.
+    QHash<QString, QSet<QString>> present;
+    const QDir data(m_dataFolder);
     for (qsizetype i = 1; i < m_pcView.FileRecord.size(); ++i) {
         tFileDataDropBox& entry = m_pcView.FileRecord[i];
-        if (entry.DirFile == texts::File &&
-            !QFileInfo::exists(
-                QDir(m_dataFolder)
-                    .filePath(entry.Folder.isEmpty() ? entry.FileName : entry.Folder + u'/' + entry.FileName)))
+        if (entry.DirFile != texts::File)
+            continue;
+        auto names = present.find(entry.Folder);
+        if (names == present.end())
+            names = present.insert(entry.Folder,
+                                   NamesIn(entry.Folder.isEmpty() ? m_dataFolder : data.filePath(entry.Folder)));
+        if (!names->contains(AsCompared(entry.FileName)))
             entry.LocalIndx = 0;
     }
 }

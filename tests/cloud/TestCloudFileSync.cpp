@@ -79,28 +79,46 @@ private slots:
     void changesAndMissingFilesAreOfferedAgain_data()
     {
         QTest::addColumn<int>("change");
-        QTest::newRow("store time moves forward") << 0;
-        QTest::newRow("store time moves backwards") << 1;
-        QTest::newRow("local copy deleted") << 2;
+        QTest::addColumn<QStringList>("fetchedAgain");
+        const QStringList a{"/Kelvor140_mf/a.kfwf"};
+        QTest::newRow("store time moves forward") << 0 << a;
+        QTest::newRow("store time moves backwards") << 1 << a;
+        QTest::newRow("local copy deleted") << 2 << a;
+        QTest::newRow("local copy's folder deleted")
+            << 3 << QStringList{"/Kelvor140_mf/a.kfwf", "/Kelvor140_mf/b.kfwf"};
+        QTest::newRow("local copy in the top folder deleted") << 4 << QStringList{"/top.kfwf"};
+        QTest::newRow("local copy renamed to another case") << 5 << QStringList{"/top.kfwf"};
     }
     void changesAndMissingFilesAreOfferedAgain()
     {
         QFETCH(int, change);
+        QFETCH(QStringList, fetchedAgain);
+#ifdef Q_OS_WIN
+        if (change == 5)
+            QSKIP("Windows' file names do not differ by case alone");
+#endif
         Session s;
         s.store->addFile("/Kelvor140_mf/a.kfwf", "a", Monday);
         s.store->addFile("/Kelvor140_mf/b.kfwf", "b", Monday);
+        s.store->addFile("/top.kfwf", "t", Monday);
         s.connect();
         s.session->DownloadAllGBClick();
         if (change == 0)
             s.store->touch("/Kelvor140_mf/a.kfwf", Monday.addMSecs(1));
         else if (change == 1)
             s.store->touch("/Kelvor140_mf/a.kfwf", Monday.addDays(-30));
-        else
+        else if (change == 2)
             QFile::remove(s.local("Kelvor140_mf/a.kfwf"));
-        QCOMPARE(s.connect(), 1);
+        else if (change == 3)
+            QDir(s.local("Kelvor140_mf")).removeRecursively();
+        else if (change == 4)
+            QFile::remove(s.local("top.kfwf"));
+        else
+            QFile::rename(s.local("top.kfwf"), s.local("TOP.kfwf"));
+        QCOMPARE(s.connect(), fetchedAgain.size());
         s.store->downloads.clear();
         s.session->DownloadAllGBClick();
-        QCOMPARE(s.store->downloads, QStringList{"/Kelvor140_mf/a.kfwf"});
+        QCOMPARE(s.store->downloads, fetchedAgain);
     }
 
     // Names and layouts that a first-match scan or a "Dir" anywhere in a line would get wrong.
@@ -133,16 +151,17 @@ private slots:
         s.store->addFile("/Kelvor140_mf/small.kfwf", QByteArray(4 * 1024, 's'), Monday);
         QCOMPARE(s.connect(), 2);
         QList<std::pair<qint64, qint64>> reported;
-        QObject::connect(s.session.get(), &CloudSession::progress,
-                         [&](qint64 done, qint64 total) { reported.append({done, total}); });
+        QObject::connect(s.session.get(), &CloudSession::progress, [&](qint64 done, qint64 total) {
+            reported.append({done, total});
+        });
         s.session->DownloadAllGBClick();
 
-        const auto big = std::find_if(reported.cbegin(), reported.cend(),
-                                      [](const auto& r) { return r.second == 3000 * 1024; });
+        const auto big =
+            std::find_if(reported.cbegin(), reported.cend(), [](const auto& r) { return r.second == 3000 * 1024; });
         QVERIFY(big != reported.cend());
         QCOMPARE(big->first, 1024); // the first block, not the whole file at once
-        const qsizetype bigReports = std::count_if(reported.cbegin(), reported.cend(),
-                                                   [](const auto& r) { return r.second == 3000 * 1024; });
+        const qsizetype bigReports =
+            std::count_if(reported.cbegin(), reported.cend(), [](const auto& r) { return r.second == 3000 * 1024; });
         QVERIFY2(bigReports <= 1001 && bigReports >= 500, qPrintable(QString::number(bigReports)));
         QCOMPARE(reported.last(), (std::pair<qint64, qint64>(4 * 1024, 4 * 1024)));
         QCOMPARE(std::count(reported.cbegin(), reported.cend(), std::pair<qint64, qint64>(1024, 4 * 1024)), 1);
