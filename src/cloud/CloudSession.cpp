@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 
 namespace kfm {
 
@@ -157,6 +158,17 @@ void CloudSession::DownloadAllGBClick()
     };
     run(
         [store = m_store, plan, done, report, progress = workerProgress()] {
+            // Small files are flushed to the disk a batch at a time; each is reported once it has its name.
+            WholeFileBatch batch;
+            QHash<QString, int> waiting; // a waiting file's name -> its entry
+            const auto settle = [&] {
+                for (const WholeFileBatch::Outcome& outcome : batch.settle()) {
+                    if (outcome.error.isEmpty())
+                        done->append(waiting.value(outcome.fileName));
+                    report(outcome.fileName, outcome.error);
+                }
+                waiting.clear();
+            };
             for (const Fetch& fetch : plan) {
                 const QString folder = QFileInfo(fetch.target).path();
                 QDir().mkdir(folder);
@@ -164,11 +176,16 @@ void CloudSession::DownloadAllGBClick()
                     report(fetch.target, QStringLiteral("its folder could not be made"));
                     continue;
                 }
-                const QString error = store->download(fetch.item, fetch.target, progress);
-                if (error.isEmpty())
-                    done->append(fetch.entry);
-                report(fetch.target, error);
+                if (const QString error = store->download(fetch.item, fetch.target, progress, &batch);
+                    !error.isEmpty()) {
+                    report(fetch.target, error);
+                    continue;
+                }
+                waiting.insert(fetch.target, fetch.entry);
+                if (batch.full())
+                    settle();
             }
+            settle();
         },
         [this, done] { downloaded(*done); });
 }

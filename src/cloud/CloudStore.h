@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/FileWrite.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -44,7 +46,10 @@ public:
     // and against the store's answer, and only then does the file take the target's name. The transfer
     // stops at the first byte past `item.size`, and a body of another size is refused. Empty text on
     // success, else why not; on failure nothing changed under the target's name.
-    virtual QString download(const CloudItem& item, const QString& targetFile, const Progress& progress) = 0;
+    // With a `batch`, the fetched and checked file waits there instead, and takes its name when the
+    // batch settles.
+    virtual QString download(const CloudItem& item, const QString& targetFile, const Progress& progress,
+                             WholeFileBatch* batch = nullptr) = 0;
     // Stores the current tokens at once; empty text when done (or when there are none yet).
     virtual QString saveTokens() { return {}; }
     // Forgets the connection (not the stored tokens).

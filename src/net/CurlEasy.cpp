@@ -79,8 +79,12 @@ CurlEasy::CurlEasy()
 {
     GlobalInit();
     m_handle = curl_easy_init();
-    if (!m_handle)
-        return;
+    if (m_handle)
+        setDefaults();
+}
+
+void CurlEasy::setDefaults()
+{
     set(CURLOPT_NOSIGNAL, 1L);
     set(CURLOPT_ERRORBUFFER, m_error.data());
     set(CURLOPT_SSL_VERIFYPEER, 1L);
@@ -99,6 +103,15 @@ CurlEasy::~CurlEasy()
     set(CURLOPT_VERBOSE, 0L);
     set(CURLOPT_DEBUGFUNCTION, nullptr);
     curl_easy_cleanup(m_handle);
+}
+
+void CurlEasy::reset()
+{
+    if (!m_handle)
+        return;
+    curl_easy_reset(m_handle);
+    m_cancelled = {};
+    setDefaults();
 }
 
 void CurlEasy::setTimeouts(int connectSeconds, int stallSeconds)
@@ -134,16 +147,20 @@ QString CurlEasy::addCaFile(const QString& path)
 {
     if (path.isEmpty())
         return {};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QString(CaUnreadable).arg(QDir::toNativeSeparators(path));
-    // A CA blob replaces curl's default bundle instead of adding to it, so the blob carries both: the
-    // system's bundle first, then the extra certificates.
-    QByteArray pem = systemCaBundle();
-    if (!pem.isEmpty() && !pem.endsWith('\n'))
-        pem += '\n';
-    pem += file.readAll();
-    curl_blob blob{pem.data(), size_t(pem.size()), CURL_BLOB_COPY};
+    if (path != m_caPath || m_caPem.isEmpty()) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return QString(CaUnreadable).arg(QDir::toNativeSeparators(path));
+        // A CA blob replaces curl's default bundle instead of adding to it, so the blob carries both: the
+        // system's bundle first, then the extra certificates.
+        QByteArray pem = systemCaBundle();
+        if (!pem.isEmpty() && !pem.endsWith('\n'))
+            pem += '\n';
+        pem += file.readAll();
+        m_caPath = path;
+        m_caPem = pem;
+    }
+    curl_blob blob{m_caPem.data(), size_t(m_caPem.size()), CURL_BLOB_COPY};
     if (set(CURLOPT_CAINFO_BLOB, &blob) != CURLE_OK)
         return QString(CaNotUsable).arg(QDir::toNativeSeparators(path));
 #ifdef _WIN32

@@ -35,6 +35,10 @@ public:
     // Polled about once a second while the transfer runs; true ends it as cancelled.
     void setCancelled(std::function<bool()> cancelled) { m_cancelled = std::move(cancelled); }
 
+    // Back to the options every transfer starts with, keeping what curl keeps across a reset: the open
+    // connections for the next request to the same server, and its TLS sessions.
+    void reset();
+
     CURLcode perform();
     // What went wrong, as a plain sentence built from the code and curl's own detail; empty for CURLE_OK.
     QString errorText(CURLcode code) const;
@@ -46,8 +50,12 @@ private:
     QString errorDetail(CURLcode code) const;
     static int onProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
     QByteArray systemCaBundle() const;
+    void setDefaults();
 
     CURL* m_handle = nullptr;
+    // The last CA file's bundle, so a handle that makes many requests reads the files once.
+    QString m_caPath;
+    QByteArray m_caPem;
     std::function<bool()> m_cancelled;
     std::array<char, CURL_ERROR_SIZE> m_error{};
 };

@@ -13,6 +13,9 @@ namespace {
 // API answers other than a streamed file are small JSON; a server that sends more is not the store.
 constexpr qsizetype MaxBufferedBody = 32 * 1024 * 1024;
 
+// curl's largest receive buffer; its default of 16 KiB makes a 200 MB file 12,800 writes and hash calls.
+constexpr qsizetype StreamBufferSize = 512 * 1024;
+
 const char* const NoCurl = "The request could not be prepared (libcurl did not start).";
 const char* const TooLarge = "The server's answer was larger than expected.";
 
@@ -68,12 +71,18 @@ size_t OnBody(char* data, size_t size, size_t count, void* user)
 
 HttpReply PerformHttp(const HttpCall& call)
 {
-    HttpReply reply;
     CurlEasy curl;
+    return PerformHttp(curl, call);
+}
+
+HttpReply PerformHttp(CurlEasy& curl, const HttpCall& call)
+{
+    HttpReply reply;
     if (!curl.valid()) {
         reply.error = NoCurl;
         return reply;
     }
+    curl.reset(); // nothing of the last request's options may carry over into this one
     if (const QString error = curl.addCaFile(call.caFile); !error.isEmpty()) {
         reply.error = error;
         return reply;
@@ -103,6 +112,9 @@ HttpReply PerformHttp(const HttpCall& call)
     }
     curl.setTimeouts(call.connectSeconds, call.stallSeconds);
     curl.setCancelled(call.cancelled);
+
+    if (call.sink) // a file streams in: fewer, larger blocks for the sink to write and hash
+        curl.set(CURLOPT_BUFFERSIZE, long(StreamBufferSize));
 
     Receiving receiving{call, reply};
     curl.set(CURLOPT_HEADERFUNCTION, &OnHeader);

@@ -39,7 +39,13 @@ struct HttpReply
     bool ok() const { return error.isEmpty() && status >= 200 && status < 300; }
 };
 
+class CurlEasy;
+
+// On a handle of its own, closed when the call ends.
 HttpReply PerformHttp(const HttpCall& call);
+// On `curl`, whose open connection the next call to the same server reuses: a listing and a sync's
+// downloads go over one connection instead of one each.
+HttpReply PerformHttp(CurlEasy& curl, const HttpCall& call);
 
 // name=value&... with both percent-encoded, for application/x-www-form-urlencoded.
 QByteArray FormEncode(const QList<std::pair<QByteArray, QByteArray>>& fields);

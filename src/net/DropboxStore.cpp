@@ -32,6 +32,9 @@ const char* const TooShort = "The store sent %1 of the %2 bytes it listed for %3
 
 // Renew a little before the store's expiry, so that a call never starts with a token about to lapse.
 constexpr qint64 ExpiryMarginSeconds = 60;
+// A large file is handed to the disk as it streams in, so that its flush before it takes its name
+// waits for the last few megabytes only.
+constexpr qint64 WriteBehindBytes = 8 * 1024 * 1024;
 // A store that keeps saying "more" with no end is not to be followed for ever.
 constexpr int MaxPages = 100000;
 
@@ -76,6 +79,8 @@ DropboxStore::DropboxStore(CloudConfig config, std::shared_ptr<CloudTokenStore> 
                            std::function<bool(const QUrl&)> openBrowser)
     : m_config(std::move(config)), m_tokenStore(std::move(tokens)), m_auth(m_config, std::move(openBrowser))
 {}
+
+DropboxStore::~DropboxStore() = default;
 
 QByteArray DropboxStore::HeaderJson(const QJsonObject& json)
 {
@@ -166,6 +171,7 @@ QString DropboxStore::store()
 
 void DropboxStore::forgetSignIn()
 {
+    m_curl.reset();
     retire(m_tokens.accessToken);
     retire(m_tokens.refreshToken);
     m_tokens = {};
@@ -183,6 +189,7 @@ QString DropboxStore::saveTokens()
 
 void DropboxStore::disconnect()
 {
+    m_curl.reset(); // closes the connections
     m_connected = false;
     m_loaded = false; // the next connect reads the stored tokens again: another run may have renewed them
     m_tokens = {};
@@ -217,7 +224,9 @@ HttpReply DropboxStore::authorised(HttpCall call, const Progress& progress)
     for (int attempt = 0;; ++attempt) {
         call.headers = headers;
         call.headers << "Authorization: Bearer " + m_tokens.accessToken.toUtf8();
-        HttpReply reply = PerformHttp(call);
+        if (!m_curl)
+            m_curl = std::make_unique<CurlEasy>();
+        HttpReply reply = PerformHttp(*m_curl, call);
         if (attempt > 0 || !DeadToken(reply))
             return reply;
         // A token the store no longer takes is never offered again, by this run or a later one.
@@ -289,7 +298,8 @@ QString DropboxStore::list(QList<CloudItem>& topLevel, const Progress& progress)
     return Unreadable;
 }
 
-QString DropboxStore::download(const CloudItem& item, const QString& targetFile, const Progress& progress)
+QString DropboxStore::download(const CloudItem& item, const QString& targetFile, const Progress& progress,
+                               WholeFileBatch* batch)
 {
     if (!m_connected)
         if (const QString error = connect(progress); !error.isEmpty())
@@ -302,11 +312,12 @@ QString DropboxStore::download(const CloudItem& item, const QString& targetFile,
         return QString(NoFolder).arg(QDir::toNativeSeparators(folder));
     // The bytes go to a temporary file beside the target, which takes the target's name only on commit;
     // leaving without commit removes it.
-    QSaveFile file(targetFile);
-    if (!OpenForWhole(file))
-        return QString(NotWritable).arg(shown, file.errorString());
+    auto file = std::make_unique<QSaveFile>(targetFile);
+    if (!OpenForWhole(*file))
+        return QString(NotWritable).arg(shown, file->errorString());
     CloudContentHash hash;
     qint64 received = 0;
+    qint64 handedToDisk = 0;
     QString writeError;
     bool tooLong = false;
 
@@ -320,40 +331,41 @@ QString DropboxStore::download(const CloudItem& item, const QString& targetFile,
             tooLong = true;
             return false;
         }
-        if (writeError = WriteAll(file, data); !writeError.isEmpty())
+        if (writeError = WriteAll(*file, data); !writeError.isEmpty())
             return false;
         hash.addData(data);
         received += data.size();
+        if (received - handedToDisk >= WriteBehindBytes) {
+            HandToDisk(*file, handedToDisk, received - handedToDisk);
+            handedToDisk = received;
+        }
         if (progress.progress)
             progress.progress(received, qMax(item.size, received));
         return true;
     };
     const HttpReply reply = authorised(call, progress);
     if (!reply.ok()) {
-        file.cancelWriting();
         if (tooLong)
             return QString(TooLong).arg(item.size).arg(item.path);
         if (reply.sinkRefused)
             return QString(NotWritable).arg(shown, writeError);
         return clean(apiError(reply));
     }
-    if (received != item.size) {
-        file.cancelWriting();
+    if (received != item.size)
         return QString(TooShort).arg(received).arg(item.size).arg(item.path);
-    }
     const QString got = QString::fromLatin1(hash.hexResult());
     const QJsonObject result = QJsonDocument::fromJson(reply.headers.value("dropbox-api-result")).object();
     const QString stated = result.value("content_hash").toString();
-    if (stated.isEmpty()) {
-        file.cancelWriting();
+    if (stated.isEmpty())
         return QString(NoResult).arg(item.path);
-    }
     if (got.compare(stated, Qt::CaseInsensitive) != 0 ||
-        (!item.contentHash.isEmpty() && got.compare(item.contentHash, Qt::CaseInsensitive) != 0)) {
-        file.cancelWriting();
+        (!item.contentHash.isEmpty() && got.compare(item.contentHash, Qt::CaseInsensitive) != 0))
         return QString(Mismatch).arg(item.path);
+    if (batch) {
+        batch->add(std::move(file));
+        return {};
     }
-    if (const QString why = CommitWhole(file); !why.isEmpty())
+    if (const QString why = CommitWhole(*file); !why.isEmpty())
         return QString(NotSaved).arg(shown, why);
     return {};
 }

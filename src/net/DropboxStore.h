@@ -13,6 +13,7 @@
 
 namespace kfm {
 
+class CurlEasy;
 struct HttpCall;
 struct HttpReply;
 
@@ -25,6 +26,7 @@ class DropboxStore final : public CloudStore
 public:
     DropboxStore(CloudConfig config, std::shared_ptr<CloudTokenStore> tokens,
                  std::function<bool(const QUrl&)> openBrowser);
+    ~DropboxStore() override;
 
     // How long the sign-in in the browser may take; five minutes unless set.
     void setSignInSeconds(int seconds) { m_auth.setSignInSeconds(seconds); }
@@ -33,7 +35,8 @@ public:
     QString connect(const Progress& progress) override;
     // Progress reports the entries listed so far, with a total of 0 (unknown).
     QString list(QList<CloudItem>& topLevel, const Progress& progress) override;
-    QString download(const CloudItem& item, const QString& targetFile, const Progress& progress) override;
+    QString download(const CloudItem& item, const QString& targetFile, const Progress& progress,
+                     WholeFileBatch* batch = nullptr) override;
     QString saveTokens() override;
     void disconnect() override;
     void forgetSignIn() override;
@@ -64,6 +67,8 @@ private:
     QStringList m_retired; // tokens replaced during this run
     bool m_loaded = false;
     bool m_connected = false;
+    // The API calls of a run share one handle, and so one connection per server, until disconnect().
+    std::unique_ptr<CurlEasy> m_curl;
 };
 
 } // namespace kfm

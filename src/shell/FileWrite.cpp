@@ -6,6 +6,7 @@
 #ifdef Q_OS_WIN
 #include <io.h>
 #else
+#include <fcntl.h>
 #include <unistd.h>
 #endif
 
@@ -86,6 +87,49 @@ QString WriteFileWhole(const QString& fileName, const QByteArray& bytes)
         return why;
     }
     return CommitWhole(file);
+}
+
+void HandToDisk(QFileDevice& file, qint64 offset, qint64 length)
+{
+#ifdef Q_OS_LINUX
+    if (const int fd = file.handle(); fd >= 0 && length > 0)
+        ::sync_file_range(fd, offset, length, SYNC_FILE_RANGE_WRITE); // a hint: the flush before the name decides
+#else
+    Q_UNUSED(file);
+    Q_UNUSED(offset);
+    Q_UNUSED(length);
+#endif
+}
+
+void WholeFileBatch::add(std::unique_ptr<QSaveFile> file)
+{
+    m_bytes += file->size();
+    m_files.push_back(std::move(file));
+}
+
+std::vector<WholeFileBatch::Outcome> WholeFileBatch::settle()
+{
+    std::vector<Outcome> outcomes;
+    outcomes.reserve(m_files.size());
+    QString batchError;
+#ifdef Q_OS_LINUX
+    // One write of the whole file system for the batch; each file's own flush below then finds its
+    // bytes on the device already, and still reports an error of its own on kernels whose syncfs
+    // does not.
+    if (m_files.size() > 1 && m_files.front()->handle() >= 0 && ::syncfs(m_files.front()->handle()) != 0)
+        batchError = SystemReason(errno);
+#endif
+    for (const std::unique_ptr<QSaveFile>& file : m_files) {
+        Outcome outcome{file->fileName(), batchError};
+        if (outcome.error.isEmpty())
+            outcome.error = CommitWhole(*file);
+        else
+            file->cancelWriting(); // the temporary file goes when the QSaveFile does
+        outcomes.push_back(std::move(outcome));
+    }
+    m_files.clear();
+    m_bytes = 0;
+    return outcomes;
 }
 
 } // namespace kfm

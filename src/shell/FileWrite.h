@@ -5,6 +5,9 @@
 #include <QSaveFile>
 #include <QString>
 
+#include <memory>
+#include <vector>
+
 namespace kfm {
 
 // Writes a file whole or not at all: a temporary file beside it, flushed to the device, then renamed
@@ -26,5 +29,37 @@ QString WriteAll(QFileDevice& file, QByteArrayView data);
 // Flushes the temporary file to the device and only then gives it its name; empty text when done.
 // On failure the temporary file is gone and the old file is as it was.
 QString CommitWhole(QSaveFile& file);
+
+// Starts the device's write of `length` bytes from `offset` without waiting for it (Linux), so that
+// a large file's final flush finds little left to do. Nothing elsewhere.
+void HandToDisk(QFileDevice& file, qint64 offset, qint64 length);
+
+// Files written whole and named together. Each file waits here written and checked; settle() flushes
+// them all to the device and only then gives each its name. On Linux one syncfs() of their file
+// system writes a batch of small files at the cost of one journal commit instead of one each.
+class WholeFileBatch final
+{
+public:
+    // Settle at the latest after this many files or bytes: what waits is fetched again after a crash.
+    static constexpr qsizetype MaxFiles = 64;
+    static constexpr qint64 MaxBytes = 8 * 1024 * 1024;
+
+    struct Outcome
+    {
+        QString fileName;
+        QString error; // empty: the file has its name
+    };
+
+    // `file` was opened with OpenForWhole() and written with WriteAll().
+    void add(std::unique_ptr<QSaveFile> file);
+    bool full() const { return qsizetype(m_files.size()) >= MaxFiles || m_bytes >= MaxBytes; }
+    bool isEmpty() const { return m_files.empty(); }
+    // Flushes and names every waiting file, in the order they came; one outcome each.
+    std::vector<Outcome> settle();
+
+private:
+    std::vector<std::unique_ptr<QSaveFile>> m_files;
+    qint64 m_bytes = 0;
+};
 
 } // namespace kfm

@@ -61,7 +61,8 @@ public:
         topLevel = tree;
         return {};
     }
-    QString download(const CloudItem& item, const QString& targetFile, const Progress& progress) override
+    QString download(const CloudItem& item, const QString& targetFile, const Progress& progress,
+                     WholeFileBatch* batch = nullptr) override
     {
         downloads.append(item.path);
         askedSizes.insert(item.path, item.size);
@@ -73,7 +74,15 @@ public:
             done = qMin(done + 1024, size);
             progress.progress(done, item.size);
         }
-        return WriteFileWhole(targetFile, bytes.value(item.path));
+        if (!batch)
+            return WriteFileWhole(targetFile, bytes.value(item.path));
+        auto file = std::make_unique<QSaveFile>(targetFile);
+        if (!OpenForWhole(*file))
+            return file->errorString();
+        if (const QString why = WriteAll(*file, bytes.value(item.path)); !why.isEmpty())
+            return why;
+        batch->add(std::move(file));
+        return {};
     }
     void disconnect() override {}
     QString serviceName() const override { return QStringLiteral("Dropbox"); }

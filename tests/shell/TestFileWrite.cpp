@@ -66,6 +66,55 @@ private slots:
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"setup.kvpf"});
 #endif
     }
+
+    // Files of a batch have no name until it settles; then each has its name and its bytes, and a
+    // file that cannot take its name fails alone, leaving nothing behind.
+    void aBatchNamesItsFilesWhenItSettles()
+    {
+        QTemporaryDir dir;
+        WholeFileBatch batch;
+        const QStringList names{"a.bin", "b.bin", "c.bin"};
+        for (const QString& name : names) {
+            auto file = std::make_unique<QSaveFile>(dir.filePath(name));
+            QVERIFY(OpenForWhole(*file));
+            QCOMPARE(WriteAll(*file, name.toLatin1().repeated(1000)), QString());
+            batch.add(std::move(file));
+        }
+        QVERIFY(!batch.full());
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList());
+        QVERIFY(QDir().mkdir(dir.filePath("b.bin"))); // b can no longer take its name
+
+        const std::vector<WholeFileBatch::Outcome> outcomes = batch.settle();
+        QCOMPARE(outcomes.size(), size_t(3));
+        for (size_t i = 0; i < outcomes.size(); ++i)
+            QCOMPARE(outcomes[i].fileName, dir.filePath(names.at(qsizetype(i))));
+        QCOMPARE(outcomes[0].error, QString());
+        QVERIFY(!outcomes[1].error.isEmpty());
+        QCOMPARE(outcomes[2].error, QString());
+        QCOMPARE(Read(dir.filePath("a.bin")), QByteArray("a.bin").repeated(1000));
+        QCOMPARE(Read(dir.filePath("c.bin")), QByteArray("c.bin").repeated(1000));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"a.bin", "c.bin"}));
+        QVERIFY(batch.isEmpty());
+    }
+
+    void aBatchIsFullByCountOrBytes()
+    {
+        QTemporaryDir dir;
+        WholeFileBatch byCount;
+        for (qsizetype i = 0; i < WholeFileBatch::MaxFiles; ++i) {
+            QVERIFY(!byCount.full());
+            auto file = std::make_unique<QSaveFile>(dir.filePath(QString::number(i)));
+            QVERIFY(OpenForWhole(*file));
+            byCount.add(std::move(file));
+        }
+        QVERIFY(byCount.full());
+        WholeFileBatch byBytes;
+        auto large = std::make_unique<QSaveFile>(dir.filePath("large"));
+        QVERIFY(OpenForWhole(*large));
+        QCOMPARE(WriteAll(*large, QByteArray(WholeFileBatch::MaxBytes, 'l')), QString());
+        byBytes.add(std::move(large));
+        QVERIFY(byBytes.full());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestFileWrite)

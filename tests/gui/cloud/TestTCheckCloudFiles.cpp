@@ -29,11 +29,11 @@ public:
     QSemaphore go;
     QString connect(const Progress& p) override { return inner.connect(p); }
     QString list(QList<CloudItem>& top, const Progress& p) override { return inner.list(top, p); }
-    QString download(const CloudItem& item, const QString& target, const Progress& p) override
+    QString download(const CloudItem& item, const QString& target, const Progress& p, WholeFileBatch* batch) override
     {
         p.progress(item.size / 2, item.size); // half of it arrived when the test looks
         go.acquire();
-        return inner.download(item, target, p);
+        return inner.download(item, target, p, batch);
     }
     void disconnect() override {}
     void forgetSignIn() override { ++forgotten; }
