@@ -1,21 +1,24 @@
 #include "SmtpTransport.h"
 
+#include "Base64FileReader.h"
 #include "CurlEasy.h"
 #include "MailHeaders.h"
 
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QUuid>
 
 #include <memory>
+#include <vector>
 
 namespace kfm {
 
 namespace {
 
 const char* const AttachmentUnreadable = "The attachment %1 cannot be read (%2).";
+const char* const AttachmentReadFailed = "The attachment %1 could not be read while the mail was sent (%2: %3).";
+const char* const AttachmentChanged = "The attachment %1 changed in size while the mail was sent (%2).";
 const char* const NoRecipient = "The message has no recipient.";
 const char* const NoCurl = "The mail could not be prepared (libcurl did not start).";
 const char* const MimeFailed = "The mail could not be prepared (%1).";
@@ -84,11 +87,13 @@ public:
     {
         if (m_events.cancelled && m_events.cancelled())
             return CurlEasy::CancelledText;
+        // Each file is opened and its size taken now: what is sent must be that whole file.
         for (const MailAttachment& attachment : message.attachments) {
-            QFile file(attachment.path);
-            if (!QFileInfo(attachment.path).isFile() || !file.open(QIODevice::ReadOnly))
+            auto reader = std::make_unique<Base64FileReader>(attachment.path);
+            if (!QFileInfo(attachment.path).isFile() || !reader->open())
                 return clean(
                     QString(AttachmentUnreadable).arg(attachment.name, QDir::toNativeSeparators(attachment.path)));
+            m_attachments.push_back({attachment, std::move(reader)});
         }
         if (message.to.isEmpty())
             return NoRecipient;
@@ -100,10 +105,19 @@ public:
             return clean(error);
         setOptions(message);
         const CURLcode code = m_curl.perform();
+        if (code != CURLE_OK)
+            if (const QString broken = attachmentFailure(); !broken.isEmpty())
+                return clean(broken);
         return clean(code == CURLE_OK ? QString() : failure(code));
     }
 
 private:
+    struct Attachment
+    {
+        MailAttachment file;
+        std::unique_ptr<Base64FileReader> reader;
+    };
+
     QString clean(const QString& text) const { return WithoutSecrets(text, m_secrets, m_accounts); }
 
     void setOptions(const MailMessage& message)
@@ -134,6 +148,9 @@ private:
         m_curl.set(CURLOPT_MAIL_RCPT, m_recipients.get());
         m_curl.set(CURLOPT_HTTPHEADER, m_headers.get());
         m_curl.set(CURLOPT_MIMEPOST, m_mime.get());
+        // Sends are full TLS records as soon as each read fills the buffer; past 512 KB a larger one
+        // saved no time on loopback and only cost memory.
+        m_curl.set(CURLOPT_UPLOAD_BUFFERSIZE, 512L * 1024);
         // One connection per send: the QUIT goes out within perform(), while the callbacks still live.
         m_curl.set(CURLOPT_FORBID_REUSE, 1L);
         m_curl.set(CURLOPT_DEBUGFUNCTION, &SmtpSession::onDebug);
@@ -160,7 +177,7 @@ private:
             code = curl_mime_type(text, "text/plain; charset=UTF-8");
         if (code == CURLE_OK)
             code = curl_mime_encoder(text, "base64");
-        for (const MailAttachment& attachment : message.attachments) {
+        for (const Attachment& attachment : m_attachments) {
             if (code != CURLE_OK)
                 break;
             code = addAttachment(attachment);
@@ -168,28 +185,58 @@ private:
         return code == CURLE_OK ? QString() : QString(MimeFailed).arg(curl_easy_strerror(code));
     }
 
-    CURLcode addAttachment(const MailAttachment& attachment)
+    CURLcode addAttachment(const Attachment& attachment)
     {
         curl_mimepart* part = curl_mime_addpart(m_mime.get());
         if (!part)
             return CURLE_OUT_OF_MEMORY;
-        CURLcode code = curl_mime_filedata(part, QFile::encodeName(attachment.path).constData());
-        // curl_mime_filedata names the part after the file on disk; the name the message gives
-        // comes in our own Content-Disposition instead, which curl then leaves alone.
-        if (code == CURLE_OK)
-            code = curl_mime_filename(part, nullptr);
+        // Not curl_mime_filedata with curl's base64 encoder: that one reads 256 bytes of the file at a
+        // time, and curl sends each few hundred encoded bytes on their own. The reader fills whole
+        // upload buffers with the same lines; its header says they are base64.
+        Base64FileReader* reader = attachment.reader.get();
+        CURLcode code = curl_mime_data_cb(part, reader->encodedSize(), &SmtpSession::onAttachmentRead,
+                                          &SmtpSession::onAttachmentSeek, nullptr, reader);
         if (code == CURLE_OK)
             code = curl_mime_type(part, "application/octet-stream");
-        if (code == CURLE_OK)
-            code = curl_mime_encoder(part, "base64");
-        const QString name = attachment.name.isEmpty() ? QFileInfo(attachment.path).fileName() : attachment.name;
+        const QString name =
+            attachment.file.name.isEmpty() ? QFileInfo(attachment.file.path).fileName() : attachment.file.name;
         Slist headers;
         Append(headers, AttachmentDisposition(name));
+        Append(headers, "Content-Transfer-Encoding: base64");
         if (code == CURLE_OK)
             code = curl_mime_headers(part, headers.get(), 1);
         if (code == CURLE_OK)
             (void)headers.release();
         return code;
+    }
+
+    static size_t onAttachmentRead(char* buffer, size_t size, size_t count, void* reader)
+    {
+        const qint64 got = static_cast<Base64FileReader*>(reader)->read(buffer, qint64(size * count));
+        return got < 0 ? CURL_READFUNC_ABORT : size_t(got);
+    }
+
+    static int onAttachmentSeek(void* reader, curl_off_t offset, int origin)
+    {
+        const bool start = offset == 0 && origin == SEEK_SET;
+        return start && static_cast<Base64FileReader*>(reader)->rewind() ? CURL_SEEKFUNC_OK : CURL_SEEKFUNC_FAIL;
+    }
+
+    // Why an attachment ended the send, if one did.
+    QString attachmentFailure() const
+    {
+        for (const Attachment& attachment : m_attachments) {
+            const QString path = QDir::toNativeSeparators(attachment.file.path);
+            switch (attachment.reader->failure()) {
+            case Base64FileReader::Failure::Unreadable:
+                return QString(AttachmentReadFailed).arg(attachment.file.name, path, attachment.reader->errorString());
+            case Base64FileReader::Failure::Changed:
+                return QString(AttachmentChanged).arg(attachment.file.name, path);
+            case Base64FileReader::Failure::None:
+                break;
+            }
+        }
+        return {};
     }
 
     static int onDebug(CURL*, curl_infotype type, char* data, size_t size, void* self)
@@ -267,6 +314,7 @@ private:
     const MailTransport::Events& m_events;
     const QStringList m_secrets;
     const QStringList m_accounts;
+    std::vector<Attachment> m_attachments; // the mime's parts read from these
     Slist m_recipients;
     Slist m_headers;
     Mime m_mime;

@@ -1,8 +1,11 @@
 #include "SmtpSend.h"
+#include "net/Base64FileReader.h"
 #include "net/CurlEasy.h"
 #include "peers/ClosedPort.h"
 
 #include <QJsonArray>
+
+#include <thread>
 
 using namespace kfm;
 using namespace kfm::test;
@@ -84,6 +87,72 @@ private slots:
         QCOMPARE(Bytes(attachments[1]["data_b64"]), allBytes);
         QVERIFY(peer.commands().contains("STARTTLS"));
         VerifyNoSecrets(sent, server);
+    }
+
+    // Attachments that span several of the reader's blocks and of curl's upload buffers come whole.
+    void deliversLargeAttachmentsWhole()
+    {
+        SmtpPeer peer({.user = Account, .password = Password});
+        REQUIRE_PEER(peer);
+        QTemporaryDir dir;
+        QByteArray first(2 * Base64FileReader::BlockBytes + 1, Qt::Uninitialized);
+        QByteArray second(1000003, Qt::Uninitialized);
+        for (qint64 i = 0; i < first.size(); ++i)
+            first[i] = char((i * 7919) >> 3);
+        for (qint64 i = 0; i < second.size(); ++i)
+            second[i] = char(i % 251);
+        MailMessage message = Message();
+        message.attachments = {{WriteFile(dir, "first.bin", first), "first.bin"},
+                               {WriteFile(dir, "second.bin", second), "second.bin"}};
+
+        // The peer reports the message on a pipe it fills before it answers: the send runs beside the reading.
+        Sent sent;
+        std::thread sender([&] { sent = Send(ServerFor(peer), message); });
+        const QList<QJsonObject> mails = peer.waitForMessages(1, 30000);
+        sender.join();
+        QCOMPARE(sent.error, QString());
+        QCOMPARE(mails.size(), 1);
+        QCOMPARE(Bytes(mails.first()["body_b64"]), message.body.toUtf8());
+        const QJsonArray attachments = mails.first()["attachments"].toArray();
+        QCOMPARE(attachments.size(), 2);
+        QVERIFY(Bytes(attachments[0]["data_b64"]) == first);
+        QVERIFY(Bytes(attachments[1]["data_b64"]) == second);
+    }
+
+    // A file cut or grown after the send checked it must not go out as a shorter or other mail.
+    void attachmentChangedWhileSent_data()
+    {
+        QTest::addColumn<qint64>("newSize");
+
+        QTest::newRow("cut to half") << qint64(300000);
+        QTest::newRow("cut to nothing") << qint64(0);
+        QTest::newRow("one byte more") << qint64(600001);
+    }
+
+    void attachmentChangedWhileSent()
+    {
+        QFETCH(qint64, newSize);
+        QTemporaryDir dir;
+        const QString path = WriteFile(dir, "report.bin", QByteArray(600000, 'r'));
+        SmtpPeer peer({.user = Account, .password = Password, .resizeOnData = path, .resizeTo = newSize});
+        REQUIRE_PEER(peer);
+        MailMessage message = Message();
+        message.attachments = {{WriteFile(dir, "notes.txt", "notes\r\n"), "notes.txt"}, {path, "Prüfbericht.bin"}};
+        const MailServer server = ServerFor(peer);
+
+        const Sent sent = Send(server, message);
+        QVERIFY2(sent.error.startsWith("The attachment Prüfbericht.bin changed in size while the mail was sent"),
+                 qPrintable(sent.error));
+        QVERIFY2(sent.error.contains(path), qPrintable(sent.error));
+        QVERIFY(peer.commands().contains("DATA"));
+        QCOMPARE(QFileInfo(path).size(), newSize);
+        QVERIFY(!sent.status.contains("250 2.0.0 Message accepted"));
+        VerifyNoSecrets(sent, server);
+        // The peer reports messages in order: with the next one in, a cut one would be there too.
+        QCOMPARE(Send(server, Message("Next")).error, QString());
+        const QList<QJsonObject> mails = peer.waitForMessages(1);
+        QCOMPARE(mails.size(), 1);
+        QCOMPARE(mails.first()["subject"].toString(), "Next");
     }
 
     void statusLinesFollowTheDialogue()

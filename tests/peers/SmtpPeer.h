@@ -43,6 +43,8 @@ public:
         QString password{};
         QString rejectRecipient{}; // answered with 550
         int stallSeconds = 0;      // every EHLO reply held back this long
+        QString resizeOnData{};    // this file is cut or extended to resizeTo bytes when DATA comes
+        qint64 resizeTo = 0;
     };
 
     // Why no peer can run on this machine; empty when one can.
@@ -79,6 +81,8 @@ public:
             args << "--reject-rcpt" << options.rejectRecipient;
         if (options.stallSeconds > 0)
             args << "--stall" << QString::number(options.stallSeconds);
+        if (!options.resizeOnData.isEmpty())
+            args << "--resize-on-data" << options.resizeOnData << "--resize-to" << QString::number(options.resizeTo);
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start(KFM_PEER_PYTHON, args);
         const QDeadlineTimer deadline(15000);

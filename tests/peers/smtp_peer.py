@@ -9,6 +9,12 @@ Talks to the test through stdout, one JSON object per line:
                                        each message accepted
 Exits when stdin closes or after --lifetime seconds, so a test that dies never leaves it behind.
 
+With --sink (for bench/mail-send.sh) the message is taken in large reads, not parsed, and only
+{"mail_from": ..., "size": bytes between the 354 and the final dot} is printed; there is no size limit.
+
+--resize-on-data PATH --resize-to BYTES cuts or extends that file when DATA comes, before the 354
+goes out: an attachment that changes while the client sends it.
+
 Replies to AUTH name the login, and a refused one also the password, the way chatty servers echo
 them: the tests check that the transport keeps both out of what it shows.
 """
@@ -127,17 +133,50 @@ def make_authenticator(args):
 class LoggingSMTP(SMTP):
     """Reports every command verb, so a test can tell that AUTH or MAIL never came."""
 
-    def __init__(self, *args, **kwargs):
-        super().__init__(*args, **kwargs)
-        self._smtp_methods = {verb: self._logged(verb, method) for verb, method in self._smtp_methods.items()}
+    def __init__(self, handler, *args, **kwargs):
+        super().__init__(handler, *args, **kwargs)
+        self._smtp_methods = {verb: self._logged(verb, method, handler.args)
+                              for verb, method in self._smtp_methods.items()}
 
     @staticmethod
-    def _logged(verb, method):
+    def _logged(verb, method, args):
         async def call(arg):
             emit({"command": verb})
+            if verb == "DATA" and args.resize_on_data:
+                os.truncate(args.resize_on_data, args.resize_to)
             return await method(arg)
 
         return call
+
+
+class SinkSMTP(LoggingSMTP):
+    """Takes DATA in large reads and counts it: aiosmtpd's own loop reads line by line, which costs
+    more CPU than the clients a bench compares."""
+
+    async def smtp_DATA(self, arg):
+        if await self.check_helo_needed() or await self.check_auth_needed("DATA"):
+            return
+        if not self.envelope.rcpt_tos:
+            await self.push("503 Error: need RCPT command")
+            return
+        await self.push("354 End data with <CR><LF>.<CR><LF>")
+        # The data starts at a line start, as if after a CR LF; `base` is where `tail` starts in it.
+        tail, base, received = b"\r\n", -2, 0
+        while True:
+            chunk = await self._reader.read(1 << 20)
+            if not chunk:
+                return
+            window = tail + chunk
+            end = window.find(b"\r\n.\r\n")
+            if end >= 0:
+                size = base + end + 2
+                break
+            received += len(chunk)
+            tail = window[-4:]
+            base = received - len(tail)
+        emit({"mail_from": self.envelope.mail_from, "size": size})
+        self._set_post_data_state()
+        await self.push("250 2.0.0 Message accepted")
 
 
 def main():
@@ -149,6 +188,9 @@ def main():
     parser.add_argument("--password")
     parser.add_argument("--reject-rcpt", help="answer 550 to this recipient")
     parser.add_argument("--stall", type=float, default=0, help="seconds to hold back each EHLO reply")
+    parser.add_argument("--resize-on-data", help="a file to cut or extend when DATA comes")
+    parser.add_argument("--resize-to", type=int, default=0, help="its new size in bytes")
+    parser.add_argument("--sink", action="store_true", help="count each message's bytes instead of parsing it")
     parser.add_argument("--lifetime", type=float, default=120)
     args = parser.parse_args()
     if not args.no_tls and not (args.cert and args.key):
@@ -168,9 +210,9 @@ def main():
     handler = Handler(args)
 
     def factory():
-        return LoggingSMTP(handler, tls_context=tls, auth_require_tls=tls is not None,
-                           auth_required=args.user is not None, authenticator=make_authenticator(args),
-                           hostname="peer.localhost", loop=loop)
+        kind, limits = (SinkSMTP, {"data_size_limit": None}) if args.sink else (LoggingSMTP, {})
+        return kind(handler, tls_context=tls, auth_require_tls=tls is not None, auth_required=args.user is not None,
+                    authenticator=make_authenticator(args), hostname="peer.localhost", loop=loop, **limits)
 
     server = loop.run_until_complete(loop.create_server(factory, host="127.0.0.1", port=0))
 
