@@ -1,9 +1,12 @@
 #include "FtpUpdateTransport.h"
 
 #include "CurlEasy.h"
+#include "LineDialogue.h"
 
 #include <QRegularExpression>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace kfm {
 
@@ -37,13 +40,24 @@ QByteArray FileUrl(const UpdateServer& server, const QString& fileName)
     return url + '/' + QUrl::toPercentEncoding(fileName);
 }
 
+// FTP verbs are one to four letters; curl sends no other lines.
+bool IsFtpCommand(const QByteArray& verb)
+{
+    return verb.size() <= 4 && std::all_of(verb.begin(), verb.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+}
+
 // One transfer: the curl handle and what the server's replies have shown so far.
 class FtpSession final
 {
 public:
     FtpSession(const UpdateServer& server, const UpdateTransport::Events& events)
-        : m_server(server), m_events(events), m_secrets{server.password}, m_accounts{server.userName}
-    {}
+        : m_server(server), m_events(events),
+          m_dialogue({.isCommand = IsFtpCommand, .encryptCommand = "AUTH", .encryptedCode = "234"}, {server.password},
+                     {server.userName})
+    {
+        m_dialogue.status = m_events.status;
+        m_dialogue.commandSent = [this](const QByteArray& verb) { noticeBeforeLogin(verb); };
+    }
 
     QString fetch(const QString& fileName, const UpdateTransport::Sink& sink)
     {
@@ -63,7 +77,7 @@ public:
     }
 
 private:
-    QString clean(const QString& text) const { return WithoutSecrets(text, m_secrets, m_accounts); }
+    QString clean(const QString& text) const { return m_dialogue.clean(text); }
 
     void setOptions(const QString& fileName)
     {
@@ -90,9 +104,7 @@ private:
         m_curl.set(CURLOPT_WRITEDATA, this);
         // One connection per transfer: the QUIT goes out within perform(), while the callbacks still live.
         m_curl.set(CURLOPT_FORBID_REUSE, 1L);
-        m_curl.set(CURLOPT_DEBUGFUNCTION, &FtpSession::onDebug);
-        m_curl.set(CURLOPT_DEBUGDATA, this);
-        m_curl.set(CURLOPT_VERBOSE, 1L); // curl calls the debug function only when verbose
+        m_dialogue.listen(m_curl);
     }
 
     static size_t onData(char* data, size_t size, size_t count, void* self)
@@ -102,66 +114,23 @@ private:
         return (*session->m_sink)(data, qsizetype(bytes)) ? bytes : 0;
     }
 
-    static int onDebug(CURL*, curl_infotype type, char* data, size_t size, void* self)
+    // The warning goes out before the login it is about.
+    void noticeBeforeLogin(const QByteArray& verb)
     {
-        auto* session = static_cast<FtpSession*>(self);
-        if (type == CURLINFO_HEADER_IN) {
-            session->m_partial.append(data, qsizetype(size));
-            qsizetype end;
-            while ((end = session->m_partial.indexOf('\n')) >= 0) {
-                session->serverReply(session->m_partial.left(end));
-                session->m_partial.remove(0, end + 1);
-            }
-        } else if (type == CURLINFO_HEADER_OUT) {
-            session->commandSent(QByteArray(data, qsizetype(size)));
-        }
-        return 0;
-    }
-
-    void serverReply(QByteArray line)
-    {
-        while (line.endsWith('\r'))
-            line.chop(1);
-        const QString reply = clean(QString::fromUtf8(line));
-        if (m_lastCommand == "AUTH" && line.startsWith("234"))
-            m_encrypted = true;
-        const bool final = line.size() < 4 || line[3] == ' ';
-        if (final && (line.startsWith('4') || line.startsWith('5'))) {
-            m_refusedCommand = m_lastCommand;
-            m_refusal = reply;
-        }
-        status(reply);
-    }
-
-    // Only the command's verb is looked at and kept: the rest of the USER and PASS lines is the login.
-    void commandSent(const QByteArray& line)
-    {
-        qsizetype end = 0;
-        while (end < line.size() && line[end] != ' ' && line[end] != '\r' && line[end] != '\n')
-            ++end;
-        const QByteArray verb = line.left(end).toUpper();
-        if (verb.isEmpty() || verb.size() > 4)
+        if (verb != "USER" || m_noticeGiven || m_server.encryption == UpdateEncryption::Required)
             return;
-        m_lastCommand = verb;
-        if (verb == "USER" && !m_noticeGiven && m_server.encryption != UpdateEncryption::Required) {
-            m_noticeGiven = true;
-            if (m_server.encryption == UpdateEncryption::None)
-                status(CurlFtpUpdateTransport::EncryptionOffNotice);
-            else if (!m_encrypted)
-                status(CurlFtpUpdateTransport::NotEncryptedNotice);
-        }
-    }
-
-    void status(const QString& line) const
-    {
-        if (m_events.status)
-            m_events.status(line);
+        m_noticeGiven = true;
+        if (m_server.encryption == UpdateEncryption::None)
+            m_dialogue.show(CurlFtpUpdateTransport::EncryptionOffNotice);
+        else if (!m_dialogue.encrypted())
+            m_dialogue.show(CurlFtpUpdateTransport::NotEncryptedNotice);
     }
 
     QString failure(CURLcode code) const
     {
         const auto withReply = [this](const QString& sentence) {
-            return m_refusal.isEmpty() ? sentence + '.' : QString("%1 (%2).").arg(sentence, m_refusal);
+            const QString& refusal = m_dialogue.refusal();
+            return refusal.isEmpty() ? sentence + '.' : QString("%1 (%2).").arg(sentence, refusal);
         };
         switch (code) {
         case CURLE_LOGIN_DENIED:
@@ -169,7 +138,7 @@ private:
         case CURLE_USE_SSL_FAILED:
             return withReply(QStringLiteral("The server offers no encrypted connection, and the settings require one"));
         case CURLE_REMOTE_ACCESS_DENIED:
-            if (m_refusedCommand == "CWD")
+            if (m_dialogue.refusedCommand() == "CWD")
                 return withReply(QStringLiteral("The folder %1 is not on the server").arg(m_server.folder));
             return withReply(QStringLiteral("The server refused access"));
         case CURLE_REMOTE_FILE_NOT_FOUND:
@@ -182,16 +151,10 @@ private:
 
     const UpdateServer& m_server;
     const UpdateTransport::Events& m_events;
-    const QStringList m_secrets;
-    const QStringList m_accounts;
+    LineDialogue m_dialogue;
     const UpdateTransport::Sink* m_sink = nullptr;
     QString m_fileName;
     CurlEasy m_curl;
-    QByteArray m_partial;
-    QByteArray m_lastCommand;
-    QByteArray m_refusedCommand; // the command the last 4xx or 5xx reply answered
-    QString m_refusal;
-    bool m_encrypted = false;
     bool m_noticeGiven = false;
 };
 

@@ -2,6 +2,7 @@
 
 #include "Base64FileReader.h"
 #include "CurlEasy.h"
+#include "LineDialogue.h"
 #include "MailHeaders.h"
 
 #include <QDateTime>
@@ -37,6 +38,14 @@ const char* RefusalFor(const QByteArray& command)
     if (command == "STARTTLS")
         return "The server refused to encrypt the connection";
     return nullptr;
+}
+
+// Only these verbs are commands: the lines of a login dialogue are base64, which can look like one.
+bool IsSmtpCommand(const QByteArray& verb)
+{
+    static const QByteArrayList Verbs{"EHLO", "HELO", "STARTTLS", "AUTH", "MAIL", "RCPT",
+                                      "DATA", "QUIT", "RSET",     "NOOP", "VRFY"};
+    return Verbs.contains(verb);
 }
 
 struct SlistFree
@@ -80,8 +89,15 @@ class SmtpSession final
 {
 public:
     SmtpSession(const MailServer& server, const MailTransport::Events& events)
-        : m_server(server), m_events(events), m_secrets{server.password}, m_accounts{server.userName}
-    {}
+        : m_server(server), m_events(events), m_dialogue({.isCommand = IsSmtpCommand,
+                                                          .encryptCommand = "STARTTLS",
+                                                          .encryptedCode = "220",
+                                                          .keepFirstRefusal = true},
+                                                         {server.password}, {server.userName})
+    {
+        m_dialogue.status = m_events.status;
+        m_dialogue.commandSent = [this](const QByteArray& verb) { noticeBeforeLogin(verb); };
+    }
 
     QString send(const MailMessage& message)
     {
@@ -118,7 +134,7 @@ private:
         std::unique_ptr<Base64FileReader> reader;
     };
 
-    QString clean(const QString& text) const { return WithoutSecrets(text, m_secrets, m_accounts); }
+    QString clean(const QString& text) const { return m_dialogue.clean(text); }
 
     void setOptions(const MailMessage& message)
     {
@@ -153,9 +169,7 @@ private:
         m_curl.set(CURLOPT_UPLOAD_BUFFERSIZE, 512L * 1024);
         // One connection per send: the QUIT goes out within perform(), while the callbacks still live.
         m_curl.set(CURLOPT_FORBID_REUSE, 1L);
-        m_curl.set(CURLOPT_DEBUGFUNCTION, &SmtpSession::onDebug);
-        m_curl.set(CURLOPT_DEBUGDATA, this);
-        m_curl.set(CURLOPT_VERBOSE, 1L); // curl calls the debug function only when verbose
+        m_dialogue.listen(m_curl);
     }
 
     QString buildMessage(const MailMessage& message)
@@ -239,64 +253,16 @@ private:
         return {};
     }
 
-    static int onDebug(CURL*, curl_infotype type, char* data, size_t size, void* self)
+    // The warning goes out before the login or the message it is about.
+    void noticeBeforeLogin(const QByteArray& verb)
     {
-        auto* session = static_cast<SmtpSession*>(self);
-        if (type == CURLINFO_HEADER_IN) {
-            session->m_partial.append(data, qsizetype(size));
-            qsizetype end;
-            while ((end = session->m_partial.indexOf('\n')) >= 0) {
-                session->serverReply(session->m_partial.left(end));
-                session->m_partial.remove(0, end + 1);
-            }
-        } else if (type == CURLINFO_HEADER_OUT) {
-            session->commandSent(QByteArray(data, qsizetype(size)));
-        }
-        return 0;
-    }
-
-    void serverReply(QByteArray line)
-    {
-        while (line.endsWith('\r'))
-            line.chop(1);
-        const QString reply = clean(QString::fromUtf8(line));
-        if (m_lastCommand == "STARTTLS" && line.startsWith("220"))
-            m_encrypted = true;
-        // The first refusal is what ended the send; the QUIT that follows must not hide it.
-        const bool final = line.size() < 4 || line[3] == ' ';
-        if (final && m_refusedCommand.isEmpty() && (line.startsWith('4') || line.startsWith('5'))) {
-            m_refusedCommand = m_lastCommand;
-            m_refusal = reply;
-        }
-        status(reply);
-    }
-
-    // Only the command's verb is looked at and kept: the rest of the line, and the lines of a
-    // login dialogue, carry the account and the password.
-    void commandSent(const QByteArray& line)
-    {
-        static const QByteArrayList Verbs{"EHLO", "HELO", "STARTTLS", "AUTH", "MAIL", "RCPT",
-                                          "DATA", "QUIT", "RSET",     "NOOP", "VRFY"};
-        qsizetype end = 0;
-        while (end < line.size() && line[end] != ' ' && line[end] != '\r' && line[end] != '\n')
-            ++end;
-        const QByteArray verb = line.left(end).toUpper();
-        if (!Verbs.contains(verb))
+        if ((verb != "AUTH" && verb != "MAIL") || m_noticeGiven || m_server.encryption == MailEncryption::Required)
             return;
-        m_lastCommand = verb;
-        if ((verb == "AUTH" || verb == "MAIL") && !m_noticeGiven && m_server.encryption != MailEncryption::Required) {
-            m_noticeGiven = true;
-            if (m_server.encryption == MailEncryption::None)
-                status(CurlSmtpTransport::EncryptionOffNotice);
-            else if (!m_encrypted)
-                status(CurlSmtpTransport::NotEncryptedNotice);
-        }
-    }
-
-    void status(const QString& line) const
-    {
-        if (m_events.status)
-            m_events.status(line);
+        m_noticeGiven = true;
+        if (m_server.encryption == MailEncryption::None)
+            m_dialogue.show(CurlSmtpTransport::EncryptionOffNotice);
+        else if (!m_dialogue.encrypted())
+            m_dialogue.show(CurlSmtpTransport::NotEncryptedNotice);
     }
 
     QString failure(CURLcode code) const
@@ -305,25 +271,19 @@ private:
                              code == CURLE_LOGIN_DENIED || code == CURLE_REMOTE_ACCESS_DENIED ||
                              code == CURLE_USE_SSL_FAILED;
         if (byReply)
-            if (const char* what = RefusalFor(m_refusedCommand))
-                return QString("%1 (%2).").arg(what, m_refusal);
+            if (const char* what = RefusalFor(m_dialogue.refusedCommand()))
+                return QString("%1 (%2).").arg(what, m_dialogue.refusal());
         return m_curl.errorText(code);
     }
 
     const MailServer& m_server;
     const MailTransport::Events& m_events;
-    const QStringList m_secrets;
-    const QStringList m_accounts;
+    LineDialogue m_dialogue;
     std::vector<Attachment> m_attachments; // the mime's parts read from these
     Slist m_recipients;
     Slist m_headers;
     Mime m_mime;
     CurlEasy m_curl; // declared last: cleaned up first, before the lists and the mime it points to
-    QByteArray m_partial;
-    QByteArray m_lastCommand;
-    QByteArray m_refusedCommand; // the command the first 4xx or 5xx reply answered
-    QString m_refusal;
-    bool m_encrypted = false;
     bool m_noticeGiven = false;
 };
 
