@@ -10,6 +10,8 @@
 #include <QLocale>
 #include <QTimeZone>
 
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -73,7 +75,28 @@ QString Number(double value)
 
 double ReadNumber(const QString& text, bool* ok)
 {
-    return QLocale::c().toDouble(text.trimmed(), ok);
+    // The index's own form (" 4.30601234567890E+0004") through from_chars, which rounds as exactly as
+    // QLocale and costs a fraction of it on an index of many thousand lines; anything else as before.
+    const QStringView trimmed = QStringView(text).trimmed();
+    std::array<char, 64> ascii;
+    if (trimmed.size() < qsizetype(ascii.size())) {
+        bool plain = true;
+        for (qsizetype i = 0; plain && i < trimmed.size(); ++i) {
+            plain = trimmed[i].unicode() < 0x80;
+            ascii[size_t(i)] = char(trimmed[i].unicode());
+        }
+        double value = 0;
+        const char* end = ascii.data() + trimmed.size();
+        if (plain) {
+            if (const auto [stop, error] = std::from_chars(ascii.data(), end, value);
+                error == std::errc() && stop == end) {
+                if (ok)
+                    *ok = true;
+                return value;
+            }
+        }
+    }
+    return QLocale::c().toDouble(trimmed, ok);
 }
 
 QStringList Lines(const tFileIndxData& list)
@@ -88,6 +111,7 @@ QStringList Lines(const tFileIndxData& list)
 QString ParseFileIndxData(const QStringList& lines, tFileIndxData& view)
 {
     view = tFileIndxData{};
+    view.FileRecord.reserve(lines.size() + 1);
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QStringList fields = SplitColonFields(lines.at(i));
         if (fields.at(0) != texts::Dir && fields.at(0) != texts::File)

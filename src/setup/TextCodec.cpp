@@ -3,6 +3,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <algorithm>
 #include <stdexcept>
 
 #ifdef Q_OS_WIN
@@ -137,6 +138,10 @@ QString DecodeText(const QByteArray& bytes, TextEncoding& encoding)
             break;
         }
     }
+    // Text in plain ASCII, as most of it is, reads the same in the code page: no converter needed.
+    if (encoding == TextEncoding::Ansi1252 &&
+        std::all_of(body.begin(), body.end(), [](char c) { return (uchar(c) & 0x80) == 0; }))
+        return QString::fromLatin1(body);
     QStringDecoder decoder = decoderFor(encoding);
     return decoder.decode(body);
 }

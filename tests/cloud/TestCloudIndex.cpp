@@ -34,6 +34,28 @@ private slots:
         QVERIFY(ok);
     }
 
+    // The quick reading of the index's numbers answers as the locale's parser always did.
+    void readsNumbersAsTheLocaleParser_data()
+    {
+        QTest::addColumn<QString>("text");
+        for (const char* text :
+             {" 4.30601234567890E+0004", "-1.50000000000000E-0003", " 0.00000000000000E+0000", "  12  ", "+1.0E+0000",
+              "1e400", "4,5", "4.5x", "", " ", "abc", "0x10", "1.7976931348623157E+0308"})
+            QTest::newRow(text) << QString::fromLatin1(text);
+        QTest::newRow("not ASCII") << QStringLiteral("4.5\u00e9");
+    }
+    void readsNumbersAsTheLocaleParser()
+    {
+        QFETCH(QString, text);
+        bool ok = false;
+        bool expectedOk = false;
+        const double value = CloudIndex::ReadNumber(text, &ok);
+        const double expected = QLocale::c().toDouble(text.trimmed(), &expectedOk);
+        QCOMPARE(ok, expectedOk);
+        if (ok)
+            QCOMPARE(value, expected);
+    }
+
     void anotherLocaleWritesAndReadsTheSame()
     {
         const QLocale saved;
