@@ -171,6 +171,40 @@ private slots:
         }
     }
 
+    // A listing of several pages and the downloads after it go over one connection; files fetched into
+    // a batch have their names only once it settles. disconnect() closes the connection.
+    void aRunUsesOneConnection()
+    {
+        QTemporaryDir root;
+        QTemporaryDir target;
+        const QStringList files{"a/1.bin", "a/2.bin", "b/3.bin", "4.bin"};
+        for (int i = 0; i < files.size(); ++i)
+            WriteBytes(root.filePath(files[i]), Pattern(500 + i, i));
+        CloudPeer peer({.root = root.path(), .pageSize = 2, .accessTokens = {Access}});
+        REQUIRE_CLOUD_PEER(peer);
+        DropboxStore store(peer.config(), std::make_shared<MemoryTokens>(CloudTokens{Access, {}, {}}, true), {});
+        QList<CloudItem> top;
+        QCOMPARE(store.list(top, {}), QString());
+        QVERIFY(peer.count("/2/files/list_folder/continue") > 0);
+        WholeFileBatch batch;
+        for (const QString& file : files) {
+            const CloudItem* item = Find(top, '/' + file);
+            QVERIFY(item);
+            QCOMPARE(store.download(*item, target.filePath(file), {}, &batch), QString());
+            QVERIFY(!QFileInfo::exists(target.filePath(file)));
+        }
+        for (const WholeFileBatch::Outcome& outcome : batch.settle())
+            QCOMPARE(outcome.error, QString());
+        for (const QString& file : files)
+            QCOMPARE(ReadBytes(target.filePath(file)), ReadBytes(root.filePath(file)));
+        QCOMPARE(peer.count("/2/files/download"), files.size());
+        QCOMPARE(peer.apiConnections(), 1);
+
+        store.disconnect();
+        QCOMPARE(store.list(top, {}), QString());
+        QCOMPARE(peer.apiConnections(), 2);
+    }
+
     void failedDownloadLeavesTheTargetAlone_data()
     {
         QTest::addColumn<QString>("fault");

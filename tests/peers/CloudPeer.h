@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QProcess>
+#include <QSet>
 #include <QStringList>
 
 #ifndef KFM_CLOUD_PEER
@@ -137,6 +138,12 @@ public:
         return m_requests;
     }
     int count(const QString& path) { return int(requests().count(path)); }
+    // How many connections the store's API calls (not the sign-in's) came over.
+    int apiConnections()
+    {
+        read(0);
+        return int(m_apiClients.size());
+    }
     // The token calls so far, in order: "authorization_code" or "refresh_token", with ":ok" or ":refused".
     QStringList grants()
     {
@@ -180,9 +187,11 @@ private:
             m_pending.remove(0, end + 1);
             if (event.contains("ready"))
                 m_port = event.value("ready").toInt();
-            else if (event.contains("request"))
+            else if (event.contains("request")) {
                 m_requests << event.value("request").toString();
-            else if (event.contains("grant"))
+                if (m_requests.last().startsWith("/2/"))
+                    m_apiClients.insert(event.value("client").toInt());
+            } else if (event.contains("grant"))
                 m_grants << event.value("grant").toString() + (event.value("ok").toBool() ? ":ok" : ":refused");
             else if (event.contains("ack"))
                 m_acked = event.value("ack").toInt();
@@ -197,6 +206,7 @@ private:
     int m_acked = 0;
     QString m_error;
     QStringList m_requests;
+    QSet<int> m_apiClients; // client ports
     QStringList m_grants;
 };
 

@@ -296,7 +296,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def announce(self, method):
         # Before the answer goes out, so a test that sees the answer finds the event already.
-        emit({"request": urllib.parse.urlsplit(self.path).path, "method": method})
+        emit({"request": urllib.parse.urlsplit(self.path).path, "method": method, "client": self.client_address[1]})
 
     def do_GET(self):
         self.announce("GET")
