@@ -16,3 +16,12 @@ target_link_libraries(kfm_platform PUBLIC kfm_platform_linux)
 # The stick file's system calls, for firmware/StickFile.
 add_library(kfm_stick_filesystem STATIC ${CMAKE_CURRENT_LIST_DIR}/StickFileSystem.cpp)
 target_link_libraries(kfm_stick_filesystem PUBLIC kfm_shell Qt6::Core)
+
+# Safe eject through UDisks2 on the system bus. A library of its own, so that only the programs and
+# the tests that eject link Qt D-Bus.
+find_package(Qt6 REQUIRED COMPONENTS DBus GLOBAL)
+add_library(kfm_stick_eject STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/UDisks2StickEjector.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/LinuxStickEjectorFactory.cpp)
+target_link_libraries(kfm_stick_eject PUBLIC kfm_platform_linux kfm_usb Qt6::Core PRIVATE Qt6::DBus)
+target_link_libraries(kfm_platform PUBLIC kfm_stick_eject)

@@ -1,0 +1,108 @@
+#include "StickParameterFile.h"
+
+#include "StickContentsTexts.h"
+#include "setup/SetupFile.h"
+#include "setup/TextCodec.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace kfm {
+
+namespace T = StickContentsTexts;
+
+namespace {
+
+bool IsDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+} // namespace
+
+int ParameterFileContents::slotCount() const
+{
+    return int(std::count_if(texts.begin(), texts.end(), [](const auto& text) { return text.has_value(); }));
+}
+
+ParameterFileContents ParseParameterFile(const QByteArray& bytes)
+{
+    ParameterFileContents contents;
+    // The setup file's line rule: a lone LF or CR ends a line as CR LF does.
+    const QStringList lines = SplitSetupLines(DecodeText(bytes, contents.encoding));
+    std::array<int, ParameterSlotCount> lineOfSlot{};
+    const QLatin1StringView prefix("MD:");
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString& line = lines[i];
+        const int number = i + 1;
+        qsizetype end = prefix.size();
+        while (end < line.size() && IsDigit(line[end]))
+            ++end;
+        if (!line.startsWith(prefix) || end == prefix.size() || end == line.size() || line[end] != u':') {
+            contents.problems.append({number, line, T::NotASlotLine});
+            continue;
+        }
+        // Held at the first value past the last slot, so that no run of digits can overflow it.
+        int slot = 0;
+        for (qsizetype k = prefix.size(); k < end; ++k)
+            slot = std::min(slot * 10 + (line[k].unicode() - u'0'), int(ParameterSlotCount));
+        if (slot >= ParameterSlotCount) {
+            contents.problems.append({number, line, T::SlotOutOfRange(line.mid(prefix.size(), end - prefix.size()))});
+            continue;
+        }
+        if (lineOfSlot[slot] != 0)
+            contents.problems.append({number, line, T::SlotAgain(slot, lineOfSlot[slot])});
+        lineOfSlot[slot] = number;
+        contents.texts[slot] = line.mid(end + 1);
+    }
+    return contents;
+}
+
+ParameterFileRead ReadParameterFile(const QString& path)
+{
+    ParameterFileRead read;
+    // Checked before opening: opening a FIFO waits for a writer, and a device may never end.
+    const QFileInfo info(path);
+    if (!info.exists())
+        return read;
+    read.status = ParameterFileRead::Refused;
+    if (!info.isFile()) {
+        read.refused = T::NotARegularFile;
+        return read;
+    }
+    if (info.size() > MaxParameterFileSize) {
+        read.refused = T::ParameterFileTooLarge;
+        return read;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        read.refused = file.errorString();
+        return read;
+    }
+    // What was opened may not be what was checked; the read stays bounded either way.
+    if (file.isSequential()) {
+        read.refused = T::NotARegularFile;
+        return read;
+    }
+    const QByteArray bytes = file.read(MaxParameterFileSize + 1);
+    if (file.error() != QFileDevice::NoError) {
+        read.refused = file.errorString();
+        return read;
+    }
+    if (bytes.size() > MaxParameterFileSize) {
+        read.refused = T::ParameterFileTooLarge;
+        return read;
+    }
+    read.status = ParameterFileRead::Read;
+    read.contents = ParseParameterFile(bytes);
+    return read;
+}
+
+QString EncodingName(TextEncoding encoding)
+{
+    return T::Encodings[std::size_t(encoding)];
+}
+
+} // namespace kfm
