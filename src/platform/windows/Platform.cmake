@@ -9,3 +9,10 @@ target_link_libraries(kfm_platform PUBLIC kfm_platform_windows)
 # The stick file's system calls, for firmware/StickFile.
 add_library(kfm_stick_filesystem STATIC ${CMAKE_CURRENT_LIST_DIR}/StickFileSystem.cpp)
 target_link_libraries(kfm_stick_filesystem PUBLIC kfm_shell Qt6::Core)
+
+# Safe eject through the Plug and Play manager: SetupAPI finds the disk, cfgmgr32 ejects its device.
+add_library(kfm_stick_eject STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/WindowsStickEjector.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/WindowsStickEjectorFactory.cpp)
+target_link_libraries(kfm_stick_eject PUBLIC kfm_usb Qt6::Core PRIVATE setupapi cfgmgr32)
+target_link_libraries(kfm_platform PUBLIC kfm_stick_eject)
