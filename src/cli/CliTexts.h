@@ -92,6 +92,10 @@ inline const QString InstallOption =
 inline const QString ProgramFolderOption =
     QStringLiteral("The program folder to update (default: the folder of this program).");
 inline const QString NoteTwice = QStringLiteral("give either --note or --note-file, not both");
+inline const QString EjectSummary = QStringLiteral(
+    "Ejects the stick as the window's \"Eject Stick\" does: flushes and unmounts its volume and powers the drive "
+    "off where the system allows; prints \"Safe to remove\" and ends 0 only when the system confirmed it.");
+inline const QString EjectStickOption = QStringLiteral("Root folder of the stick: the mount point or drive root.");
 
 // Errors; each is printed as one line.
 inline QString NoCommand()

@@ -2,6 +2,7 @@
 
 #include "CliCloud.h"
 #include "CliCommands.h"
+#include "CliEject.h"
 #include "CliMail.h"
 #include "CliTexts.h"
 #include "CliUpdate.h"
@@ -9,6 +10,7 @@
 #include "net/FtpUpdateTransport.h"
 #include "net/SmtpTransport.h"
 #include "platform/Folders.h"
+#include "platform/StickEjectorFactory.h"
 #include "shell/BuildInfo.h"
 
 #include <QCommandLineParser>
@@ -207,6 +209,12 @@ QList<Subcommand> Commands()
              if (!marks.error.isEmpty())
                  throw Stop{marks.error, T::Usage};
              return CliCommands::writeParams(setup, stick, marks.marks, out);
+         }},
+        {QStringLiteral("eject"), T::EjectSummary,
+         [](Command& c) { c.option(Stick, T::EjectStickOption, QStringLiteral("DIR")); },
+         [](Command& c, QTextStream& out) {
+             const QString root = c.required(Stick);
+             return CliEject::eject(*CreatePlatformStickEjector(), root, out);
          }},
         {QStringLiteral("export-links"), T::ExportLinksSummary,
          [](Command& c) {
