@@ -3,6 +3,7 @@
 #include "CliTexts.h"
 #include "firmware/BoardPage.h"
 #include "firmware/FirmwareVersion.h"
+#include "firmware/StickContentsTexts.h"
 #include "firmware/StickWriteJob.h"
 #include "links/LinkDataExport.h"
 #include "links/LinkTexts.h"
@@ -59,6 +60,12 @@ QString RunStickJob(StickWriteJob& job, const QString& source, QTextStream& out)
         return CliTexts::CannotReadFile(shown(source));
     // Refused and failed writes alike: the window's "File Copy Error" with the reason.
     return CliTexts::CopyError(shown(result.path), result.detail);
+}
+
+// A text as one tab-separated field: its own tabs and backslashes escaped, so that fields stay apart.
+QString Field(QString text)
+{
+    return text.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('\t'), QStringLiteral("\\t"));
 }
 
 QString Reported(const QString& why, const QString& path, QTextStream& out)
@@ -177,6 +184,49 @@ QString normalize(const QString& in, const QString& outFile, QTextStream& out)
     if (const QString why = WriteParmStrings(outFile, strings); !why.isEmpty())
         return SetupTexts::CannotWriteFile(shown(outFile), why);
     out << shown(outFile) << Qt::endl;
+    return {};
+}
+
+QStringList StickContentsLines(const StickContents& contents)
+{
+    namespace T = CliTexts;
+    const auto line = [](const QStringList& fields) { return fields.join(QLatin1Char('\t')); };
+    QStringList lines;
+    for (const StickFirmware& f : contents.firmware)
+        lines.append(
+            line({T::FirmwareRecord, T::BoardArguments[std::size_t(f.board)], shown(f.stickPath), f.stickVersion,
+                  DosDateText(f.stickDate), DosTimeText(f.stickDate), f.pcVersion, ComparisonText(f.comparison)}));
+    const ParameterFileRead& file = contents.parameterFile;
+    const bool read = file.status == ParameterFileRead::Read;
+    lines.append(line({T::ParametersRecord, shown(contents.parameterPath),
+                       read ? EncodingName(file.contents.encoding) : T::NoParameterFile,
+                       QString::number(read ? file.contents.slotCount() : 0)}));
+    for (const ParameterFileProblem& problem : file.contents.problems)
+        lines.append(line({T::LineRecord, QString::number(problem.line), Field(problem.text), problem.why}));
+    for (const StickSlot& slot : contents.slotRows) {
+        if (slot.state != StickSlot::Differs)
+            continue;
+        lines.append(line({T::SlotRecord, QString::number(slot.slot), slot.group, slot.caption, Field(slot.stickText),
+                           Field(slot.setupText), slot.setupMarked ? T::Marked : T::Unmarked}));
+    }
+    return lines;
+}
+
+QString stickInfo(const QString& stick, const QString& setup, const QString& catalogueRoot, QTextStream& out)
+{
+    if (const QString why = RequireFolder(stick); !why.isEmpty())
+        return why;
+    SetupData data;
+    ParmStrings strings;
+    if (const QString why = LoadSetup(setup, data, strings); !why.isEmpty())
+        return why;
+    const StickContents contents = ReadStickContents(stick, CatalogueFirmware(catalogueRoot), data);
+    // A parameter file that was not read would leave its slots looking absent: that is no answer.
+    if (contents.parameterFile.status == ParameterFileRead::Refused)
+        return StickContentsTexts::CannotReadParameterFile(shown(contents.parameterPath),
+                                                           contents.parameterFile.refused);
+    for (const QString& text : StickContentsLines(contents))
+        out << text << Qt::endl;
     return {};
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CliArguments.h"
+#include "firmware/StickContents.h"
 #include "usb/StickInfo.h"
 #include "usb/StickLister.h"
 
@@ -23,9 +24,15 @@ QString writeParams(const QString& setup, const QString& stick, const SlotMarks&
 QString exportLinks(const QString& setup, const QString& folder, QTextStream& out);
 QString menuDescriptors(const QString& folder, QTextStream& out);
 QString normalize(const QString& in, const QString& outFile, QTextStream& out);
+// Reads only. `setup` may be empty: the slots are then held against the data of a new file. The
+// catalogue root need not exist: the PC's versions are then unknown.
+QString stickInfo(const QString& stick, const QString& setup, const QString& catalogueRoot, QTextStream& out);
 
 // One line of `sticks`: root, label, file system and size in bytes, tab-separated.
 QString StickLine(const StickInfo& stick);
+// The lines of stick-info: one per board's firmware, one about the parameter file, one per line of
+// it that gives no slot and one per slot whose text differs from the setup's.
+QStringList StickContentsLines(const StickContents& contents);
 
 } // namespace CliCommands
 

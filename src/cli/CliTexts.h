@@ -19,6 +19,15 @@ inline const std::array<QString, 4> BoardArguments = {QStringLiteral("kelvor140"
 inline const QString Found = QStringLiteral("found");
 inline const QString NotFound = QStringLiteral("not found");
 
+// The first field of each line of stick-info, and the words of its fields.
+inline const QString FirmwareRecord = QStringLiteral("firmware");
+inline const QString ParametersRecord = QStringLiteral("parameters");
+inline const QString LineRecord = QStringLiteral("line");
+inline const QString SlotRecord = QStringLiteral("slot");
+inline const QString NoParameterFile = QStringLiteral("missing");
+inline const QString Marked = QStringLiteral("marked");
+inline const QString Unmarked = QStringLiteral("unmarked");
+
 // Command summaries, shown by --help.
 inline const QString ProgramSummary =
     QStringLiteral("Prepares Kelvor USB sticks and files without the window: the same files as "
@@ -38,6 +47,11 @@ inline const QString ExportLinksSummary = QStringLiteral("Writes \"LinkData.txt\
 inline const QString MenuDescriptorsSummary = QStringLiteral("Writes \"MenuDescriptors.c\".");
 inline const QString NormalizeSummary =
     QStringLiteral("Reads a setup file and writes it back as the window's save does, in the same encoding.");
+inline const QString StickInfoSummary = QStringLiteral(
+    "Shows what the stick carries, tab-separated: per board its firmware's version and date beside the catalogue's "
+    "(older, same, newer, missing or unknown), the parameter file's encoding and slot count, each line of it that "
+    "gives no slot, and each slot whose text differs from the setup's. A tab in a text shows as \\t, a backslash "
+    "as \\\\. Reads only.");
 
 // Option descriptions.
 inline const QString RootOption = QStringLiteral("Catalogue root folder (default: the program's catalogue root).");
@@ -49,6 +63,8 @@ inline const QString MarkOption = QStringLiteral("Slots to write: all, none, or 
 inline const QString OutFolderOption = QStringLiteral("Folder to write into (default: the current folder).");
 inline const QString OutFileOption = QStringLiteral("Setup file to write.");
 inline const QString InFileOption = QStringLiteral("Setup file to read.");
+inline const QString CompareSetupOption =
+    QStringLiteral("Setup file to hold the slots against (default: the data of a new file).");
 inline const QString FirmwareArgument = QStringLiteral("Firmware file.");
 inline const QString SendMailSummary =
     QStringLiteral("Mails the ticked files of a folder with a note to the service desk, as the eMail Files page "

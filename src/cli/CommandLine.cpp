@@ -237,6 +237,22 @@ QList<Subcommand> Commands()
              const QString in = c.required(Setup);
              return CliCommands::normalize(in, c.required(Out), out);
          }},
+        {QStringLiteral("stick-info"), T::StickInfoSummary,
+         [](Command& c) {
+             c.option(Stick, T::StickOption, QStringLiteral("ROOT"));
+             c.option(Setup, T::CompareSetupOption, QStringLiteral("SETUP"));
+             c.option(QStringLiteral("root"), T::RootOption, QStringLiteral("DIR"));
+         },
+         [](Command& c, QTextStream& out) {
+             const QString stick = c.required(Stick);
+             // Without a catalogue yet the PC's versions are unknown; a root named wrongly is an error.
+             QString root = c.value(QStringLiteral("root"));
+             if (root.isEmpty())
+                 root = Folders::catalogueRoot();
+             else if (!QFileInfo(root).isDir())
+                 return T::NoSuchFolder(QDir::toNativeSeparators(root));
+             return CliCommands::stickInfo(stick, c.value(Setup), root, out);
+         }},
         {QStringLiteral("cloud-sync"), T::CloudSyncSummary,
          [](Command& c) {
              c.option(Config, T::ConfigOption, QStringLiteral("FILE"));
