@@ -5,6 +5,7 @@
 
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 using namespace kfm;
 using namespace kfm::test;
@@ -159,6 +160,23 @@ private slots:
         // Unmount and PowerOff with no options: UDisks2's defaults, as the desktop uses them.
         for (const QJsonObject& options : peer.options())
             QVERIFY(options.isEmpty());
+    }
+
+    // The window runs the eject on a worker thread; its own connection serves it there, with no event loop.
+    void ejectsFromAWorkerThread()
+    {
+        Machine m;
+        UDisks2Peer peer({});
+        QVERIFY2(peer.started(), qPrintable(peer.error()));
+        qputenv("DBUS_SYSTEM_BUS_ADDRESS", peer.address().toUtf8());
+
+        UDisks2StickEjector ejector(m.paths);
+        EjectResult result;
+        std::unique_ptr<QThread> worker(QThread::create([&] { result = ejector.eject(m.point("KELVOR STICK")); }));
+        worker->start();
+        QVERIFY(worker->wait(QDeadlineTimer(30000)));
+        QCOMPARE(result.message, QString("Safe to remove"));
+        QCOMPARE(peer.calls(), callsUpTo("PowerOff"));
     }
 
     void refusals_data()
