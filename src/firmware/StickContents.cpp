@@ -32,7 +32,7 @@ bool IsVersion(const QString& text)
     return shape.match(text).hasMatch();
 }
 
-StickFirmware ReadFirmware(tSystem board, const QString& stickRoot, const QString& pcPath)
+StickFirmware ReadFirmware(tSystem board, const QString& stickRoot, bool stickFound, const QString& pcPath)
 {
     StickFirmware firmware;
     firmware.board = board;
@@ -40,7 +40,7 @@ StickFirmware ReadFirmware(tSystem board, const QString& stickRoot, const QStrin
     firmware.pcPath = pcPath;
     const std::uint32_t offset = BoardDefs[board].VersionOffset;
     // As the catalogue reads a PC file: four bytes at the board's offset, and the last-write time.
-    firmware.onStick = QFileInfo(firmware.stickPath).isFile();
+    firmware.onStick = stickFound && QFileInfo(firmware.stickPath).isFile();
     if (firmware.onStick) {
         firmware.stickVersion = ReadVersionText(firmware.stickPath, offset);
         firmware.stickDate = FileDosDateTime(firmware.stickPath);
@@ -121,9 +121,12 @@ StickContents ReadStickContents(const QString& stickRoot, const std::array<QStri
     contents.stickRoot = stickRoot;
     contents.stickFound = !stickRoot.isEmpty() && QFileInfo(stickRoot).isDir();
     for (int b = 0; b < SystemCount; ++b)
-        contents.firmware[std::size_t(b)] = ReadFirmware(tSystem(b), stickRoot, pcFirmware[std::size_t(b)]);
+        contents.firmware[std::size_t(b)] =
+            ReadFirmware(tSystem(b), stickRoot, contents.stickFound, pcFirmware[std::size_t(b)]);
     contents.parameterPath = StickParameterPath(stickRoot);
-    contents.parameterFile = ReadParameterFile(contents.parameterPath);
+    // Without the stick its paths would name folders of another disk (the system's root for none).
+    if (contents.stickFound)
+        contents.parameterFile = ReadParameterFile(contents.parameterPath);
     contents.slotRows = CompareSlots(contents.parameterFile.contents, setup);
     return contents;
 }

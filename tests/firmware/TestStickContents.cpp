@@ -313,10 +313,17 @@ private slots:
         QCOMPARE(contents.parameterFile.refused, StickContentsTexts::NotARegularFile);
     }
 
+    void stickFolderThatIsNotThere_data()
+    {
+        QTest::addColumn<QString>("root");
+        QTest::newRow("unplugged") << "unplugged";
+        QTest::newRow("none chosen") << "";
+    }
     void stickFolderThatIsNotThere()
     {
+        QFETCH(QString, root);
         QTemporaryDir pc;
-        const QString gone = pc.filePath("unplugged");
+        const QString gone = root.isEmpty() ? root : pc.filePath(root);
         const StickContents contents = ReadStickContents(gone, CatalogueFirmware(pc.path()), SetupData{});
         QVERIFY(!contents.stickFound);
         for (const StickFirmware& f : contents.firmware)
