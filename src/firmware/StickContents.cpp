@@ -178,4 +178,12 @@ QString ParameterFileSummary(const StickContents& contents)
                                    int(read.contents.problems.size()));
 }
 
+QStringList ParameterFileProblems(const StickContents& contents)
+{
+    QStringList texts;
+    for (const ParameterFileProblem& problem : contents.parameterFile.contents.problems)
+        texts.append(T::ProblemLine(problem.line, problem.text, problem.why));
+    return texts;
+}
+
 } // namespace kfm

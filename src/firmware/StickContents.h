@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <cstdint>
@@ -87,5 +88,7 @@ SlotName NameOfSlot(int slot);
 QString ShownSlotText(int slot, const QString& text);
 // One line about the parameter file: no stick, missing, refused with why, or its encoding and slots.
 QString ParameterFileSummary(const StickContents& contents);
+// One text per line of the parameter file that gives no slot: its number, its text and why.
+QStringList ParameterFileProblems(const StickContents& contents);
 
 } // namespace kfm

@@ -58,9 +58,9 @@ inline QString ParameterFileMissing(const QString& path)
 }
 inline QString ParameterFileSummary(const QString& path, const QString& encoding, int slotCount, int problems)
 {
-    QString text = QStringLiteral("%1: %2, %3 slots").arg(path, encoding).arg(slotCount);
+    QString text = QStringLiteral("%1: %2; slots given: %3").arg(path, encoding).arg(slotCount);
     if (problems > 0)
-        text += QStringLiteral(", %1 lines that give no slot").arg(problems);
+        text += QStringLiteral("; lines that give no slot: %1").arg(problems);
     return text;
 }
 inline QString ProblemLine(int line, const QString& text, const QString& why)

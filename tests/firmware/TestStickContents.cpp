@@ -205,7 +205,7 @@ private slots:
         QVERIFY(contents.slotRows[5].setupMarked);
         QCOMPARE(ParameterFileSummary(contents), QDir::toNativeSeparators(contents.parameterPath) + ": " +
                                                      StickContentsTexts::Encodings[std::size_t(encoding)] +
-                                                     ", 6 slots");
+                                                     "; slots given: 6");
         QVERIFY(stick.unmountUnchanged());
     }
 

@@ -102,6 +102,19 @@ private slots:
         for (int column = 0; column < StickSlotsModel::ColumnCount; ++column)
             QVERIFY(!(model.flags(model.index(2, column)) & (Qt::ItemIsEditable | Qt::ItemIsUserCheckable)));
     }
+
+    // What the window shows above the slots: the file in one line, and each line that gives no slot.
+    void parameterFileTexts()
+    {
+        QTemporaryDir stick;
+        QVERIFY(WriteFile(StickParameterPath(stick.path()), "MD:1:a\r\nHello board\r\nMD:1:b\r\n"));
+        const StickContents contents = ReadStickContents(stick.path(), {}, SetupData{});
+        QCOMPARE(ParameterFileSummary(contents), QDir::toNativeSeparators(StickParameterPath(stick.path())) +
+                                                     ": ANSI; slots given: 1; lines that give no slot: 2");
+        QCOMPARE(ParameterFileProblems(contents),
+                 (QStringList{"line 2: Hello board (not an \"MD:slot:text\" line)",
+                              "line 3: MD:1:b (slot 1 again; line 1 gave it before)"}));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestStickContentsModels)
