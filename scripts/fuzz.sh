@@ -15,7 +15,7 @@ seconds=${1:-60}
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] ||
   targets=(fuzz_setup_reader fuzz_link_encoders fuzz_slot_marks fuzz_cloud_index fuzz_cloud_listing
-    fuzz_update_description fuzz_update_package fuzz_mail_composer)
+    fuzz_update_description fuzz_update_package fuzz_mail_composer fuzz_stick_parameter_file)
 
 build=${KFM_FUZZ_BUILD:-}
 if [ -z "$build" ]; then
