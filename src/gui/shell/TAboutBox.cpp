@@ -38,7 +38,7 @@ TAboutBox::TAboutBox(TAboutBoxLogic& logic, QWidget* parent) : QDialog(parent), 
     panel->setFrameShadow(QFrame::Raised);
     auto* panelLayout = new QHBoxLayout(panel);
     ProgramIcon = Named<QLabel>(panel, "ProgramIcon");
-    ProgramIcon->setPixmap(AppIcon().pixmap(48, 48));
+    ProgramIcon->setPixmap(AppIconPixmap(48));
     ProgramIcon->setAlignment(Qt::AlignTop);
     panelLayout->addWidget(ProgramIcon);
     auto* lines = new QVBoxLayout;
@@ -92,6 +92,20 @@ void TAboutBox::applyState()
     UpdateLBL->setText(m_logic.UpdateLBL);
     WebUpdateProgressBar->setValue(m_logic.progress());
     WebUpdateProgressBar->setVisible(m_logic.progressVisible());
+}
+
+void TAboutBox::done(int result)
+{
+    QDialog::done(result);
+    // Once closed the box is not shown again: its window and the memory it was drawn in go back to the
+    // system, while the box itself lives on for its timer.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!isVisible())
+                destroy();
+        },
+        Qt::QueuedConnection);
 }
 
 void TAboutBox::showEvent(QShowEvent* event)

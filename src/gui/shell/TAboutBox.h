@@ -28,6 +28,8 @@ public:
     QProgressBar* WebUpdateProgressBar = nullptr;
     QTimer* Timer = nullptr;
 
+    void done(int result) override;
+
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
