@@ -1,17 +1,18 @@
 #include "app/DeploymentConfig.h"
 #include "app/MainFrmCommands.h"
 #include "app/MainFrmTexts.h"
+#include "app/ModuleCloudStore.h"
+#include "app/ModuleMailTransport.h"
+#include "app/ModuleUpdateTransport.h"
+#include "app/NetworkModule.h"
 #include "app/TMainFrmLogic.h"
 #include "gui/shell/AppIcon.h"
+#include "gui/shell/BehindFirstWindow.h"
 #include "gui/shell/KfmApplication.h"
 #include "gui/shell/MainFrmWiring.h"
 #include "gui/shell/QtDialogs.h"
 #include "gui/shell/TAboutBox.h"
 #include "gui/shell/TMainFrm.h"
-#include "net/CloudTokenKeychain.h"
-#include "net/DropboxStore.h"
-#include "net/FtpUpdateTransport.h"
-#include "net/SmtpTransport.h"
 #include "platform/Folders.h"
 #include "platform/SingleInstance.h"
 #include "platform/StickListerFactory.h"
@@ -29,6 +30,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <memory>
 
 namespace {
 
@@ -41,6 +43,17 @@ bool displayAvailable()
     return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 #else
     return true;
+#endif
+}
+
+std::shared_ptr<kfm::NetworkModule> ProgramNetworkModule()
+{
+#ifdef KFM_NET_MODULE_FILE
+    return std::make_shared<kfm::NetworkModule>(
+        QStringLiteral(KFM_NET_MODULE_FILE),
+        kfm::NetworkModule::Folders(QCoreApplication::applicationDirPath(), QStringLiteral(KFM_NET_MODULE_INSTALLED)));
+#else
+    return std::make_shared<kfm::NetworkModule>(&kfm_net_services);
 #endif
 }
 
@@ -83,12 +96,13 @@ int main(int argc, char** argv)
     MainFrmCommands commands(logic, info, dialogs, environment.catalogueRoot, environment.documentsFolder,
                              environment.workingFolder,
                              [&environment] { return CreatePlatformStickLister(environment.deployment.sticks); });
-    commands.mail.setTransport(std::make_shared<CurlSmtpTransport>());
-    commands.webUpdate.setTransport(std::make_shared<CurlFtpUpdateTransport>());
+    // The network side is loaded when a command first needs it, on the worker that runs the command.
+    const std::shared_ptr<NetworkModule> network = ProgramNetworkModule();
+    commands.mail.setTransport(std::make_shared<ModuleMailTransport>(network));
+    commands.webUpdate.setTransport(std::make_shared<ModuleUpdateTransport>(network));
     // The store signs in from its worker; the desktop opens the browser on the window's thread.
-    commands.cloud.setStore(std::make_shared<DropboxStore>(
-        environment.deployment.cloud, std::make_shared<CloudTokenKeychainOrFile>(environment.deployment.cloud),
-        [&app](const QUrl& url) {
+    commands.cloud.setStore(
+        std::make_shared<ModuleCloudStore>(network, environment.deployment.cloud, [&app](const QUrl& url) {
             if (QThread::currentThread() == app.thread())
                 return QDesktopServices::openUrl(url);
             bool opened = false;
@@ -96,26 +110,39 @@ int main(int argc, char** argv)
                 &app, [&opened, url] { opened = QDesktopServices::openUrl(url); }, Qt::BlockingQueuedConnection);
             return opened;
         }));
-    TMainFrm mainFrm(logic);
-    dialogs.setParent(&mainFrm);
-    MainFrmWiring wiring(mainFrm, commands, dialogs, TMainFrmLogic::isDeveloperWorkstation(environment));
-    try {
-        logic.FormCreate();
-    } catch (const std::exception&) {
-        // A failed creation step leaves the later ones undone; the window still opens.
-    }
 
-    TAboutBox aboutBox(commands.aboutBox, &mainFrm); // its check's timer runs from here
-
-    try {
-        commands.webUpdate.logging = info.ReturnVariable(ivLOGWEBUPDATE).toBool();
-        commands.updates.setAlwaysCheckChecked(info.ReturnVariable(ivWEBUPDATEALWAYS).toBool());
-    } catch (const std::exception&) {
-    }
-    commands.webUpdate.logFileName = texts::UpdateLogFile;
+    // The about box opens first and the main window is made behind it, which takes longer than the box
+    // itself: the user sees the box sooner and the same windows as ever. Window creation has run before
+    // the box's first tick, which reads what it set (the last check's date, the update client's server
+    // and worker), and before the box closes.
+    std::unique_ptr<TMainFrm> mainFrm;
+    std::unique_ptr<MainFrmWiring> wiring;
+    TAboutBox aboutBox(commands.aboutBox); // its check's timer runs from here
+    BehindFirstWindow mainWindowCreation(aboutBox, *aboutBox.Timer, [&] {
+        mainFrm = std::make_unique<TMainFrm>(logic);
+        dialogs.setParent(mainFrm.get());
+        wiring = std::make_unique<MainFrmWiring>(*mainFrm, commands, dialogs,
+                                                 TMainFrmLogic::isDeveloperWorkstation(environment));
+        try {
+            logic.FormCreate();
+        } catch (const std::exception&) {
+            // A failed creation step leaves the later ones undone; the window still opens.
+        }
+        try {
+            commands.webUpdate.logging = info.ReturnVariable(ivLOGWEBUPDATE).toBool();
+            commands.updates.setAlwaysCheckChecked(info.ReturnVariable(ivWEBUPDATEALWAYS).toBool());
+        } catch (const std::exception&) {
+        }
+        commands.webUpdate.logFileName = texts::UpdateLogFile;
+    });
 
     aboutBox.exec();
-    mainFrm.show();
+    mainWindowCreation.run();
+    if (!wiring) { // the window could not be made: the error policy kept the box's event loop going
+        std::fputs("kelvor-firmware-manager: the main window could not be created\n", stderr);
+        return 1;
+    }
+    mainFrm->show();
 
     const int result = app.exec();
     instance.release();

@@ -31,6 +31,9 @@ for path in ./usr/bin/kelvor-firmware-manager ./usr/bin/kelvor-fwm \
   ./usr/share/doc/kelvorfirmwaremanager/copyright ./usr/share/doc/kelvorfirmwaremanager/changelog.gz; do
   grep -qxF "$path" <<<"$contents" || fail "the .deb lacks $path"
 done
+# The program loads its network module from the system's library folder for it.
+grep -qE '^\./usr/lib/([^/]+/)?kelvor-firmware-manager/kelvor-firmware-manager-net\.so$' <<<"$contents" ||
+  fail "the .deb lacks the network module in /usr/lib/.../kelvor-firmware-manager/"
 # Installed by the system's package manager, the program is never replaced by its own update client.
 ! grep -q "KelvorFirmwareManager.install" <<<"$contents" || fail "the .deb holds the update marker"
 
@@ -51,6 +54,7 @@ folder="$work/somewhere else"
 [ "$(cat "$folder/KelvorFirmwareManager.install")" = "KelvorFirmwareManager $version" ] ||
   fail "the archive's marker does not name version $version"
 [ -x "$folder/kelvor-firmware-manager" ] || fail "the archive has no kelvor-firmware-manager at its top"
+[ -f "$folder/kelvor-firmware-manager-net.so" ] || fail "the archive has no network module beside the program"
 [ -f "$folder/share/applications/org.kelvor.KelvorFirmwareManager.desktop" ] || fail "the archive has no desktop entry"
 printed=$(cd "$work/cwd" && "$folder/kelvor-fwm" --version)
 [ "$printed" = "kelvor-fwm $version" ] || fail "the unpacked kelvor-fwm printed \"$printed\""
