@@ -2,6 +2,7 @@
 
 #include "links/LinkDataExport.h"
 #include "links/MenuDescriptors.h"
+#include "platform/StickEjectorFactory.h"
 #include "shell/BuildInfo.h"
 #include "shell/Dialogs.h"
 #include "shell/tInfo.h"
@@ -42,8 +43,20 @@ MainFrmCommands::MainFrmCommands(TMainFrmLogic& shell, tInfo& info, Dialogs& dia
       mail(dialogs, shell.environment().deployment.mail,
            {shell.environment().computerName, QString::fromLatin1(FileVersion), documentsFolder, workingFolder}),
       cloud(dialogs, shell.environment().catalogueRoot), webUpdate(shell.clock()),
-      aboutBox(info, shell.clock(), webUpdate), updates(info, shell.clock(), webUpdate, aboutBox), m_shell(shell),
-      m_info(info), m_dialogs(dialogs), m_workingFolder(std::move(workingFolder)),
+      aboutBox(info, shell.clock(), webUpdate), updates(info, shell.clock(), webUpdate, aboutBox),
+      stickTools(info,
+                 {.stickRoot = [this] { return m_sticks ? m_sticks->xUSBDrv() : QString(); },
+                  .pcFirmware =
+                      [this] {
+                          std::array<QString, SystemCount> files;
+                          for (int board = 0; board < SystemCount; ++board)
+                              files[std::size_t(board)] =
+                                  PageFirmware(firmware.page(tSystem(board)), m_shell.environment().catalogueRoot);
+                          return files;
+                      },
+                  .setup = [this]() -> const SetupData& { return m_shell.data; }},
+                 [] { return CreatePlatformStickEjector(); }),
+      m_shell(shell), m_info(info), m_dialogs(dialogs), m_workingFolder(std::move(workingFolder)),
       m_listerFactory(std::move(listerFactory))
 {
     files.setHooks(SetupFileCommands::Hooks{
@@ -114,7 +127,13 @@ StickWriterHooks MainFrmCommands::stickWriterHooks()
             view.showConfigDialog(std::move(write));
     };
     // Without a window the write runs straight through.
-    hooks.runJob = [this](std::shared_ptr<StickWriteJob> job, std::function<void(const StickWriteResult&)> done) {
+    hooks.runJob = [this](std::shared_ptr<StickWriteJob> job, std::function<void(const StickWriteResult&)> write) {
+        // The stick tools wait for the write, and read the stick again (or eject it) once it ended.
+        stickTools.writeStarted();
+        auto done = [this, write = std::move(write)](const StickWriteResult& result) {
+            write(result);
+            stickTools.writeEnded(result.outcome == StickWriteResult::Written);
+        };
         if (view.runJob)
             view.runJob(std::move(job), std::move(done));
         else
@@ -134,12 +153,16 @@ void MainFrmCommands::wireShellHooks()
     TMainFrmLogic::Hooks& h = m_shell.hooks;
     h.createUsbDetector = [this] {
         m_sticks = std::make_unique<StickState>(m_listerFactory());
+        connect(m_sticks.get(), &StickState::listChanged, &stickTools, &StickTools::refresh);
+        connect(m_sticks.get(), &StickState::driveSelectorChanged, &stickTools, &StickTools::refresh);
+        connect(m_sticks.get(), &StickState::writeButtonChanged, &stickTools, &StickTools::refresh); // a stick chosen
         emit sticksCreated(m_sticks.get());
     };
     h.clearCurrentBlockChecks = [this] { names.ClearAllChecks1Click(); };
     h.activateMailPage = [this](const QString& folder) { mail.activate(folder); };
     h.clearMailStatus = [this] { mail.clearStatus(); };
     connect(&mail, &MailPage::statusPanelText, &m_shell, &TMainFrmLogic::setStatusPanel3);
+    connect(&stickTools, &StickTools::status, &m_shell, &TMainFrmLogic::setStatusPanel3);
     h.buildIONamesGrid = [this] { names.refresh(); };
     h.rebuildParmGrid = [this] { parms.SetupParmsSG(); };
     h.setupBoardPages = [this] {

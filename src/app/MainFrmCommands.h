@@ -1,5 +1,6 @@
 #pragma once
 
+#include "StickTools.h"
 #include "TMainFrmLogic.h"
 #include "cloud/CloudSession.h"
 #include "firmware/FirmwarePages.h"
@@ -58,6 +59,8 @@ public:
     WebUpdateClient webUpdate;
     TAboutBoxLogic aboutBox;
     UpdateCheckCommands updates;
+    // "Stick Contents", "Eject Stick" and "Eject after Writing".
+    StickTools stickTools;
     // Created by window creation, as the detector is; null before.
     StickState* sticks() const { return m_sticks.get(); }
 

@@ -8,6 +8,7 @@
 #include "gui/firmware/StickJobThread.h"
 #include "gui/firmware/TConfigSettingForm.h"
 #include "gui/firmware/TParameterFrame.h"
+#include "gui/firmware/TStickContentsForm.h"
 #include "gui/links/TIOLinkFrm.h"
 #include "gui/mail/TMailPage.h"
 #include "gui/setup/SysSettingsPage.h"
@@ -111,6 +112,7 @@ MainFrmWiring::MainFrmWiring(TMainFrm& frm, MainFrmCommands& commands, Dialogs& 
 
     wireMailPage();
     wireCloud();
+    wireStickTools();
     wireUpdates();
     frm.busy = [this] { return m_writing || m_commands.mail.sending() || m_commands.cloud.busy(); };
     frm.installEventFilter(this);
@@ -229,6 +231,34 @@ void MainFrmWiring::wireMailPage()
             &m_frm, [job] { job->run(); },
             [this, job, done = std::move(done)] { finishWork(CloseAfterWork::Work::Mail, !job->result().sent, done); });
     };
+}
+
+void MainFrmWiring::wireStickTools()
+{
+    StickTools& tools = m_commands.stickTools;
+    m_stickContents = new TStickContentsForm(&m_frm);
+    tools.runOnWorker = [this](std::function<void()> work, std::function<void()> done) {
+        RunOnWorker(&m_frm, std::move(work), std::move(done));
+    };
+    connect(m_frm.StickContentsGB, &QPushButton::clicked, &tools, &StickTools::StickContentsClick);
+    connect(m_frm.StickContentsMNU, &QAction::triggered, &tools, &StickTools::StickContentsClick);
+    connect(m_frm.EjectStickGB, &QPushButton::clicked, &tools, &StickTools::EjectStickClick);
+    connect(m_frm.EjectStickMNU, &QAction::triggered, &tools, &StickTools::EjectStickClick);
+    connect(m_frm.EjectAfterWritingMNU, &QAction::triggered, &tools, &StickTools::EjectAfterWritingClick);
+    connect(&tools, &StickTools::contentsChanged, m_stickContents,
+            [this] { m_stickContents->setContents(m_commands.stickTools.contents()); });
+    connect(&tools, &StickTools::showContents, m_stickContents, &TStickContentsForm::showFront);
+    connect(m_stickContents, &TStickContentsForm::closed, &tools, &StickTools::StickContentsClosed);
+    const auto apply = [this] {
+        const StickTools& t = m_commands.stickTools;
+        m_frm.StickContentsGB->setEnabled(t.contentsEnabled());
+        m_frm.StickContentsMNU->setEnabled(t.contentsEnabled());
+        m_frm.EjectStickGB->setEnabled(t.ejectEnabled());
+        m_frm.EjectStickMNU->setEnabled(t.ejectEnabled());
+        m_frm.EjectAfterWritingMNU->setChecked(t.ejectAfterWriting());
+    };
+    connect(&tools, &StickTools::changed, this, apply);
+    apply();
 }
 
 void MainFrmWiring::wireCloud()

@@ -16,6 +16,7 @@ class StickState;
 class SysSettingsPage;
 class TConfigSettingForm;
 class TCheckCloudFiles;
+class TStickContentsForm;
 class TIOLinkFrm;
 class TMailPage;
 class TMainFrm;
@@ -40,6 +41,7 @@ public:
     SysSettingsPage* sysSettings() const { return m_sysSettings; }
     TMailPage* mailPage() const { return m_mailPage; }
     TCheckCloudFiles* cloudWindow() const { return m_cloudWindow; }
+    TStickContentsForm* stickContentsWindow() const { return m_stickContents; }
     TParameterFrame* boardFrame(int board) const { return m_boardFrames.at(static_cast<std::size_t>(board)); }
 
 protected:
@@ -60,6 +62,7 @@ private:
     void refreshBoardFrames();
     void wireMailPage();
     void wireCloud();
+    void wireStickTools();
     void wireUpdates();
 
     TMainFrm& m_frm;
@@ -70,6 +73,7 @@ private:
     TIOLinkFrm* m_ioLink = nullptr;
     TMailPage* m_mailPage = nullptr;
     TCheckCloudFiles* m_cloudWindow = nullptr;
+    TStickContentsForm* m_stickContents = nullptr;
     std::array<TParameterFrame*, 4> m_boardFrames{};
     std::function<void()> m_pendingConfigWrite;
     bool m_writing = false;

@@ -209,6 +209,26 @@ QWidget* TMainFrm::buildToolsPage()
     USBStickRG = radioGroup("USBStickRG", QStringLiteral("USB Stick"));
     USBStickRG->setMinimumWidth(220);
     SetMnemonic(USBStickRG, QLatin1Char('U'));
+    StickContentsGB = named<QPushButton>("StickContentsGB", QStringLiteral("Stick Contents"));
+    StickContentsGB->setEnabled(false);
+    SetMnemonic(StickContentsGB, QLatin1Char('T'));
+    EjectStickGB = named<QPushButton>("EjectStickGB", QStringLiteral("Eject Stick"));
+    EjectStickGB->setEnabled(false);
+    SetMnemonic(EjectStickGB, QLatin1Char('J'));
+    auto* stickTools = named<QWidget>("StickToolsPanel");
+    auto* stickColumn = new QVBoxLayout(stickTools);
+    stickColumn->setContentsMargins(0, 0, 0, 0);
+    stickColumn->addWidget(StickContentsGB);
+    stickColumn->addWidget(EjectStickGB);
+    stickColumn->addStretch(1);
+    // The same commands on the stick list itself.
+    USBStickPUM = new QMenu(this);
+    USBStickPUM->setObjectName(QStringLiteral("USBStickPUM"));
+    StickContentsMNU = namedAction(USBStickPUM, "StickContentsMNU", QStringLiteral("Stick Contents"));
+    EjectStickMNU = namedAction(USBStickPUM, "EjectStickMNU", QStringLiteral("Eject Stick"));
+    USBStickRG->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(USBStickRG, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { USBStickPUM->popup(USBStickRG->mapToGlobal(pos)); });
     SendMailGB = named<QPushButton>("SendMailGB", QStringLiteral("Send Mail"));
     SendMailGB->setEnabled(false);
     SetMnemonic(SendMailGB, QLatin1Char('M'));
@@ -217,6 +237,7 @@ QWidget* TMainFrm::buildToolsPage()
     row->addWidget(USBWriteGB);
     row->addWidget(SerialNumberEDT);
     row->addWidget(USBStickRG);
+    row->addWidget(stickTools);
     row->addWidget(SendMailGB);
     row->addStretch(1);
     reserveStickRows();
@@ -313,6 +334,9 @@ void TMainFrm::buildStatusBar()
     AlwaysCheckOnStartupMNU->setCheckable(true);
     DebugLoggingMNU = namedAction(CheckUpdatesPUM, "DebugLoggingMNU", QStringLiteral("Debug Logging"));
     DebugLoggingMNU->setCheckable(true);
+    CheckUpdatesPUM->addSeparator();
+    EjectAfterWritingMNU = namedAction(CheckUpdatesPUM, "EjectAfterWritingMNU", QStringLiteral("Eject after Writing"));
+    EjectAfterWritingMNU->setCheckable(true);
     StatusBar->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(StatusBar, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { CheckUpdatesPUM->popup(StatusBar->mapToGlobal(pos)); });

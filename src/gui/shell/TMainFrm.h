@@ -52,6 +52,12 @@ public:
     QLineEdit* SerialNumberEdit = nullptr;
     QGroupBox* USBStickRG = nullptr;
     QPushButton* SendMailGB = nullptr;
+    // The chosen stick's tools, on the Tools page and in the stick list's menu.
+    QPushButton* StickContentsGB = nullptr;
+    QPushButton* EjectStickGB = nullptr;
+    QMenu* USBStickPUM = nullptr;
+    QAction* StickContentsMNU = nullptr;
+    QAction* EjectStickMNU = nullptr;
     QPushButton* WebUpdateGB = nullptr;
     QPushButton* DropBoxConnectGB = nullptr;
     QLabel* ConnLbl = nullptr;
@@ -66,6 +72,7 @@ public:
     QAction* CheckForUpdatesMNU = nullptr;
     QAction* AlwaysCheckOnStartupMNU = nullptr;
     QAction* DebugLoggingMNU = nullptr;
+    QAction* EjectAfterWritingMNU = nullptr;
 
     // True while work runs that must finish before the window may close (a stick write).
     std::function<bool()> busy;

@@ -1,6 +1,7 @@
 #include "fakes/TestComposition.h"
 #include "firmware/FirmwareTestFiles.h"
 #include "gui/firmware/TParameterFrame.h"
+#include "gui/firmware/TStickContentsForm.h"
 #include "gui/links/TIOLinkFrm.h"
 #include "gui/setup/SysSettingsPage.h"
 #include "gui/shell/KfmApplication.h"
@@ -176,6 +177,33 @@ private slots:
         QTRY_COMPARE(ReadFile(stick + "/Klvr_bin/Kv140V1.bin"), expected);
         QTRY_VERIFY(p.dialogs.texts().join('|').contains("File Copied to USB Stick in"));
         QTRY_VERIFY(p.frm->USBWriteGB->isEnabled());
+    }
+
+    // The stick's tools on the Tools page and in the stick list's menu: enabled with a stick chosen, the
+    // contents window opened in front with that stick, the option checked from the status bar's menu.
+    void stickToolsReachTheirWindowAndSetting()
+    {
+        Program p;
+        p.frm->show();
+        QVERIFY(!p.frm->StickContentsGB->isEnabled());
+        QVERIFY(!p.frm->EjectStickMNU->isEnabled());
+        const QString stick = p.chooseStick();
+        QVERIFY(p.frm->StickContentsGB->isEnabled());
+        QVERIFY(p.frm->EjectStickGB->isEnabled());
+        QVERIFY(p.frm->USBStickPUM->actions().contains(p.frm->StickContentsMNU));
+
+        p.frm->StickContentsMNU->trigger();
+        TStickContentsForm* window = p.wiring->stickContentsWindow();
+        QTRY_VERIFY(window->isVisible());
+        QVERIFY(window->StickLBL->text().contains(QDir::toNativeSeparators(stick)));
+        QCOMPARE(window->FirmwareSG->model()->rowCount(), 4);
+        window->close();
+        QVERIFY(!p.commands->stickTools.contentsShown());
+
+        QVERIFY(!p.frm->EjectAfterWritingMNU->isChecked());
+        p.frm->EjectAfterWritingMNU->trigger();
+        QVERIFY(p.frm->EjectAfterWritingMNU->isChecked());
+        QVERIFY(p.commands->stickTools.ejectAfterWriting());
     }
 
     // A name dragged out of the names grid and dropped on the link grid links it, through real events.

@@ -1,0 +1,194 @@
+#include "TStickContentsForm.h"
+
+#include "firmware/StickContents.h"
+#include "firmware/StickFirmwareModel.h"
+#include "firmware/StickSlotsModel.h"
+#include "gui/widgets/Mnemonics.h"
+#include "gui/widgets/WindowPlacement.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFont>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QPalette>
+#include <QPushButton>
+#include <QSortFilterProxyModel>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <functional>
+
+namespace kfm {
+
+namespace {
+
+const QString Title = QStringLiteral("Stick Contents");
+
+// Rows that differ stand out: the theme's highlight behind them, in bold.
+class DifferenceHighlight final : public QIdentityProxyModel
+{
+public:
+    DifferenceHighlight(int role, std::function<bool(int)> differs, QObject* parent)
+        : QIdentityProxyModel(parent), m_role(role), m_differs(std::move(differs))
+    {}
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role == Qt::BackgroundRole || role == Qt::ForegroundRole || role == Qt::FontRole) {
+            if (!m_differs(QIdentityProxyModel::data(index, m_role).toInt()))
+                return QIdentityProxyModel::data(index, role);
+            if (role == Qt::FontRole) {
+                QFont bold;
+                bold.setBold(true);
+                return bold;
+            }
+            return QPalette().brush(QPalette::Active,
+                                    role == Qt::BackgroundRole ? QPalette::Highlight : QPalette::HighlightedText);
+        }
+        return QIdentityProxyModel::data(index, role);
+    }
+
+private:
+    int m_role;
+    std::function<bool(int)> m_differs;
+};
+
+QTableView* ReadOnlyGrid(const char* name, const QString& accessibleName, QWidget* parent)
+{
+    auto* grid = new QTableView(parent);
+    grid->setObjectName(QString::fromLatin1(name));
+    grid->setAccessibleName(accessibleName);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->verticalHeader()->hide();
+    grid->setWordWrap(false);
+    grid->horizontalHeader()->setStretchLastSection(true);
+    return grid;
+}
+
+} // namespace
+
+TStickContentsForm::TStickContentsForm(QWidget* parent)
+    : QWidget(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("TStickContentsForm"));
+    setWindowTitle(Title);
+    KeepInFrontOfTopWindows(this);
+
+    auto* column = new QVBoxLayout(this);
+    StickLBL = new QLabel(this);
+    StickLBL->setObjectName(QStringLiteral("StickLBL"));
+    StickLBL->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    column->addWidget(StickLBL);
+
+    m_firmware = new StickFirmwareModel(this);
+    FirmwareSG = ReadOnlyGrid("FirmwareSG", QStringLiteral("Firmware on the stick"), this);
+    auto* firmwareShown = new DifferenceHighlight(
+        StickFirmwareModel::ComparisonRole,
+        [](int comparison) {
+            return comparison != int(FirmwareComparison::Same) && comparison != int(FirmwareComparison::Unknown);
+        },
+        this);
+    firmwareShown->setSourceModel(m_firmware);
+    FirmwareSG->setModel(firmwareShown);
+    column->addWidget(FirmwareSG);
+
+    ParameterFileLBL = new QLabel(this);
+    ParameterFileLBL->setObjectName(QStringLiteral("ParameterFileLBL"));
+    ParameterFileLBL->setWordWrap(true);
+    ParameterFileLBL->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    column->addWidget(ParameterFileLBL);
+    ProblemsLB = new QListWidget(this);
+    ProblemsLB->setObjectName(QStringLiteral("ProblemsLB"));
+    ProblemsLB->setAccessibleName(QStringLiteral("Lines that give no slot"));
+    ProblemsLB->setMaximumHeight(ProblemsLB->fontMetrics().height() * 4 + 8);
+    column->addWidget(ProblemsLB);
+
+    m_slots = new StickSlotsModel(this);
+    auto* highlight = new DifferenceHighlight(
+        StickSlotsModel::StateRole, [](int state) { return state == StickSlot::Differs; }, this);
+    highlight->setSourceModel(m_slots);
+    m_shownSlots = new QSortFilterProxyModel(this);
+    m_shownSlots->setSourceModel(highlight);
+    m_shownSlots->setFilterRole(StickSlotsModel::StateRole);
+    SlotsSG = ReadOnlyGrid("SlotsSG", QStringLiteral("Slots of the parameter file"), this);
+    SlotsSG->setModel(m_shownSlots);
+    column->addWidget(SlotsSG, 1);
+
+    auto* row = new QHBoxLayout;
+    AllSlotsCB = new QCheckBox(QStringLiteral("Show All Slots"), this);
+    AllSlotsCB->setObjectName(QStringLiteral("AllSlotsCB"));
+    SetMnemonic(AllSlotsCB, QLatin1Char('A'));
+    row->addWidget(AllSlotsCB);
+    row->addStretch(1);
+    CloseGB = new QPushButton(QStringLiteral("Close"), this);
+    CloseGB->setObjectName(QStringLiteral("CloseGB"));
+    CloseGB->setDefault(true);
+    row->addWidget(CloseGB);
+    column->addLayout(row);
+
+    // Only what the stick carries, unless asked for every slot.
+    const auto filter = [this](bool all) {
+        m_shownSlots->setFilterRegularExpression(
+            all ? QString() : QStringLiteral("^(%1|%2)$").arg(int(StickSlot::Same)).arg(int(StickSlot::Differs)));
+    };
+    filter(false);
+    connect(AllSlotsCB, &QCheckBox::toggled, this, filter);
+    connect(CloseGB, &QPushButton::clicked, this, &QWidget::close);
+    setTabOrder(FirmwareSG, ProblemsLB);
+    setTabOrder(ProblemsLB, SlotsSG);
+    setTabOrder(SlotsSG, AllSlotsCB);
+    setTabOrder(AllSlotsCB, CloseGB);
+    resize(820, 560);
+}
+
+void TStickContentsForm::setContents(const StickContents& contents)
+{
+    StickLBL->setText(contents.stickRoot.isEmpty()
+                          ? QStringLiteral("No stick chosen.")
+                          : QStringLiteral("Stick: %1").arg(QDir::toNativeSeparators(contents.stickRoot)));
+    m_firmware->setContents(contents);
+    ParameterFileLBL->setText(ParameterFileSummary(contents));
+    const QStringList problems = ParameterFileProblems(contents);
+    ProblemsLB->clear();
+    ProblemsLB->addItems(problems);
+    ProblemsLB->setVisible(!problems.isEmpty());
+    m_slots->setContents(contents);
+    FirmwareSG->resizeColumnsToContents();
+    SlotsSG->resizeColumnsToContents();
+}
+
+void TStickContentsForm::showFront()
+{
+    if (!m_placed) {
+        PlaceOnOwner(this, parentWidget());
+        m_placed = true;
+    }
+    show();
+    raise();
+    activateWindow();
+    FirmwareSG->setFocus();
+}
+
+void TStickContentsForm::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TStickContentsForm::closeEvent(QCloseEvent* event)
+{
+    emit closed();
+    QWidget::closeEvent(event);
+}
+
+} // namespace kfm

@@ -1,0 +1,109 @@
+#include "firmware/StickContents.h"
+#include "firmware/StickImage.h"
+#include "gui/firmware/TStickContentsForm.h"
+#include "setup/SetupData.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QPalette>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace kfm;
+
+namespace {
+
+bool Write(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+} // namespace
+
+class TestTStickContentsForm : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // What a stick carries as the user sees it: four boards, the slots on the stick with the one that
+    // differs highlighted, every slot on request, the lines that give no slot, and nothing to edit.
+    void showsTheStickReadOnly()
+    {
+        QTemporaryDir stick;
+        SetupData setup;
+        setup.ParmSettings[tmdServerName] = {QStringLiteral("smtp.kelvor.example"), true};
+        QByteArray file = BuildParameterFile(ParameterLines(setup), TextEncoding::Ansi1252);
+        file.replace("smtp.kelvor.example", "smtp.old.example");
+        QVERIFY(Write(StickParameterPath(stick.path()), file + "a line of no slot\r\n"));
+        const StickContents contents = ReadStickContents(stick.path(), {}, setup);
+
+        TStickContentsForm form;
+        QSignalSpy closed(&form, &TStickContentsForm::closed);
+        form.setContents(contents);
+        form.showFront();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QVERIFY(form.StickLBL->text().contains(QDir::toNativeSeparators(stick.path())));
+        QCOMPARE(form.FirmwareSG->model()->rowCount(), 4);
+        QCOMPARE(form.ProblemsLB->count(), 1);
+        QVERIFY(form.ProblemsLB->isVisible());
+
+        const QAbstractItemModel* rows = form.SlotsSG->model();
+        int differing = -1;
+        for (int row = 0; row < rows->rowCount(); ++row) {
+            QVERIFY(rows->index(row, 3).data().toString() != QStringLiteral("(not on the stick)"));
+            if (rows->index(row, 3).data().toString() == QLatin1String("smtp.old.example"))
+                differing = row;
+        }
+        QVERIFY(differing >= 0);
+        QCOMPARE(rows->index(differing, 4).data().toString(), QStringLiteral("smtp.kelvor.example"));
+        QCOMPARE(rows->index(differing, 1).data(Qt::BackgroundRole).value<QBrush>(),
+                 QPalette().brush(QPalette::Active, QPalette::Highlight));
+        QVERIFY(!rows->index(differing == 0 ? 1 : 0, 1).data(Qt::BackgroundRole).isValid());
+        const int onStick = rows->rowCount();
+        QVERIFY(onStick < 91);
+        form.AllSlotsCB->setChecked(true);
+        QCOMPARE(rows->rowCount(), 91);
+        QVERIFY(!(rows->flags(rows->index(0, 3)) & Qt::ItemIsEditable));
+        QCOMPARE(form.SlotsSG->editTriggers(), QAbstractItemView::NoEditTriggers);
+
+        // Every control is reached by the keyboard, and Esc closes.
+        QWidget* w = form.FirmwareSG;
+        QStringList order;
+        for (int i = 0; i < 5; ++i) {
+            w = w->nextInFocusChain();
+            while (w->focusPolicy() == Qt::NoFocus || !w->isVisible())
+                w = w->nextInFocusChain();
+            order << w->objectName();
+        }
+        QCOMPARE(order.mid(0, 4), (QStringList{"ProblemsLB", "SlotsSG", "AllSlotsCB", "CloseGB"}));
+        QTest::keyClick(&form, Qt::Key_Escape);
+        QVERIFY(!form.isVisible());
+        QCOMPARE(closed.size(), 1);
+    }
+
+    // No parameter file: the line says so, no problem list, no slots until every slot is asked for.
+    void aStickWithoutParameterFile()
+    {
+        QTemporaryDir stick;
+        TStickContentsForm form;
+        form.setContents(ReadStickContents(stick.path(), {}, SetupData{}));
+        form.showFront();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QVERIFY(!form.ParameterFileLBL->text().isEmpty());
+        QVERIFY(!form.ProblemsLB->isVisible());
+        QCOMPARE(form.SlotsSG->model()->rowCount(), 0);
+        QTest::mouseClick(form.CloseGB, Qt::LeftButton);
+        QVERIFY(!form.isVisible());
+    }
+};
+
+QTEST_MAIN(TestTStickContentsForm)
+#include "TestTStickContentsForm.moc"
