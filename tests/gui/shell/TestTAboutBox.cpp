@@ -161,6 +161,17 @@ private slots:
                  qPrintable(s.frm->StatusPanels[3]->toolTip()));
     }
 
+    // Once closed the box is never shown again: its window goes back to the system, the box stays.
+    void aClosedBoxGivesItsWindowBack()
+    {
+        Start s(std::make_shared<FakeUpdateTransport>());
+        s.info.SetVariable(ivWEBUPDATEALWAYS, false); // checked recently: the box closes after a second
+        QVERIFY2(s.exec(), "the about box did not close by itself");
+        QCOMPARE(s.labels, QStringList{texts::UpdatesCheckedRecently});
+        QTRY_VERIFY(!s.box->testAttribute(Qt::WA_WState_Created));
+        QCOMPARE(s.box->UpdateLBL->text(), texts::UpdatesCheckedRecently);
+    }
+
     void theBoxStaysLiveWhileTheConnectionTestWaits()
     {
         auto transport = std::make_shared<FakeUpdateTransport>();
