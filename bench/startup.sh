@@ -75,13 +75,17 @@ idle() {
   local pid=$!
   sleep "${IDLE_SECONDS:-3}"
   local rss libraries
+  if [ "$2" = program ] && command -v xwininfo >/dev/null &&
+    ! xwininfo -name KelvorFirmwareManager 2>/dev/null | grep -q IsViewable; then
+    echo "note: the main window was not up yet; set IDLE_SECONDS higher" >&2
+  fi
   rss=$(awk '/^VmRSS:/ {print $2}' "/proc/$pid/status")
   libraries=$(awk '$6 ~ /\.so(\.|$)/ {print $6}' "/proc/$pid/maps" | sort -u | wc -l)
   kill "$pid"
   wait "$pid" 2>/dev/null || true
   echo "$rss $libraries"
 }
-read -r brss blibs < <(idle "$work/bare")
-read -r prss plibs < <(idle "$program")
+read -r brss blibs < <(idle "$work/bare" bare)
+read -r prss plibs < <(idle "$program" program)
 printf 'idle: bare window %.1f MB, program %.1f MB, ratio %.2f; shared libraries mapped: bare %d, program %d\n' \
   "$(echo "$brss / 1024" | bc -l)" "$(echo "$prss / 1024" | bc -l)" "$(echo "$prss / $brss" | bc -l)" "$blibs" "$plibs"
