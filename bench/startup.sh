@@ -9,7 +9,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build-release}
 runs=${2:-9}
-program=$PWD/$build/src/kelvor-firmware-manager
+[[ $build = /* ]] || build=$PWD/$build
+program=$build/src/kelvor-firmware-manager
 [ -x "$program" ] || { echo "no $program: build the release tree first" >&2; exit 2; }
 for tool in Xvfb openbox cc g++ pkg-config; do
   command -v "$tool" >/dev/null || { echo "$tool is missing" >&2; exit 2; }
