@@ -66,9 +66,7 @@ SysSettingsPage::SysSettingsPage(ParmGridModel& parms, IONamesModel& names, TSel
     : QWidget(parent), m_parms(parms), m_names(names), m_reportDays(reportDays)
 {
     setObjectName(QStringLiteral("SysSettingsPage"));
-    if (!m_reportDays)
-        m_reportDays = new TSelReportDaysFrm(this);
-    m_parms.setSelectDays([this](std::uint16_t& days) { m_reportDays->selectDays(days); });
+    m_parms.setSelectDays([this](std::uint16_t& days) { reportDaysDialog()->selectDays(days); });
 
     m_parmsSG = makeGrid(QStringLiteral("ParmsSG"), this);
     m_parmsSG->setModel(&m_parms);
@@ -138,6 +136,15 @@ SysSettingsPage::SysSettingsPage(ParmGridModel& parms, IONamesModel& names, TSel
     layout->addWidget(m_namesSG, 0);
     layout->addStretch(1);
     layoutButtons();
+}
+
+TSelReportDaysFrm* SysSettingsPage::reportDaysDialog()
+{
+    // Made when first needed: its button's standard icon loads the icon theme and image plugins,
+    // which the program's start can do without.
+    if (!m_reportDays)
+        m_reportDays = new TSelReportDaysFrm(this);
+    return m_reportDays;
 }
 
 void SysSettingsPage::layoutButtons()

@@ -20,7 +20,7 @@ class SysSettingsPage final : public QWidget
     Q_OBJECT
 
 public:
-    // The page shows `reportDays` for the weekday row; without one it makes its own.
+    // The page shows `reportDays` for the weekday row; without one it makes its own when first needed.
     SysSettingsPage(ParmGridModel& parms, IONamesModel& names, TSelReportDaysFrm* reportDays = nullptr,
                     QWidget* parent = nullptr);
 
@@ -29,7 +29,7 @@ public:
     QPushButton* writeMenuCCodeButton() const { return m_writeMenuCCode; }
     QPushButton* interconnectEditorButton() const { return m_interconnectEditor; }
     QPushButton* exportLinkDataButton() const { return m_exportLinkData; }
-    TSelReportDaysFrm* reportDaysDialog() const { return m_reportDays; }
+    TSelReportDaysFrm* reportDaysDialog();
     // Selects a block-list item and shows its block, as a click on it does.
     void selectBlock(int item);
 

@@ -12,7 +12,6 @@
 #include "gui/links/TIOLinkFrm.h"
 #include "gui/mail/TMailPage.h"
 #include "gui/setup/SysSettingsPage.h"
-#include "gui/setup/TSelReportDaysFrm.h"
 #include "gui/widgets/WindowPlacement.h"
 #include "links/LinkTexts.h"
 
@@ -46,8 +45,7 @@ bool onScreen(const QWidget* window)
 MainFrmWiring::MainFrmWiring(TMainFrm& frm, MainFrmCommands& commands, Dialogs& dialogs, bool developerWorkstation)
     : QObject(&frm), m_frm(frm), m_commands(commands)
 {
-    m_reportDays = new TSelReportDaysFrm(&frm);
-    m_sysSettings = new SysSettingsPage(commands.parms, commands.names, m_reportDays);
+    m_sysSettings = new SysSettingsPage(commands.parms, commands.names);
     m_sysSettings->writeMenuCCodeButton()->setObjectName(QStringLiteral("WriteMenuCCodeGB"));
     frm.setPageContent(pgSysSettings, m_sysSettings);
 

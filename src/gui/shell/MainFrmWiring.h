@@ -21,7 +21,6 @@ class TIOLinkFrm;
 class TMailPage;
 class TMainFrm;
 class TParameterFrame;
-class TSelReportDaysFrm;
 class WorkerThreads;
 
 // Puts the subsystems' widgets into the main window and connects its controls to the commands.
@@ -35,7 +34,6 @@ public:
     // Ends a running update check and waits for its worker.
     ~MainFrmWiring() override;
 
-    TSelReportDaysFrm* reportDays() const { return m_reportDays; }
     TConfigSettingForm* configSetting() const { return m_configSetting; }
     TIOLinkFrm* ioLink() const { return m_ioLink; }
     SysSettingsPage* sysSettings() const { return m_sysSettings; }
@@ -68,7 +66,6 @@ private:
     TMainFrm& m_frm;
     MainFrmCommands& m_commands;
     SysSettingsPage* m_sysSettings = nullptr;
-    TSelReportDaysFrm* m_reportDays = nullptr;
     TConfigSettingForm* m_configSetting = nullptr;
     TIOLinkFrm* m_ioLink = nullptr;
     TMailPage* m_mailPage = nullptr;
