@@ -6,8 +6,10 @@
 #include "gui/widgets/Mnemonics.h"
 #include "gui/widgets/WindowPlacement.h"
 
+#include <QBrush>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QColor>
 #include <QDir>
 #include <QFont>
 #include <QHBoxLayout>
@@ -30,7 +32,8 @@ namespace {
 
 const QString Title = QStringLiteral("Stick Contents");
 
-// Rows that differ stand out: the theme's highlight behind them, in bold.
+// Rows that differ stand out: in bold on a tint of the theme's highlight, which a selected row (the
+// full highlight) is still told apart from.
 class DifferenceHighlight final : public QIdentityProxyModel
 {
 public:
@@ -39,18 +42,24 @@ public:
     {}
     QVariant data(const QModelIndex& index, int role) const override
     {
-        if (role == Qt::BackgroundRole || role == Qt::ForegroundRole || role == Qt::FontRole) {
-            if (!m_differs(QIdentityProxyModel::data(index, m_role).toInt()))
-                return QIdentityProxyModel::data(index, role);
-            if (role == Qt::FontRole) {
-                QFont bold;
-                bold.setBold(true);
-                return bold;
-            }
-            return QPalette().brush(QPalette::Active,
-                                    role == Qt::BackgroundRole ? QPalette::Highlight : QPalette::HighlightedText);
+        if ((role == Qt::BackgroundRole || role == Qt::FontRole) &&
+            m_differs(QIdentityProxyModel::data(index, m_role).toInt())) {
+            if (role == Qt::BackgroundRole)
+                return QBrush(DifferenceTint());
+            QFont bold;
+            bold.setBold(true);
+            return bold;
         }
         return QIdentityProxyModel::data(index, role);
+    }
+
+    static QColor DifferenceTint()
+    {
+        const QPalette palette;
+        const QColor base = palette.color(QPalette::Active, QPalette::Base);
+        const QColor mark = palette.color(QPalette::Active, QPalette::Highlight);
+        const auto mix = [](int a, int b) { return (a * 3 + b) / 4; };
+        return QColor(mix(base.red(), mark.red()), mix(base.green(), mark.green()), mix(base.blue(), mark.blue()));
     }
 
 private:
@@ -161,6 +170,9 @@ void TStickContentsForm::setContents(const StickContents& contents)
     ProblemsLB->setVisible(!problems.isEmpty());
     m_slots->setContents(contents);
     FirmwareSG->resizeColumnsToContents();
+    // The four boards, no empty space below them.
+    FirmwareSG->setFixedHeight(FirmwareSG->horizontalHeader()->height() + FirmwareSG->verticalHeader()->length() +
+                               2 * FirmwareSG->frameWidth());
     SlotsSG->resizeColumnsToContents();
 }
 

@@ -64,8 +64,12 @@ private slots:
         }
         QVERIFY(differing >= 0);
         QCOMPARE(rows->index(differing, 4).data().toString(), QStringLiteral("smtp.kelvor.example"));
-        QCOMPARE(rows->index(differing, 1).data(Qt::BackgroundRole).value<QBrush>(),
-                 QPalette().brush(QPalette::Active, QPalette::Highlight));
+        // Told apart from the rows that agree, and from a selected row.
+        const QColor tint = rows->index(differing, 1).data(Qt::BackgroundRole).value<QBrush>().color();
+        QVERIFY(tint.isValid());
+        QVERIFY(tint != QPalette().color(QPalette::Active, QPalette::Highlight));
+        QVERIFY(tint != QPalette().color(QPalette::Active, QPalette::Base));
+        QVERIFY(rows->index(differing, 1).data(Qt::FontRole).value<QFont>().bold());
         QVERIFY(!rows->index(differing == 0 ? 1 : 0, 1).data(Qt::BackgroundRole).isValid());
         const int onStick = rows->rowCount();
         QVERIFY(onStick < 91);
