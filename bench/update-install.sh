@@ -5,6 +5,8 @@
 # run and the medians. Run by hand, after a release build:
 #   bench/update-install.sh [BUILD_DIR] [RUNS]
 set -euo pipefail
+# A failed install inside $(program) must end the bench, not print a time.
+shopt -s inherit_errexit
 cd "$(dirname "$0")/.."
 build=${1:-build-release}
 runs=${2:-5}
