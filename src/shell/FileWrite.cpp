@@ -6,7 +6,9 @@
 #ifdef Q_OS_WIN
 #include <io.h>
 #else
+#include <cstdio>
 #include <fcntl.h>
+#include <sys/utsname.h>
 #include <unistd.h>
 #endif
 
@@ -101,6 +103,26 @@ void HandToDisk(QFileDevice& file, qint64 offset, qint64 length)
 #endif
 }
 
+namespace {
+
+#ifdef Q_OS_LINUX
+// Since Linux 5.8 syncfs() reports the write errors of its file system since the descriptor it is given
+// was opened; before, it said nothing, and only each file's own flush could tell.
+bool SyncfsReportsErrors()
+{
+    static const bool reports = [] {
+        utsname system{};
+        int major = 0;
+        int minor = 0;
+        return uname(&system) == 0 && std::sscanf(system.release, "%d.%d", &major, &minor) == 2 &&
+               (major > 5 || (major == 5 && minor >= 8));
+    }();
+    return reports;
+}
+#endif
+
+} // namespace
+
 void WholeFileBatch::add(std::unique_ptr<QSaveFile> file)
 {
     m_bytes += file->size();
@@ -112,19 +134,25 @@ std::vector<WholeFileBatch::Outcome> WholeFileBatch::settle()
     std::vector<Outcome> outcomes;
     outcomes.reserve(m_files.size());
     QString batchError;
+    bool flushed = false; // every file's bytes are on the device, and a failure would have said so
 #ifdef Q_OS_LINUX
-    // One write of the whole file system for the batch; each file's own flush below then finds its
-    // bytes on the device already, and still reports an error of its own on kernels whose syncfs
-    // does not.
-    if (m_files.size() > 1 && m_files.front()->handle() >= 0 && ::syncfs(m_files.front()->handle()) != 0)
-        batchError = SystemReason(errno);
+    // One write of the whole file system for the batch instead of a flush per file. The first file
+    // was opened before any of the batch was written, so its descriptor sees every error since.
+    if (m_files.size() > 1 && SyncfsReportsErrors() && m_files.front()->handle() >= 0) {
+        if (::syncfs(m_files.front()->handle()) == 0)
+            flushed = true;
+        else
+            batchError = SystemReason(errno);
+    }
 #endif
     for (const std::unique_ptr<QSaveFile>& file : m_files) {
         Outcome outcome{file->fileName(), batchError};
-        if (outcome.error.isEmpty())
-            outcome.error = CommitWhole(*file);
-        else
+        if (!outcome.error.isEmpty())
             file->cancelWriting(); // the temporary file goes when the QSaveFile does
+        else if (!flushed)
+            outcome.error = CommitWhole(*file);
+        else if (!file->commit())
+            outcome.error = file->errorString();
         outcomes.push_back(std::move(outcome));
     }
     m_files.clear();

@@ -36,7 +36,7 @@ void HandToDisk(QFileDevice& file, qint64 offset, qint64 length);
 
 // Files written whole and named together. Each file waits here written and checked; settle() flushes
 // them all to the device and only then gives each its name. On Linux one syncfs() of their file
-// system writes a batch of small files at the cost of one journal commit instead of one each.
+// system writes a batch of small files at the cost of one flush instead of one each.
 class WholeFileBatch final
 {
 public:
