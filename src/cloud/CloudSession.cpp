@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 
 namespace kfm {
 
@@ -169,12 +170,16 @@ void CloudSession::DownloadAllGBClick()
                 }
                 waiting.clear();
             };
+            QSet<QString> folders; // made or found already: one look per folder, not per file
             for (const Fetch& fetch : plan) {
                 const QString folder = QFileInfo(fetch.target).path();
-                QDir().mkdir(folder);
-                if (!QFileInfo(folder).isDir()) {
-                    report(fetch.target, QStringLiteral("its folder could not be made"));
-                    continue;
+                if (!folders.contains(folder)) {
+                    QDir().mkdir(folder);
+                    if (!QFileInfo(folder).isDir()) {
+                        report(fetch.target, QStringLiteral("its folder could not be made"));
+                        continue;
+                    }
+                    folders.insert(folder);
                 }
                 if (const QString error = store->download(fetch.item, fetch.target, progress, &batch);
                     !error.isEmpty()) {

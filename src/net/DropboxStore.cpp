@@ -307,14 +307,19 @@ QString DropboxStore::download(const CloudItem& item, const QString& targetFile,
     if (item.size < 0)
         return QString(NoSize).arg(item.path);
     const QString shown = QDir::toNativeSeparators(targetFile);
-    const QString folder = QFileInfo(targetFile).absolutePath();
-    if (!QDir().mkpath(folder))
-        return QString(NoFolder).arg(QDir::toNativeSeparators(folder));
     // The bytes go to a temporary file beside the target, which takes the target's name only on commit;
-    // leaving without commit removes it.
+    // leaving without commit removes it. Its folder is made when the file cannot be opened without it.
     auto file = std::make_unique<QSaveFile>(targetFile);
-    if (!OpenForWhole(*file))
-        return QString(NotWritable).arg(shown, file->errorString());
+    if (!OpenForWhole(*file)) {
+        const QString folder = QFileInfo(targetFile).absolutePath();
+        if (QFileInfo(folder).isDir())
+            return QString(NotWritable).arg(shown, file->errorString());
+        if (!QDir().mkpath(folder))
+            return QString(NoFolder).arg(QDir::toNativeSeparators(folder));
+        file = std::make_unique<QSaveFile>(targetFile);
+        if (!OpenForWhole(*file))
+            return QString(NotWritable).arg(shown, file->errorString());
+    }
     CloudContentHash hash;
     qint64 received = 0;
     qint64 handedToDisk = 0;
