@@ -164,8 +164,9 @@ void CloudSession::DownloadAllGBClick()
             QHash<QString, int> waiting; // a waiting file's name -> its entry
             const auto settle = [&] {
                 for (const WholeFileBatch::Outcome& outcome : batch.settle()) {
-                    if (outcome.error.isEmpty())
-                        done->append(waiting.value(outcome.fileName));
+                    if (const auto entry = waiting.constFind(outcome.fileName);
+                        outcome.error.isEmpty() && entry != waiting.cend())
+                        done->append(*entry);
                     report(outcome.fileName, outcome.error);
                 }
                 waiting.clear();

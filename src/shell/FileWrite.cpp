@@ -8,6 +8,7 @@
 #else
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 #endif
@@ -119,6 +120,23 @@ bool SyncfsReportsErrors()
     }();
     return reports;
 }
+
+// syncfs() flushes one file system: a batch reaching into another (a folder mounted over) does not
+// count on it.
+bool OnOneFileSystem(const std::vector<std::unique_ptr<QSaveFile>>& files)
+{
+    dev_t device = 0;
+    for (const std::unique_ptr<QSaveFile>& file : files) {
+        struct stat status = {};
+        if (file->handle() < 0 || ::fstat(file->handle(), &status) != 0)
+            return false;
+        if (&file == &files.front())
+            device = status.st_dev;
+        else if (status.st_dev != device)
+            return false;
+    }
+    return true;
+}
 #endif
 
 } // namespace
@@ -138,7 +156,7 @@ std::vector<WholeFileBatch::Outcome> WholeFileBatch::settle()
 #ifdef Q_OS_LINUX
     // One write of the whole file system for the batch instead of a flush per file. The first file
     // was opened before any of the batch was written, so its descriptor sees every error since.
-    if (m_files.size() > 1 && SyncfsReportsErrors() && m_files.front()->handle() >= 0) {
+    if (m_files.size() > 1 && SyncfsReportsErrors() && OnOneFileSystem(m_files)) {
         if (::syncfs(m_files.front()->handle()) == 0)
             flushed = true;
         else
