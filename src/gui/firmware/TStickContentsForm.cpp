@@ -88,7 +88,6 @@ TStickContentsForm::TStickContentsForm(QWidget* parent)
 {
     setObjectName(QStringLiteral("TStickContentsForm"));
     setWindowTitle(Title);
-    KeepInFrontOfTopWindows(this);
 
     auto* column = new QVBoxLayout(this);
     StickLBL = new QLabel(this);
@@ -178,6 +177,9 @@ void TStickContentsForm::setContents(const StickContents& contents)
 
 void TStickContentsForm::showFront()
 {
+    // In front of the IO link window when that stays on top: asked at each showing, as it comes and goes.
+    if (!isVisible())
+        KeepInFrontOfTopWindows(this);
     if (!m_placed) {
         PlaceOnOwner(this, parentWidget());
         m_placed = true;
