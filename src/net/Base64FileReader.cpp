@@ -7,31 +7,7 @@ namespace kfm {
 
 namespace {
 
-constexpr char Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 constexpr qint64 LineChars = 76;
-
-// One line's characters for up to LineBytes bytes, padded with '=' as the last line needs.
-qint64 EncodeLine(const unsigned char* in, qint64 size, char* out)
-{
-    char* next = out;
-    qint64 i = 0;
-    for (; i + 3 <= size; i += 3) {
-        const unsigned group = unsigned(in[i]) << 16 | unsigned(in[i + 1]) << 8 | in[i + 2];
-        *next++ = Alphabet[group >> 18];
-        *next++ = Alphabet[(group >> 12) & 0x3f];
-        *next++ = Alphabet[(group >> 6) & 0x3f];
-        *next++ = Alphabet[group & 0x3f];
-    }
-    if (i < size) {
-        const bool two = size - i == 2;
-        const unsigned group = unsigned(in[i]) << 16 | (two ? unsigned(in[i + 1]) << 8 : 0u);
-        *next++ = Alphabet[group >> 18];
-        *next++ = Alphabet[(group >> 12) & 0x3f];
-        *next++ = two ? Alphabet[(group >> 6) & 0x3f] : '=';
-        *next++ = '=';
-    }
-    return next - out;
-}
 
 } // namespace
 
@@ -60,26 +36,26 @@ bool Base64FileReader::rewind()
 {
     if (m_failure != Failure::None || !m_file.seek(0))
         return false;
-    m_consumed = m_blockPos = m_blockEnd = m_pendingPos = m_pendingEnd = 0;
-    m_lineWritten = false;
+    m_consumed = m_encodedPos = m_lineFill = m_breakWritten = 0;
+    m_encoded.clear();
     return true;
 }
 
-// The next block of the file, whole; with the last one, a check that nothing follows it.
+// The next block of the file, whole and encoded; with the last one, a check that nothing follows it.
 bool Base64FileReader::refill()
 {
     const qint64 wanted = std::min(BlockBytes, m_size - m_consumed);
-    m_blockPos = m_blockEnd = 0;
     m_block.resize(std::size_t(BlockBytes));
-    while (m_blockEnd < wanted) {
-        const qint64 got = m_file.read(m_block.data() + m_blockEnd, wanted - m_blockEnd);
+    qint64 filled = 0;
+    while (filled < wanted) {
+        const qint64 got = m_file.read(m_block.data() + filled, wanted - filled);
         if (got < 0)
             return fail(Failure::Unreadable);
         if (got == 0)
             return fail(Failure::Changed);
-        m_blockEnd += got;
+        filled += got;
     }
-    m_consumed += m_blockEnd;
+    m_consumed += filled;
     if (m_consumed == m_size) {
         char beyond;
         const qint64 got = m_file.read(&beyond, 1);
@@ -88,6 +64,9 @@ bool Base64FileReader::refill()
         if (got > 0)
             return fail(Failure::Changed);
     }
+    // A block is whole lines of whole 3-byte groups, so only the file's last block ends in padding.
+    m_encoded = QByteArray::fromRawData(m_block.data(), filled).toBase64();
+    m_encodedPos = 0;
     return true;
 }
 
@@ -95,40 +74,33 @@ qint64 Base64FileReader::read(char* out, qint64 room)
 {
     if (m_failure != Failure::None)
         return -1;
-    qint64 written = std::min(room, m_pendingEnd - m_pendingPos);
-    std::memcpy(out, m_pending.data() + m_pendingPos, std::size_t(written));
-    m_pendingPos += written;
+    qint64 written = 0;
     while (written < room) {
-        if (m_blockPos == m_blockEnd) {
+        if (m_encodedPos == m_encoded.size()) {
             if (m_consumed == m_size) {
-                m_block = {}; // all read: the memory goes back before the rest of the mail is sent
+                // All read: the memory goes back before the rest of the mail is sent.
+                m_block = {};
+                m_encoded = {};
+                m_encodedPos = 0;
                 break;
             }
             if (!refill())
                 return -1;
         }
-        // Blocks hold whole lines, so a line never spans two of them.
-        const qint64 bytes = std::min(LineBytes, m_blockEnd - m_blockPos);
-        const qint64 lineSize = (m_lineWritten ? 2 : 0) + 4 * ((bytes + 2) / 3);
-        const bool fits = room - written >= lineSize;
-        char* line = fits ? out + written : m_pending.data();
-        char* next = line;
-        if (m_lineWritten) {
-            *next++ = '\r';
-            *next++ = '\n';
+        // More text follows a full line: CR LF first, perhaps split over two reads.
+        if (m_lineFill == LineChars) {
+            static constexpr char Break[] = "\r\n";
+            while (m_breakWritten < 2 && written < room)
+                out[written++] = Break[m_breakWritten++];
+            if (m_breakWritten < 2)
+                break;
+            m_lineFill = m_breakWritten = 0;
         }
-        EncodeLine(reinterpret_cast<const unsigned char*>(m_block.data() + m_blockPos), bytes, next);
-        m_blockPos += bytes;
-        m_lineWritten = true;
-        if (fits) {
-            written += lineSize;
-        } else {
-            const qint64 part = room - written;
-            std::memcpy(out + written, m_pending.data(), std::size_t(part));
-            m_pendingPos = part;
-            m_pendingEnd = lineSize;
-            written = room;
-        }
+        const qint64 take = std::min({room - written, LineChars - m_lineFill, m_encoded.size() - m_encodedPos});
+        std::memcpy(out + written, m_encoded.constData() + m_encodedPos, std::size_t(take));
+        written += take;
+        m_encodedPos += take;
+        m_lineFill += take;
     }
     return written;
 }

@@ -1,9 +1,9 @@
 #pragma once
 
+#include <QByteArray>
 #include <QFile>
 #include <QString>
 
-#include <array>
 #include <vector>
 
 namespace kfm {
@@ -51,13 +51,10 @@ private:
     qint64 m_size = 0;
     qint64 m_consumed = 0; // bytes taken from the file
     std::vector<char> m_block;
-    qint64 m_blockPos = 0;
-    qint64 m_blockEnd = 0;
-    bool m_lineWritten = false; // every later line starts with CR LF
-    // A line that did not fit the caller's room, handed out by the next read.
-    std::array<char, 2 + 76> m_pending{};
-    qint64 m_pendingPos = 0;
-    qint64 m_pendingEnd = 0;
+    QByteArray m_encoded; // the block as base64, without line breaks
+    qint64 m_encodedPos = 0;
+    qint64 m_lineFill = 0;     // characters of the current line handed out
+    qint64 m_breakWritten = 0; // of the CR LF before the next line
     Failure m_failure = Failure::None;
 };
 
