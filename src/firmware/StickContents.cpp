@@ -14,11 +14,6 @@ namespace T = StickContentsTexts;
 
 namespace {
 
-constexpr int FirstInputSlot = ParameterCount;                // 15
-constexpr int MainInputSlot = FirstInputSlot + InputCount;    // 63
-constexpr int FirstOutputSlot = MainInputSlot + 2;            // 65
-constexpr int MainOutputSlot = FirstOutputSlot + OutputCount; // 89
-
 // The row of IODefaultNames and the block of the IO names list of an IO slot.
 SlotName IOName(int defaultRow, tIOBlock block)
 {

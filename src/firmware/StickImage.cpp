@@ -18,11 +18,6 @@ QString joined(const QString& root, const char* part)
     return path + QString::fromLatin1(part);
 }
 
-constexpr int FirstInputSlot = 15;
-constexpr int MainInputSlot = FirstInputSlot + InputCount;    // 63
-constexpr int FirstOutputSlot = MainInputSlot + 2;            // 65
-constexpr int MainOutputSlot = FirstOutputSlot + OutputCount; // 89
-
 } // namespace
 
 QString StickFirmwareFolder(const QString& stickRoot, tSystem board)

@@ -29,6 +29,12 @@ QString ControlLogicRefusal(tSystem board, qsizetype sourceSize, const tLinkDat&
 QByteArray BuildFirmwareImage(tSystem board, QByteArray source, const tLinkDat& links);
 
 inline constexpr int ParameterSlotCount = 91;
+// Where the slots lie: the parameters, the KvIn inputs, the Kelvor140's two inputs, the KvOut outputs,
+// then the Kelvor140's two outputs.
+inline constexpr int FirstInputSlot = 15;
+inline constexpr int MainInputSlot = FirstInputSlot + InputCount;    // 63
+inline constexpr int FirstOutputSlot = MainInputSlot + 2;            // 65
+inline constexpr int MainOutputSlot = FirstOutputSlot + OutputCount; // 89
 // The text of slot 0..90 and whether it is marked for the stick.
 struct ParameterSlot
 {
