@@ -8,23 +8,10 @@
 
 namespace kfm {
 
-namespace {
-
-QByteArray readWhole(const QString& fileName)
-{
-    QFile file(fileName);
-    // /proc files report size 0, so read until the end rather than by size.
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        return {};
-    return file.readAll();
-}
-
-} // namespace
-
 LinuxStickLister::LinuxStickLister(LinuxStickPaths paths, Watch watch, StickListing listing, QObject* parent)
     : StickLister(parent), m_paths(std::move(paths)), m_listing(listing)
 {
-    m_volumes = stickVolumes(readWhole(m_paths.mountInfo));
+    m_volumes = stickVolumes(ReadProcFile(m_paths.mountInfo));
     if (watch == Watch::System) {
         watchMountTable();
         watchUdev();
@@ -45,7 +32,7 @@ LinuxStickLister::~LinuxStickLister()
 
 StickList LinuxStickLister::sticks()
 {
-    const QList<MountEntry> mounts = ParseMountInfo(readWhole(m_paths.mountInfo));
+    const QList<MountEntry> mounts = ParseMountInfo(ReadProcFile(m_paths.mountInfo));
     return DescribeStickMounts(SelectStickMounts(mounts, m_paths.sysRoot, m_listing), m_paths);
 }
 

@@ -1,5 +1,7 @@
 #include "platform/linux/MountInfo.h"
 
+#include <QFile>
+
 namespace kfm {
 
 QString UnescapeMountField(const QByteArray& field)
@@ -50,6 +52,15 @@ QList<MountEntry> ParseMountInfo(const QByteArray& text)
         entries.append(entry);
     }
     return entries;
+}
+
+QByteArray ReadProcFile(const QString& fileName)
+{
+    QFile file(fileName);
+    // Read until the end rather than by size.
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return {};
+    return file.readAll();
 }
 
 } // namespace kfm

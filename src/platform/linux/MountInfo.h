@@ -19,6 +19,9 @@ struct MountEntry
 
 // Lines that do not have the kernel's layout are skipped rather than guessed at.
 QList<MountEntry> ParseMountInfo(const QByteArray& text);
+// The whole of a /proc file such as /proc/self/mountinfo (which reports a size of 0); empty when it
+// cannot be read.
+QByteArray ReadProcFile(const QString& fileName);
 
 // The kernel writes space, tab, newline and backslash in paths as three-digit octal escapes.
 QString UnescapeMountField(const QByteArray& field);

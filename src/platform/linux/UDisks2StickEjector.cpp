@@ -32,15 +32,6 @@ const QString FilesystemInterface = QStringLiteral("org.freedesktop.UDisks2.File
 const QString DriveInterface = QStringLiteral("org.freedesktop.UDisks2.Drive");
 const QString PropertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
 
-QByteArray readWhole(const QString& fileName)
-{
-    QFile file(fileName);
-    // /proc files report size 0, so read until the end rather than by size.
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        return {};
-    return file.readAll();
-}
-
 QString normalRoot(const QString& root)
 {
     const QString clean = QDir::cleanPath(QDir::fromNativeSeparators(root));
@@ -175,7 +166,8 @@ UDisks2StickEjector::UDisks2StickEjector(LinuxStickPaths paths, int timeoutMs)
 
 EjectResult UDisks2StickEjector::eject(const QString& root)
 {
-    const LinuxEjectTarget target = FindLinuxEjectTarget(root, ParseMountInfo(readWhole(m_paths.mountInfo)), m_paths);
+    const LinuxEjectTarget target =
+        FindLinuxEjectTarget(root, ParseMountInfo(ReadProcFile(m_paths.mountInfo)), m_paths);
     switch (target.kind) {
     case LinuxEjectTarget::Kind::Drive:
         break;
