@@ -23,6 +23,7 @@ CloudConfig CloudConfig::load(QSettings& ini)
     config.refreshToken = text("RefreshToken", {});
     config.caFile = text("CaFile", {});
     config.tokenFile = text("TokenFile", {});
+    config.tokenEntry = text("TokenEntry", config.tokenEntry);
     return config;
 }
 

@@ -19,6 +19,9 @@ struct CloudConfig
     QString refreshToken; // given in advance for an installation the maker authorised; empty: none
     QString caFile;       // extra certificates trusted beside the system's store
     QString tokenFile;    // where tokens go when no secret store runs; empty: the user's config folder
+    // The secret store's entry for the tokens. Tests name their own, so that a test run never touches
+    // the sign-in of the user who runs it.
+    QString tokenEntry = QStringLiteral("KLV_DropBox");
 
     static CloudConfig load(QSettings& ini);
 };

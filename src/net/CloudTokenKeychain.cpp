@@ -3,7 +3,6 @@
 namespace kfm {
 
 const char* const CloudTokenKeychain::Service = "KelvorFirmwareManager";
-const char* const CloudTokenKeychain::Entry = "KLV_DropBox";
 
 QString CloudTokenKeychain::save(const CloudTokens& tokens)
 {

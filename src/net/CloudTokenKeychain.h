@@ -9,18 +9,21 @@
 namespace kfm {
 
 // The store's tokens in the system's secret store through QtKeychain (service
-// "KelvorFirmwareManager", entry "KLV_DropBox"). QtKeychain works asynchronously; each call here
-// waits for it in a local event loop, bounded by `timeoutMs`, on the calling thread. On Windows the
-// store is the user's credential store, whose calls answer at once.
+// "KelvorFirmwareManager", entry `entry`: CloudConfig's, the program's own unless a test names its
+// own). QtKeychain works asynchronously; each call here waits for it in a local event loop, bounded by
+// `timeoutMs`, on the calling thread. On Windows the store is the user's credential store, whose
+// calls answer at once.
 class CloudTokenKeychain final : public CloudTokenStore
 {
 public:
     enum class Outcome { Done, NotFound, Unavailable };
 
-    explicit CloudTokenKeychain(int timeoutMs = 10000) : m_timeoutMs(timeoutMs) {}
+    explicit CloudTokenKeychain(QString entry, int timeoutMs = 10000)
+        : m_entry(std::move(entry)), m_timeoutMs(timeoutMs)
+    {}
 
     static const char* const Service;
-    static const char* const Entry;
+    const QString& entry() const { return m_entry; }
 
     bool load(CloudTokens& tokens) override { return read(tokens) == Outcome::Done; }
     QString save(const CloudTokens& tokens) override;
@@ -31,6 +34,7 @@ public:
     QString lastError() const { return m_lastError; }
 
 private:
+    QString m_entry;
     int m_timeoutMs;
     QString m_lastError;
 };
@@ -41,7 +45,7 @@ class CloudTokenKeychainOrFile final : public CloudTokenStore
 {
 public:
     explicit CloudTokenKeychainOrFile(const CloudConfig& config, int keychainTimeoutMs = 10000)
-        : m_keychain(keychainTimeoutMs), m_file(config.tokenFile)
+        : m_keychain(config.tokenEntry, keychainTimeoutMs), m_file(config.tokenFile)
     {}
 
     bool load(CloudTokens& tokens) override;

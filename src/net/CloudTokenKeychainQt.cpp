@@ -53,7 +53,7 @@ CloudTokenKeychain::Outcome CloudTokenKeychain::read(CloudTokens& tokens)
     }
     auto* job = new QKeychain::ReadPasswordJob(QLatin1String(Service));
     job->setInsecureFallback(false); // never a clear-text settings file behind the user's back
-    job->setKey(QLatin1String(Entry));
+    job->setKey(m_entry);
     QString text;
     QString errorText;
     const QKeychain::Error error = Run(job, m_timeoutMs, errorText, &text);
@@ -75,7 +75,7 @@ CloudTokenKeychain::Outcome CloudTokenKeychain::write(const CloudTokens& tokens)
     }
     auto* job = new QKeychain::WritePasswordJob(QLatin1String(Service));
     job->setInsecureFallback(false);
-    job->setKey(QLatin1String(Entry));
+    job->setKey(m_entry);
     job->setTextData(QString::fromUtf8(CloudTokenFile::encode(tokens)));
     QString errorText;
     if (const QKeychain::Error error = Run(job, m_timeoutMs, errorText); error != QKeychain::NoError) {

@@ -7,17 +7,16 @@
 #include <wincred.h>
 
 // The secret store on Windows: the user's credential store (Credential Manager), a generic credential
-// named "KelvorFirmwareManager/KLV_DropBox". Its calls answer at once, so no event loop is needed.
+// named "KelvorFirmwareManager/<entry>". Its calls answer at once, so no event loop is needed.
 namespace kfm {
 
 namespace {
 
 const char* const Failed = "The secret store could not be used (%1).";
 
-std::wstring TargetName()
+std::wstring TargetName(const QString& entry)
 {
-    return (QLatin1String(CloudTokenKeychain::Service) + u'/' + QLatin1String(CloudTokenKeychain::Entry))
-        .toStdWString();
+    return (QLatin1String(CloudTokenKeychain::Service) + u'/' + entry).toStdWString();
 }
 
 QString LastError()
@@ -30,7 +29,7 @@ QString LastError()
 CloudTokenKeychain::Outcome CloudTokenKeychain::read(CloudTokens& tokens)
 {
     m_lastError.clear();
-    const std::wstring target = TargetName();
+    const std::wstring target = TargetName(m_entry);
     PCREDENTIALW credential = nullptr;
     if (!CredReadW(target.c_str(), CRED_TYPE_GENERIC, 0, &credential)) {
         if (GetLastError() == ERROR_NOT_FOUND)
@@ -47,8 +46,8 @@ CloudTokenKeychain::Outcome CloudTokenKeychain::read(CloudTokens& tokens)
 CloudTokenKeychain::Outcome CloudTokenKeychain::write(const CloudTokens& tokens)
 {
     m_lastError.clear();
-    std::wstring target = TargetName();
-    std::wstring user = QString::fromLatin1(Entry).toStdWString();
+    std::wstring target = TargetName(m_entry);
+    std::wstring user = m_entry.toStdWString();
     QByteArray blob = CloudTokenFile::encode(tokens);
     CREDENTIALW credential{};
     credential.Type = CRED_TYPE_GENERIC;

@@ -57,6 +57,7 @@ struct Sync
         ini.setValue("Cloud/TokenUrl", c.tokenUrl);
         ini.setValue("Cloud/RefreshToken", RefreshToken);
         ini.setValue("Cloud/TokenFile", dir.filePath("tokens.ini"));
+        ini.setValue("Cloud/TokenEntry", c.tokenEntry);
     }
     CliRun run(QStringList extra = {})
     {

@@ -32,6 +32,9 @@ CloudTokens Sample()
     return {"sl.access-token-8841", QDateTime(QDate(2031, 5, 6), QTime(7, 8, 9, 120), Qt::UTC), "refresh-token-2290"};
 }
 
+// Tests keep their tokens apart from the program's own entry.
+const QString TestEntry = QStringLiteral("KLV_DropBox-tokenfile-test");
+
 void CompareTokens(const CloudTokens& got, const CloudTokens& want)
 {
     QCOMPARE(got.accessToken, want.accessToken);
@@ -185,7 +188,11 @@ private slots:
             QSKIP("KFM_SCRATCH_REGISTRY=1 is not set; this test would replace the user's stored tokens");
         QTemporaryDir dir;
         CloudConfig config;
+        const QString programsEntry = config.tokenEntry;
+        CloudTokens programs;
+        const CloudTokenKeychain::Outcome programsBefore = CloudTokenKeychain(programsEntry, 5000).read(programs);
         config.tokenFile = dir.filePath("tokens.ini");
+        config.tokenEntry = TestEntry;
         CloudTokenKeychainOrFile store(config, 5000);
         QCOMPARE(store.save(Sample()), QString());
         QVERIFY(store.inKeychain());
@@ -195,6 +202,11 @@ private slots:
         QVERIFY(next.load(again));
         QVERIFY(next.inKeychain());
         CompareTokens(again, Sample());
+        // The program's own entry is as it was: the test's tokens went to the test's entry.
+        CloudTokens programsAfter;
+        QCOMPARE(CloudTokenKeychain(programsEntry, 5000).read(programsAfter), programsBefore);
+        if (programsBefore == CloudTokenKeychain::Outcome::Done)
+            CompareTokens(programsAfter, programs);
     }
 #endif
 
@@ -203,7 +215,7 @@ private slots:
 #ifdef Q_OS_WIN
         QSKIP("Windows always has its credential store");
 #endif
-        CloudTokenKeychain keychain(5000);
+        CloudTokenKeychain keychain(TestEntry, 5000);
         CloudTokens tokens;
         QCOMPARE(keychain.read(tokens), CloudTokenKeychain::Outcome::Unavailable);
         const QString error = keychain.save(Sample());

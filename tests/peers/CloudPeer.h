@@ -54,6 +54,8 @@ public:
     };
 
     static inline const QString DefaultAppKey = QStringLiteral("kfm-peer-app-key-5521");
+    // The secret store's entry the tests' tokens go to, never the program's own.
+    static inline const QString TokenEntry = QStringLiteral("KLV_DropBox-peer-test");
 
     // Why no peer can run on this machine; empty when one can.
     static QString unavailable()
@@ -128,6 +130,7 @@ public:
         config.authorizeUrl = baseUrl() + "/oauth2/authorize";
         config.tokenUrl = baseUrl() + "/oauth2/token";
         config.redirectPort = 0;
+        config.tokenEntry = TokenEntry;
         return config;
     }
 
