@@ -61,6 +61,7 @@ CloudStore::Progress CloudSession::workerProgress()
         last->step = step;
         QMetaObject::invokeMethod(this, [this, done, total] { emit this->progress(done, total); });
     };
+    progress.cancelled = [cancelled = m_cancelled] { return cancelled->load(); };
     return progress;
 }
 

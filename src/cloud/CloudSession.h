@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -52,6 +53,8 @@ public:
     // Forgets the stored sign-in, after the user confirmed it: the next connection signs in anew.
     void DisconnectDropBoxGBClick();
     void CloseGBClick();
+    // Asks the store's running call to end, for the program's end; a call after it ends at once.
+    void cancel() { m_cancelled->store(true); }
 
 signals:
     void changed();
@@ -70,6 +73,7 @@ private:
     CloudStore::Progress workerProgress();
 
     Dialogs& m_dialogs;
+    std::shared_ptr<std::atomic<bool>> m_cancelled = std::make_shared<std::atomic<bool>>(false);
     CloudFileSync m_sync;
     std::shared_ptr<CloudStore> m_store;
     QList<CloudItem> m_tree;

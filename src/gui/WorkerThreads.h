@@ -10,9 +10,11 @@
 
 namespace kfm {
 
-// Runs each piece of work on a thread of its own, then its `done` on the thread of `context`, as
-// RunOnWorker does. When this goes it waits for the work still running, so no worker outlives the
-// objects it reports to; the caller asks that work to end first.
+// The one owner of the window program's worker threads: every piece of work that must not block the
+// window (a stick write, a mail, the cloud store, the update check) runs here on a thread of its own,
+// then its `done` on the thread of `context`. Whatever `work` posts to `context` before it ends
+// arrives before `done`. When this goes it waits for the work still running, so no worker outlives
+// the objects it reports to, nor main(); the owner asks that work to end first.
 class WorkerThreads final
 {
 public:
@@ -36,7 +38,9 @@ public:
         m_running->insert(thread);
         QObject::connect(thread, &QThread::finished, m_context, [running = m_running, thread, done = std::move(done)] {
             running->remove(thread);
-            thread->deleteLater();
+            // The thread has ended its work, not yet its life: it is joined before it goes.
+            thread->wait();
+            delete thread;
             done();
         });
         thread->start();

@@ -1,12 +1,12 @@
 #include "StickJobThread.h"
 
-#include "gui/WorkerThread.h"
+#include "gui/WorkerThreads.h"
 
 #include <QPointer>
 
 namespace kfm {
 
-void RunStickJobOnThread(QObject* context, std::shared_ptr<StickWriteJob> job,
+void RunStickJobOnThread(WorkerThreads& workers, QObject* context, std::shared_ptr<StickWriteJob> job,
                          std::function<void(const StickWriteResult&)> done,
                          std::function<void(int doneSteps, int totalSteps)> progress)
 {
@@ -16,8 +16,7 @@ void RunStickJobOnThread(QObject* context, std::shared_ptr<StickWriteJob> job,
             if (guard)
                 QMetaObject::invokeMethod(guard, [progress, doneSteps, total] { progress(doneSteps, total); });
         });
-    RunOnWorker(
-        context, [job] { job->run(); }, [job, done] { done(job->result()); });
+    workers.run([job] { job->run(); }, [job, done] { done(job->result()); });
 }
 
 } // namespace kfm

@@ -2,7 +2,6 @@
 
 #include "TMainFrm.h"
 #include "app/MainFrmCommands.h"
-#include "gui/WorkerThread.h"
 #include "gui/WorkerThreads.h"
 #include "gui/cloud/TCheckCloudFiles.h"
 #include "gui/firmware/StickJobThread.h"
@@ -43,7 +42,7 @@ bool onScreen(const QWidget* window)
 } // namespace
 
 MainFrmWiring::MainFrmWiring(TMainFrm& frm, MainFrmCommands& commands, Dialogs& dialogs, bool developerWorkstation)
-    : QObject(&frm), m_frm(frm), m_commands(commands)
+    : QObject(&frm), m_frm(frm), m_commands(commands), m_workers(std::make_unique<WorkerThreads>(this))
 {
     m_sysSettings = new SysSettingsPage(commands.parms, commands.names);
     m_sysSettings->writeMenuCCodeButton()->setObjectName(QStringLiteral("WriteMenuCCodeGB"));
@@ -99,7 +98,7 @@ MainFrmWiring::MainFrmWiring(TMainFrm& frm, MainFrmCommands& commands, Dialogs& 
         m_writing = true;
         applyWriteButton();
         QApplication::setOverrideCursor(Qt::BusyCursor);
-        RunStickJobOnThread(&m_frm, std::move(job), [this, done](const StickWriteResult& result) {
+        RunStickJobOnThread(*m_workers, this, std::move(job), [this, done](const StickWriteResult& result) {
             QApplication::restoreOverrideCursor();
             m_writing = false;
             applyWriteButton();
@@ -225,8 +224,8 @@ void MainFrmWiring::wireMailPage()
     connect(m_frm.SendMailGB, &QPushButton::clicked, &mail, &MailPage::SendMailGBClick);
     connect(&mail, &MailPage::changed, this, [this] { m_frm.SendMailGB->setEnabled(m_commands.mail.sendEnabled()); });
     mail.runJob = [this](std::shared_ptr<MailSendJob> job, std::function<void()> done) {
-        RunOnWorker(
-            &m_frm, [job] { job->run(); },
+        m_workers->run(
+            [job] { job->run(); },
             [this, job, done = std::move(done)] { finishWork(CloseAfterWork::Work::Mail, !job->result().sent, done); });
     };
 }
@@ -236,7 +235,7 @@ void MainFrmWiring::wireStickTools()
     StickTools& tools = m_commands.stickTools;
     m_stickContents = new TStickContentsForm(&m_frm);
     tools.runOnWorker = [this](std::function<void()> work, std::function<void()> done) {
-        RunOnWorker(&m_frm, std::move(work), std::move(done));
+        m_workers->run(std::move(work), std::move(done));
     };
     connect(m_frm.StickContentsGB, &QPushButton::clicked, &tools, &StickTools::StickContentsClick);
     connect(m_frm.StickContentsMNU, &QAction::triggered, &tools, &StickTools::StickContentsClick);
@@ -264,7 +263,7 @@ void MainFrmWiring::wireCloud()
     CloudSession& cloud = m_commands.cloud;
     m_cloudWindow = new TCheckCloudFiles(cloud, &m_frm);
     cloud.runOnWorker = [this](std::function<void()> work, std::function<void()> done) {
-        RunOnWorker(&m_frm, std::move(work), [this, done = std::move(done)] {
+        m_workers->run(std::move(work), [this, done = std::move(done)] {
             done();
             if (m_commands.cloud.busy())
                 return; // the session's next step runs on
@@ -296,17 +295,24 @@ void MainFrmWiring::wireCloud()
 
 MainFrmWiring::~MainFrmWiring()
 {
+    // Work that can end early is asked to; a stick write is never cut short. Then every worker is
+    // joined here, before the window and the commands it reports to go.
     m_commands.webUpdate.cancel();
+    m_commands.mail.cancelSend();
+    m_commands.cloud.cancel();
+    m_workers.reset();
     m_commands.webUpdate.runner = nullptr;
-    m_updateWorkers.reset();
+    m_commands.mail.runJob = nullptr;
+    m_commands.cloud.runOnWorker = nullptr;
+    m_commands.stickTools.runOnWorker = nullptr;
+    m_commands.view.runJob = nullptr;
 }
 
 void MainFrmWiring::wireUpdates()
 {
     // The connection test and the update run block a worker, never the window.
-    m_updateWorkers = std::make_unique<WorkerThreads>(&m_commands.webUpdate);
     m_commands.webUpdate.runner = [this](std::function<void()> work, std::function<void()> done) {
-        m_updateWorkers->run(std::move(work), std::move(done));
+        m_workers->run(std::move(work), std::move(done));
     };
     UpdateCheckCommands& updates = m_commands.updates;
     connect(m_frm.CheckForUpdatesMNU, &QAction::triggered, &updates, &UpdateCheckCommands::CheckVersionClick);

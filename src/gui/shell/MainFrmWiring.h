@@ -31,7 +31,7 @@ class MainFrmWiring final : public QObject
 
 public:
     MainFrmWiring(TMainFrm& frm, MainFrmCommands& commands, Dialogs& dialogs, bool developerWorkstation);
-    // Ends a running update check and waits for its worker.
+    // Asks running work to end (a stick write runs to its end) and joins every worker.
     ~MainFrmWiring() override;
 
     TConfigSettingForm* configSetting() const { return m_configSetting; }
@@ -77,7 +77,8 @@ private:
     CloseAfterWork m_closeAfterWork;
     bool m_downloadFailed = false; // a file of the running cloud work did not come
     bool m_ioLinkPlaced = false;
-    std::unique_ptr<WorkerThreads> m_updateWorkers;
+    // The program's worker threads, all of them: the window's work runs nowhere else.
+    std::unique_ptr<WorkerThreads> m_workers;
 };
 
 } // namespace kfm

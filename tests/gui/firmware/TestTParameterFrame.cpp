@@ -2,6 +2,7 @@
 #include "fakes/FakeDialogs.h"
 #include "firmware/BoardPage.h"
 #include "gui/TextFit.h"
+#include "gui/WorkerThreads.h"
 #include "gui/firmware/StickJobThread.h"
 #include "gui/firmware/TParameterFrame.h"
 
@@ -239,11 +240,12 @@ private slots:
         QTemporaryDir stick;
         QVERIFY(WriteFile(pc.filePath("fw.kfwf"), FirmwareImage(200000)));
         QObject context;
+        WorkerThreads workers(&context);
         bool finished = false;
         int lastStep = 0;
         StickWriteResult result;
         RunStickJobOnThread(
-            &context, StickWriteJob::firmware(stKelvorOut, pc.filePath("fw.kfwf"), stick.path(), {}),
+            workers, &context, StickWriteJob::firmware(stKelvorOut, pc.filePath("fw.kfwf"), stick.path(), {}),
             [&](const StickWriteResult& r) {
                 QCOMPARE(QThread::currentThread(), context.thread());
                 result = r;

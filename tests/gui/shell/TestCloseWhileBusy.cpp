@@ -1,14 +1,19 @@
+#include "cloud/CloudStore.h"
 #include "fakes/TestComposition.h"
 #include "gui/mail/TMailPage.h"
 #include "gui/shell/MainFrmWiring.h"
 #include "gui/shell/TMainFrm.h"
 #include "mail/MailTransport.h"
+#include "update/UpdateTransport.h"
 
 #include <QCheckBox>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QLabel>
 #include <QSemaphore>
 #include <QTest>
+
+#include <atomic>
 
 using namespace kfm;
 using namespace kfm::test;
@@ -30,6 +35,61 @@ public:
 private:
     const QString m_answer;
     QSemaphore m_gate;
+};
+
+// Work that runs until it is asked to end (or, so that a fault fails the test instead of hanging it,
+// for 20 s), and says so.
+struct Endless
+{
+    std::atomic<bool> started{false};
+    std::atomic<bool> askedToEnd{false};
+    std::atomic<bool> returned{false};
+
+    QString run(const std::function<bool()>& cancelled)
+    {
+        started = true;
+        const QDeadlineTimer limit(20000);
+        while (!limit.hasExpired() && !(cancelled && cancelled()))
+            QThread::msleep(5);
+        askedToEnd = cancelled && cancelled();
+        returned = true;
+        return QStringLiteral("Cancelled.");
+    }
+};
+
+class EndlessMail final : public MailTransport
+{
+public:
+    Endless work;
+    QString send(const MailServer&, const MailMessage&, const Events& events) override
+    {
+        return work.run(events.cancelled);
+    }
+};
+
+class EndlessUpdate final : public UpdateTransport
+{
+public:
+    Endless work;
+    QString reachable(const UpdateServer&) override { return {}; }
+    QString fetch(const UpdateServer&, const QString&, const Sink&, const Events& events) override
+    {
+        return work.run(events.cancelled);
+    }
+};
+
+class EndlessStore final : public CloudStore
+{
+public:
+    Endless work;
+    QString connect(const Progress& progress) override { return work.run(progress.cancelled); }
+    QString list(QList<CloudItem>&, const Progress&) override { return QStringLiteral("not listed"); }
+    QString download(const CloudItem&, const QString&, const Progress&, WholeFileBatch*) override
+    {
+        return QStringLiteral("not fetched");
+    }
+    void disconnect() override {}
+    QString serviceName() const override { return QStringLiteral("Endless"); }
 };
 
 DeploymentConfig MailConfig()
@@ -118,6 +178,34 @@ private slots:
         }
         if (closes)
             QCOMPARE(p.panel3(), panel);
+    }
+
+    // When the window goes, no worker lives on: running work is asked to end and joined, so the
+    // program's process ends with its window.
+    void theWindowsEndEndsItsWorkers()
+    {
+        Program p;
+        auto mail = std::make_shared<EndlessMail>();
+        auto update = std::make_shared<EndlessUpdate>();
+        auto store = std::make_shared<EndlessStore>();
+        p.commands->mail.setTransport(mail);
+        p.commands->webUpdate.setTransport(update);
+        UpdateRunSettings settings = p.commands->webUpdate.settings();
+        settings.server.host = QStringLiteral("127.0.0.1");
+        p.commands->webUpdate.setSettings(settings);
+        p.commands->cloud.setStore(store);
+        QTest::mouseClick(p.frm->SendMailGB, Qt::LeftButton);
+        QVERIFY(p.commands->webUpdate.DoThreadUpdate());
+        p.commands->cloud.DropBoxConnectGBClick();
+        for (Endless* work : {&mail->work, &update->work, &store->work})
+            QTRY_VERIFY(work->started);
+
+        p.frm.reset(); // the window takes its wiring with it
+        for (Endless* work : {&mail->work, &update->work, &store->work}) {
+            QVERIFY(work->returned);
+            QVERIFY(work->askedToEnd);
+        }
+        QVERIFY(p.dialogs.shown.isEmpty()); // the ends of work asked to end show nothing
     }
 };
 
