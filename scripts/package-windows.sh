@@ -2,7 +2,8 @@
 # Makes the Windows package: KelvorFirmwareManager-<version>-windows-x86_64.zip, the program folder
 # the update client installs on Windows (unpack anywhere and run kelvor-firmware-manager.exe). It holds
 # both programs, every DLL they load (found by following their imports), the Qt plugins for the
-# window system, styles and TLS, all stripped. Ends up in build-windows/packages/.
+# window system, styles and TLS, all stripped, and the notices and licence texts of those libraries
+# (THIRD-PARTY-NOTICES.txt, licenses/). Ends up in build-windows/packages/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/windows-build.sh -DBUILD_TESTING=OFF
@@ -39,6 +40,7 @@ while [ ${#queue[@]} -gt 0 ]; do
   done < <(x86_64-w64-mingw32-objdump -p "$binary" | sed -n 's/^\s*DLL Name: //p')
 done
 find "$stage" -name '*.exe' -o -name '*.dll' | xargs x86_64-w64-mingw32-strip --strip-unneeded
+scripts/windows-notices.sh "$stage" "$windows_prefix" "$KFM_WINDOWS_CACHE/src"
 
 version=$(awk '{print $2}' "$stage/KelvorFirmwareManager.install")
 mkdir -p "$windows_build/packages"
