@@ -14,12 +14,3 @@ function(kfm_add_test name)
   set(env "QT_QPA_PLATFORM=offscreen;KFM_TEST_DATA=${data}")
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 120)
 endfunction()
-
-# kfm_needs_linux_peer(<test>): the test starts one of the Python peers of tests/peers. wine can start
-# the Linux python3, but the test hands it Windows paths (C:\...) to certificates and files that a
-# Linux program cannot open; so under wine such a test is listed as not run (disabled).
-function(kfm_needs_linux_peer name)
-  if(WIN32)
-    set_tests_properties(${name} PROPERTIES DISABLED TRUE)
-  endif()
-endfunction()

@@ -3,5 +3,4 @@
 # KFM_CLOUD_PEER. Any tests/<folder>/CMakeLists.txt may include this file and call it on its target.
 function(kfm_use_cloud_peer target)
   target_compile_definitions(${target} PRIVATE KFM_CLOUD_PEER="${PROJECT_SOURCE_DIR}/tests/peers/cloud_peer.py")
-  kfm_needs_linux_peer(${target})
 endfunction()

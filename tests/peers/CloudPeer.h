@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PeerPaths.h"
 #include "cloud/CloudConfig.h"
 
 #include <QDeadlineTimer>
@@ -60,7 +61,9 @@ public:
     // Why no peer can run on this machine; empty when one can.
     static QString unavailable()
     {
-        return QFileInfo(KFM_PEER_PYTHON).isExecutable() ? QString() : QString("%1 is missing").arg(KFM_PEER_PYTHON);
+        if (!PeersCanRun())
+            return QString("a Linux peer runs only on Linux or under wine");
+        return PeerProgramExists(KFM_PEER_PYTHON) ? QString() : QString("%1 is missing").arg(KFM_PEER_PYTHON);
     }
 
     explicit CloudPeer(const Options& options) : m_appKey(options.appKey)
@@ -69,13 +72,8 @@ public:
             m_error = reason;
             return;
         }
-        QStringList args{KFM_CLOUD_PEER,
-                         "--root",
-                         options.root,
-                         "--app-key",
-                         options.appKey,
-                         "--lifetime",
-                         QString::number(options.lifetime)};
+        QStringList args{KFM_CLOUD_PEER, "--root",     PeerPath(options.root),           "--app-key",
+                         options.appKey, "--lifetime", QString::number(options.lifetime)};
         if (options.pageSize > 0)
             args << "--page-size" << QString::number(options.pageSize);
         if (options.tokenLifetime > 0)
@@ -90,7 +88,7 @@ public:
         many("--corrupt", options.corrupt);
         many("--drop", options.drop);
         if (!options.timesFile.isEmpty())
-            args << "--times" << options.timesFile;
+            args << "--times" << PeerPath(options.timesFile);
         if (options.deny)
             args << "--deny";
         if (options.wrongState)
@@ -98,7 +96,7 @@ public:
         if (options.parentsLast)
             args << "--parents-last";
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(KFM_PEER_PYTHON, args);
+        m_process.start(PeerProgram(KFM_PEER_PYTHON), args);
         const QDeadlineTimer deadline(15000);
         while (m_port == 0 && !deadline.hasExpired() && m_process.state() != QProcess::NotRunning)
             read(int(deadline.remainingTime()));

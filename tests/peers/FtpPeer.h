@@ -44,12 +44,14 @@ public:
     static QString unavailable()
     {
         static const QString reason = [] {
-            if (!QFileInfo(KFM_PEER_PYTHON).isExecutable())
+            if (!PeersCanRun())
+                return QString("a Linux peer runs only on Linux or under wine");
+            if (!PeerProgramExists(KFM_PEER_PYTHON))
                 return QString("%1 is missing").arg(KFM_PEER_PYTHON);
-            if (QStandardPaths::findExecutable("openssl").isEmpty())
+            if (OpenSslProgram().isEmpty())
                 return QString("openssl is missing");
             QProcess probe;
-            probe.start(KFM_PEER_PYTHON, {"-c", "import pyftpdlib, OpenSSL"});
+            probe.start(PeerProgram(KFM_PEER_PYTHON), {"-c", "import pyftpdlib, OpenSSL"});
             if (!probe.waitForFinished(15000) || probe.exitCode() != 0)
                 return QString("python3-pyftpdlib or python3-openssl is missing");
             return QString();
@@ -63,18 +65,19 @@ public:
         if (!m_error.isEmpty())
             return;
         QDir(m_dir.path()).mkpath("root/systemfw");
-        QStringList args{KFM_FTP_PEER, "--root", root(), "--user", options.user, "--password", options.password};
+        QStringList args{KFM_FTP_PEER, "--root",     PeerPath(root()), "--user",
+                         options.user, "--password", options.password};
         if (options.tls) {
             m_error = MakeLoopbackCertificate(m_dir.path());
             if (!m_error.isEmpty())
                 return;
             m_cert = m_dir.filePath("cert.pem");
-            args << "--cert" << m_cert << "--key" << m_dir.filePath("key.pem");
+            args << "--cert" << PeerPath(m_cert) << "--key" << PeerPath(m_dir.filePath("key.pem"));
         } else {
             args << "--no-tls";
         }
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(KFM_PEER_PYTHON, args);
+        m_process.start(PeerProgram(KFM_PEER_PYTHON), args);
         const QDeadlineTimer deadline(15000);
         while (m_port == 0 && !deadline.hasExpired() && m_process.state() != QProcess::NotRunning)
             read(int(deadline.remainingTime()));

@@ -3,5 +3,4 @@
 # Any tests/<folder>/CMakeLists.txt may include this file and call it on its target.
 function(kfm_use_smtp_peer target)
   target_compile_definitions(${target} PRIVATE KFM_SMTP_PEER="${PROJECT_SOURCE_DIR}/tests/peers/smtp_peer.py")
-  kfm_needs_linux_peer(${target})
 endfunction()

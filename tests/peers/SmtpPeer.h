@@ -51,12 +51,14 @@ public:
     static QString unavailable()
     {
         static const QString reason = [] {
-            if (!QFileInfo(KFM_PEER_PYTHON).isExecutable())
+            if (!PeersCanRun())
+                return QString("a Linux peer runs only on Linux or under wine");
+            if (!PeerProgramExists(KFM_PEER_PYTHON))
                 return QString("%1 is missing").arg(KFM_PEER_PYTHON);
-            if (QStandardPaths::findExecutable("openssl").isEmpty())
+            if (OpenSslProgram().isEmpty())
                 return QString("openssl is missing");
             QProcess probe;
-            probe.start(KFM_PEER_PYTHON, {"-c", "import aiosmtpd"});
+            probe.start(PeerProgram(KFM_PEER_PYTHON), {"-c", "import aiosmtpd"});
             if (!probe.waitForFinished(15000) || probe.exitCode() != 0)
                 return QString("python3-aiosmtpd is missing");
             return QString();
@@ -71,7 +73,7 @@ public:
         if (options.tls) {
             if (!makeCertificate())
                 return;
-            args << "--cert" << caFile() << "--key" << m_dir.filePath("key.pem");
+            args << "--cert" << PeerPath(caFile()) << "--key" << PeerPath(m_dir.filePath("key.pem"));
         } else {
             args << "--no-tls";
         }
@@ -82,9 +84,10 @@ public:
         if (options.stallSeconds > 0)
             args << "--stall" << QString::number(options.stallSeconds);
         if (!options.resizeOnData.isEmpty())
-            args << "--resize-on-data" << options.resizeOnData << "--resize-to" << QString::number(options.resizeTo);
+            args << "--resize-on-data" << PeerPath(options.resizeOnData) << "--resize-to"
+                 << QString::number(options.resizeTo);
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(KFM_PEER_PYTHON, args);
+        m_process.start(PeerProgram(KFM_PEER_PYTHON), args);
         const QDeadlineTimer deadline(15000);
         while (m_port == 0 && !deadline.hasExpired() && m_process.state() != QProcess::NotRunning)
             read(int(deadline.remainingTime()));
