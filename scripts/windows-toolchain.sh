@@ -34,20 +34,42 @@ if ! grep -rqs "deb-src" /etc/apt/sources.list /etc/apt/sources.list.d/; then
     $sudo tee /etc/apt/sources.list.d/debian-src.sources >/dev/null
   $sudo apt-get update -qq
 fi
+# libcurl comes from a newer release: bookworm's 7.88 cannot verify, over schannel, a server that is
+# addressed by its IP address (8.11 can).
+newer_sources=/etc/apt/sources.list.d/kelvor-newer-src.sources
+if [ ! -f "$newer_sources" ]; then
+  printf '%s\n' 'Types: deb-src' 'URIs: http://deb.debian.org/debian' 'Suites: bookworm-backports trixie' \
+    'Components: main' 'Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg' | $sudo tee "$newer_sources" >/dev/null
+  $sudo apt-get update -qq
+fi
 
 mkdir -p "$cache/src" "$prefix"
 toolchain=$root/cmake/mingw-w64-x86_64.cmake
 host=x86_64-w64-mingw32
 
-# Unpacks Debian's source package $1 (patches applied) into $cache/src/$1, once. The security archive
-# does not always carry the sources of its fixes; then the release's newest source is taken.
+# Unpacks Debian's source package $1 (patches applied) into $cache/src/$1, once: bookworm's, or with
+# $2, the newest source of at least that upstream version that the archive still serves (an index
+# may name a version whose files are gone). The security archive does not always carry the sources of
+# its fixes; then the release's newest source is taken.
 fetch_source() {
-  if [ ! -d "$cache/src/$1" ]; then
-    rm -rf "$cache/src/download" && mkdir "$cache/src/download"
-    (cd "$cache/src/download" && { apt-get source -qq "$1" || apt-get source -qq "$1/bookworm"; })
-    mv "$cache/src/download/$(cd "$cache/src/download" && ls -d */ | head -n1)" "$cache/src/$1"
-    rm -rf "$cache/src/download"
+  [ -d "$cache/src/$1" ] && return 0
+  rm -rf "$cache/src/download" && mkdir "$cache/src/download"
+  if [ -n "${2:-}" ]; then
+    local version fetched=""
+    for version in $(apt-cache showsrc "$1" | sed -n 's/^Version: //p' | sort -u | sort -r -V); do
+      dpkg --compare-versions "$version" ge "$2" || continue
+      if (cd "$cache/src/download" && apt-get source -qq "$1=$version"); then
+        fetched=$version
+        break
+      fi
+      rm -rf "$cache/src/download" && mkdir "$cache/src/download"
+    done
+    [ -n "$fetched" ] || { echo "No source of $1 $2 or later could be fetched" >&2; return 1; }
+  else
+    (cd "$cache/src/download" && { apt-get source -qq "$1/bookworm-security" || apt-get source -qq "$1/bookworm"; })
   fi
+  mv "$cache/src/download/$(cd "$cache/src/download" && ls -d */ | head -n1)" "$cache/src/$1"
+  rm -rf "$cache/src/download"
 }
 
 # Configures, builds and installs a CMake project from $cache/src/$1 with the toolchain file; the
@@ -105,7 +127,8 @@ cmake_library libarchive -DZLIB_WINAPI=OFF -DZLIB_WINAPI_WITH_LIB="$prefix/lib/l
   -DENABLE_LZO=OFF -DENABLE_BZip2=OFF -DENABLE_LIBB2=OFF -DENABLE_ICONV=OFF -DENABLE_ACL=OFF \
   -DENABLE_XATTR=OFF -DENABLE_TAR=OFF -DENABLE_CPIO=OFF -DENABLE_CAT=OFF -DENABLE_TEST=OFF
 # libcurl speaks SMTP, FTP and HTTPS; TLS through Windows' own schannel, as Qt does.
-cmake_library curl -DCURL_USE_SCHANNEL=ON -DCURL_USE_OPENSSL=OFF -DCURL_USE_LIBSSH2=OFF \
+fetch_source curl 8.11
+cmake_library curl -DCURL_USE_SCHANNEL=ON -DCURL_USE_LIBPSL=OFF -DUSE_WIN32_IDN=OFF -DCURL_USE_GSSAPI=OFF -DCURL_USE_OPENSSL=OFF -DCURL_USE_LIBSSH2=OFF \
   -DUSE_LIBIDN2=OFF -DUSE_NGHTTP2=OFF -DCURL_BROTLI=OFF -DCURL_ZSTD=OFF -DCURL_DISABLE_LDAP=ON \
   -DCURL_DISABLE_LDAPS=ON -DBUILD_CURL_EXE=OFF -DENABLE_MANUAL=OFF
 
