@@ -241,6 +241,45 @@ private slots:
         VerifyNoSecrets(sent, server);
     }
 
+    // A server is verified by the name it is addressed by: its address, as small offices often give
+    // it, or its host name; a certificate for another name is refused before the login.
+    void theCertificateMustNameTheServer_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QString>("certificateNames");
+        QTest::addColumn<bool>("delivered");
+        QTest::newRow("address, named by it") << "127.0.0.1"
+                                              << "IP:127.0.0.1" << true;
+        QTest::newRow("host name, named by it") << "localhost"
+                                                << "DNS:localhost" << true;
+        QTest::newRow("address, certificate for the host name") << "127.0.0.1"
+                                                                << "DNS:localhost" << false;
+        QTest::newRow("host name, certificate for the address") << "localhost"
+                                                                << "IP:127.0.0.1" << false;
+        QTest::newRow("address, certificate for another address") << "127.0.0.1"
+                                                                  << "IP:127.0.0.2" << false;
+    }
+
+    void theCertificateMustNameTheServer()
+    {
+        QFETCH(QString, host);
+        QFETCH(QString, certificateNames);
+        QFETCH(bool, delivered);
+        SmtpPeer peer({.user = Account, .password = Password, .certificateNames = certificateNames});
+        REQUIRE_PEER(peer);
+        MailServer server = ServerFor(peer);
+        server.host = host;
+        const Sent sent = Send(server, Message());
+        if (delivered) {
+            QCOMPARE(sent.error, QString());
+            QCOMPARE(peer.waitForMessages(1).size(), 1);
+        } else {
+            QVERIFY2(sent.error.startsWith("The server's certificate could not be verified"), qPrintable(sent.error));
+            QVERIFY(peer.messages().isEmpty());
+            QVERIFY(!peer.commands().contains("AUTH"));
+        }
+    }
+
     void refusedLoginHidesTheSecrets()
     {
         SmtpPeer peer({.user = Account, .password = Password});

@@ -45,6 +45,7 @@ public:
         int stallSeconds = 0;      // every EHLO reply held back this long
         QString resizeOnData{};    // this file is cut or extended to resizeTo bytes when DATA comes
         qint64 resizeTo = 0;
+        QString certificateNames = LoopbackNames; // the names the server's certificate gives it
     };
 
     // Why no peer can run on this machine; empty when one can.
@@ -71,7 +72,7 @@ public:
     {
         QStringList args{KFM_SMTP_PEER};
         if (options.tls) {
-            if (!makeCertificate())
+            if (!makeCertificate(options.certificateNames))
                 return;
             args << "--cert" << PeerPath(caFile()) << "--key" << PeerPath(m_dir.filePath("key.pem"));
         } else {
@@ -133,9 +134,9 @@ public:
     }
 
 private:
-    bool makeCertificate()
+    bool makeCertificate(const QString& names)
     {
-        m_error = MakeLoopbackCertificate(m_dir.path());
+        m_error = MakeLoopbackCertificate(m_dir.path(), names);
         if (!m_error.isEmpty())
             return false;
         m_cert = m_dir.filePath("cert.pem");
