@@ -6,6 +6,12 @@
 #include <algorithm>
 #include <mutex>
 
+#ifdef _WIN32
+#include <windows.h>
+
+#include <wincrypt.h>
+#endif
+
 namespace kfm {
 
 const char* const CurlEasy::CancelledText = "Cancelled.";
@@ -89,6 +95,12 @@ void CurlEasy::setDefaults()
     set(CURLOPT_ERRORBUFFER, m_error.data());
     set(CURLOPT_SSL_VERIFYPEER, 1L);
     set(CURLOPT_SSL_VERIFYHOST, 2L);
+#ifdef _WIN32
+    // schannel also asks whether a certificate was revoked. A revoked one is refused; a check that
+    // cannot be made (no revocation list named, its server out of reach) does not fail the
+    // connection, whose certificate is verified all the same.
+    set(CURLOPT_SSL_OPTIONS, long(CURLSSLOPT_REVOKE_BEST_EFFORT));
+#endif
     set(CURLOPT_NOPROGRESS, 0L);
     set(CURLOPT_XFERINFOFUNCTION, &CurlEasy::onProgress);
     set(CURLOPT_XFERINFODATA, this);
@@ -124,8 +136,41 @@ void CurlEasy::setTimeouts(int connectSeconds, int stallSeconds)
     set(CURLOPT_SERVER_RESPONSE_TIMEOUT, stall);
 }
 
+#ifdef _WIN32
+namespace {
+
+// The certificates of Windows' trusted root store, as PEM.
+QByteArray WindowsRootCertificates()
+{
+    QByteArray pem;
+    HCERTSTORE store = CertOpenSystemStoreW(0, L"ROOT");
+    if (!store)
+        return pem;
+    PCCERT_CONTEXT certificate = nullptr;
+    while ((certificate = CertEnumCertificatesInStore(store, certificate))) {
+        if (!(certificate->dwCertEncodingType & X509_ASN_ENCODING))
+            continue;
+        const QByteArray der(reinterpret_cast<const char*>(certificate->pbCertEncoded),
+                             qsizetype(certificate->cbCertEncoded));
+        const QByteArray base64 = der.toBase64();
+        pem += "-----BEGIN CERTIFICATE-----\n";
+        for (qsizetype at = 0; at < base64.size(); at += 64)
+            pem += base64.mid(at, 64) + '\n';
+        pem += "-----END CERTIFICATE-----\n";
+    }
+    CertCloseStore(store, 0);
+    return pem;
+}
+
+} // namespace
+#endif
+
 QByteArray CurlEasy::systemCaBundle() const
 {
+#ifdef _WIN32
+    // schannel trusts a CA blob's certificates alone, so the blob carries the system's roots too.
+    return WindowsRootCertificates();
+#else
     QStringList candidates;
 #if LIBCURL_VERSION_NUM >= 0x075400 // CURLINFO_CAINFO came with 7.84
     char* builtIn = nullptr;
@@ -141,6 +186,7 @@ QByteArray CurlEasy::systemCaBundle() const
             return file.readAll();
     }
     return {};
+#endif
 }
 
 QString CurlEasy::addCaFile(const QString& path)
@@ -163,9 +209,6 @@ QString CurlEasy::addCaFile(const QString& path)
     curl_blob blob{m_caPem.data(), size_t(m_caPem.size()), CURL_BLOB_COPY};
     if (set(CURLOPT_CAINFO_BLOB, &blob) != CURLE_OK)
         return QString(CaNotUsable).arg(QDir::toNativeSeparators(path));
-#ifdef _WIN32
-    set(CURLOPT_SSL_OPTIONS, long(CURLSSLOPT_NATIVE_CA)); // Windows keeps its store outside any bundle
-#endif
     return {};
 }
 
