@@ -31,8 +31,25 @@ if [ "$(id -u)" -eq 0 ] && command -v losetup >/dev/null && command -v mkfs.vfat
   fi
 fi
 [ -n "$loop" ] || rm -f "$WINEPREFIX/dosdevices/e::"
-release_loop() { [ -z "$loop" ] || losetup -d "$loop" 2>/dev/null || true; }
-trap release_loop EXIT
+# The widget tests run on Qt's offscreen platform; the test of the program's end closes its real
+# windows, which wine draws on an X display: a private one unless there is one.
+xvfb=""
+if [ -z "${DISPLAY:-}" ] && command -v Xvfb >/dev/null; then
+  display_file=$(mktemp)
+  Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 3>"$display_file" 2>/dev/null &
+  xvfb=$!
+  for _ in $(seq 100); do
+    [ -s "$display_file" ] && break
+    sleep 0.1
+  done
+  export DISPLAY=:$(cat "$display_file")
+  rm -f "$display_file"
+fi
+release() {
+  [ -z "$loop" ] || losetup -d "$loop" 2>/dev/null || true
+  [ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null || true
+}
+trap release EXIT
 # wine reads its drive settings when its server starts. The first programs after a start wait for
 # wine's own services; one small one takes that wait instead of a test's time limit.
 wineserver -k 2>/dev/null || true

@@ -75,14 +75,6 @@ struct Start : TestComposition
 
 } // namespace
 
-// Under wine the checks pass, but after an update check run from the window the process takes minutes
-// to end (the same check through kelvor-fwm ends at once). Not settled yet; on Linux they run.
-#ifdef Q_OS_WIN
-#define SKIP_UNDER_WINE_AFTER_A_CHECK() QSKIP("under wine this process does not end for minutes after a check")
-#else
-#define SKIP_UNDER_WINE_AFTER_A_CHECK()
-#endif
-
 class TestTAboutBox : public QObject
 {
     Q_OBJECT
@@ -139,7 +131,6 @@ private slots:
 
     void anUnreachableHostShowsNoConnectionAndTheWindowFollows()
     {
-        SKIP_UNDER_WINE_AFTER_A_CHECK();
         Start s(std::make_shared<CurlFtpUpdateTransport>(), ClosedPort());
         const QString lastCheck = s.info.ReturnVariable(ivLASTVERSIONCHECK).toString();
         int noticeTick = -1; // the tick that showed the notice
@@ -193,7 +184,6 @@ private slots:
 
     void theStatusBarMenuChecksAndSetsTheStartupCheck()
     {
-        SKIP_UNDER_WINE_AFTER_A_CHECK();
         auto transport = std::make_shared<FakeUpdateTransport>();
         const UpdateSignature::KeyPair keys = UpdateSignature::Generate();
         const QByteArray text = UpdateDescription::SignedText(*ProgramVersion::parse(QString::fromLatin1(FileVersion)),
