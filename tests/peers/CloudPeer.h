@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PeerPaths.h"
+#include "PeerProcess.h"
 #include "cloud/CloudConfig.h"
 
 #include <QDeadlineTimer>
@@ -15,9 +15,6 @@
 
 #ifndef KFM_CLOUD_PEER
 #error "KFM_CLOUD_PEER must name tests/peers/cloud_peer.py: call kfm_use_cloud_peer() from tests/peers/CloudPeer.cmake"
-#endif
-#ifndef KFM_PEER_PYTHON
-#define KFM_PEER_PYTHON "/usr/bin/python3" // Debian's; the peer needs nothing beyond its standard library
 #endif
 
 namespace kfm::test {
@@ -95,19 +92,12 @@ public:
             args << "--wrong-state";
         if (options.parentsLast)
             args << "--parents-last";
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(PeerProgram(KFM_PEER_PYTHON), args);
+        m_peer.start(KFM_PEER_PYTHON, args);
         const QDeadlineTimer deadline(15000);
-        while (m_port == 0 && !deadline.hasExpired() && m_process.state() != QProcess::NotRunning)
+        while (m_port == 0 && !deadline.hasExpired() && m_peer.running())
             read(int(deadline.remainingTime()));
         if (m_port == 0)
-            m_error = "the cloud peer did not report ready: " + m_process.errorString();
-    }
-
-    ~CloudPeer()
-    {
-        m_process.kill();
-        m_process.waitForFinished(5000);
+            m_error = "the cloud peer did not report ready: " + m_peer.errorString();
     }
 
     CloudPeer(const CloudPeer&) = delete;
@@ -156,11 +146,11 @@ public:
     bool send(const QJsonObject& order, int ms = 10000)
     {
         const int wanted = ++m_sent;
-        m_process.write(QJsonDocument(order).toJson(QJsonDocument::Compact) + '\n');
-        m_process.waitForBytesWritten(ms);
+        if (!m_peer.write(QJsonDocument(order).toJson(QJsonDocument::Compact) + '\n'))
+            return false;
         const QDeadlineTimer deadline(ms);
         read(0);
-        while (m_acked < wanted && !deadline.hasExpired() && m_process.state() == QProcess::Running)
+        while (m_acked < wanted && !deadline.hasExpired() && m_peer.running())
             read(int(deadline.remainingTime()));
         return m_acked >= wanted;
     }
@@ -177,11 +167,7 @@ private:
     // Takes in what the peer printed, waiting up to `ms` for the first of it.
     void read(int ms)
     {
-        if (ms > 0)
-            m_process.waitForReadyRead(ms);
-        while (m_process.waitForReadyRead(0)) {
-        }
-        m_pending += m_process.readAllStandardOutput();
+        m_pending += m_peer.read(ms);
         qsizetype end;
         while ((end = m_pending.indexOf('\n')) >= 0) {
             const QJsonObject event = QJsonDocument::fromJson(m_pending.left(end)).object();
@@ -200,7 +186,7 @@ private:
     }
 
     QString m_appKey;
-    QProcess m_process;
+    PeerProcess m_peer;
     QByteArray m_pending;
     int m_port = 0;
     int m_sent = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PeerCertificate.h"
+#include "PeerProcess.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -15,9 +16,6 @@
 
 #ifndef KFM_FTP_PEER
 #error "KFM_FTP_PEER must name tests/peers/ftp_peer.py: call kfm_use_ftp_peer() from tests/peers/FtpPeer.cmake"
-#endif
-#ifndef KFM_PEER_PYTHON
-#define KFM_PEER_PYTHON "/usr/bin/python3" // Debian's, which has python3-pyftpdlib
 #endif
 
 namespace kfm::test {
@@ -50,9 +48,7 @@ public:
                 return QString("%1 is missing").arg(KFM_PEER_PYTHON);
             if (OpenSslProgram().isEmpty())
                 return QString("openssl is missing");
-            QProcess probe;
-            probe.start(PeerProgram(KFM_PEER_PYTHON), {"-c", "import pyftpdlib, OpenSSL"});
-            if (!probe.waitForFinished(15000) || probe.exitCode() != 0)
+            if (!PeerPythonImports("pyftpdlib, OpenSSL"))
                 return QString("python3-pyftpdlib or python3-openssl is missing");
             return QString();
         }();
@@ -76,19 +72,12 @@ public:
         } else {
             args << "--no-tls";
         }
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(PeerProgram(KFM_PEER_PYTHON), args);
+        m_peer.start(KFM_PEER_PYTHON, args);
         const QDeadlineTimer deadline(15000);
-        while (m_port == 0 && !deadline.hasExpired() && m_process.state() != QProcess::NotRunning)
+        while (m_port == 0 && !deadline.hasExpired() && m_peer.running())
             read(int(deadline.remainingTime()));
         if (m_port == 0)
-            m_error = "the FTP peer did not report ready: " + m_process.errorString();
-    }
-
-    ~FtpPeer()
-    {
-        m_process.kill();
-        m_process.waitForFinished(5000);
+            m_error = "the FTP peer did not report ready: " + m_peer.errorString();
     }
 
     FtpPeer(const FtpPeer&) = delete;
@@ -127,11 +116,7 @@ private:
     // Takes in what the peer printed, waiting up to `ms` for the first of it.
     void read(int ms)
     {
-        if (ms > 0)
-            m_process.waitForReadyRead(ms);
-        while (m_process.waitForReadyRead(0)) {
-        }
-        m_pending += m_process.readAllStandardOutput();
+        m_pending += m_peer.read(ms);
         qsizetype end;
         while ((end = m_pending.indexOf('\n')) >= 0) {
             const QJsonObject event = QJsonDocument::fromJson(m_pending.left(end)).object();
@@ -147,7 +132,7 @@ private:
 
     QTemporaryDir m_dir;
     QString m_cert;
-    QProcess m_process;
+    PeerProcess m_peer;
     QByteArray m_pending;
     int m_port = 0;
     QString m_error;

@@ -8,6 +8,11 @@
 #include <windows.h>
 #endif
 
+// Debian's, with the modules the peers import (python3-aiosmtpd, python3-pyftpdlib, python3-openssl).
+#ifndef KFM_PEER_PYTHON
+#define KFM_PEER_PYTHON "/usr/bin/python3"
+#endif
+
 namespace kfm::test {
 
 // The peers of this folder are Linux programs. Under wine a Windows test starts them all the same

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PeerCertificate.h"
+#include "PeerProcess.h"
 
 #include <QDeadlineTimer>
 #include <QFileInfo>
@@ -14,9 +15,6 @@
 
 #ifndef KFM_SMTP_PEER
 #error "KFM_SMTP_PEER must name tests/peers/smtp_peer.py: call kfm_use_smtp_peer() from tests/peers/SmtpPeer.cmake"
-#endif
-#ifndef KFM_PEER_PYTHON
-#define KFM_PEER_PYTHON "/usr/bin/python3" // Debian's, which has python3-aiosmtpd
 #endif
 
 namespace kfm::test {
@@ -58,9 +56,7 @@ public:
                 return QString("%1 is missing").arg(KFM_PEER_PYTHON);
             if (OpenSslProgram().isEmpty())
                 return QString("openssl is missing");
-            QProcess probe;
-            probe.start(PeerProgram(KFM_PEER_PYTHON), {"-c", "import aiosmtpd"});
-            if (!probe.waitForFinished(15000) || probe.exitCode() != 0)
+            if (!PeerPythonImports("aiosmtpd"))
                 return QString("python3-aiosmtpd is missing");
             return QString();
         }();
@@ -87,19 +83,12 @@ public:
         if (!options.resizeOnData.isEmpty())
             args << "--resize-on-data" << PeerPath(options.resizeOnData) << "--resize-to"
                  << QString::number(options.resizeTo);
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(PeerProgram(KFM_PEER_PYTHON), args);
+        m_peer.start(KFM_PEER_PYTHON, args);
         const QDeadlineTimer deadline(15000);
-        while (m_port == 0 && !deadline.hasExpired() && m_process.state() != QProcess::NotRunning)
+        while (m_port == 0 && !deadline.hasExpired() && m_peer.running())
             read(int(deadline.remainingTime()));
         if (m_port == 0)
-            m_error = "the SMTP peer did not report ready: " + m_process.errorString();
-    }
-
-    ~SmtpPeer()
-    {
-        m_process.kill();
-        m_process.waitForFinished(5000);
+            m_error = "the SMTP peer did not report ready: " + m_peer.errorString();
     }
 
     SmtpPeer(const SmtpPeer&) = delete;
@@ -122,7 +111,7 @@ public:
     {
         const QDeadlineTimer deadline(ms);
         read(0);
-        while (m_messages.size() < count && !deadline.hasExpired() && m_process.state() == QProcess::Running)
+        while (m_messages.size() < count && !deadline.hasExpired() && m_peer.running())
             read(int(deadline.remainingTime()));
         return m_messages;
     }
@@ -146,11 +135,7 @@ private:
     // Takes in what the peer printed, waiting up to `ms` for the first of it.
     void read(int ms)
     {
-        if (ms > 0)
-            m_process.waitForReadyRead(ms);
-        while (m_process.waitForReadyRead(0)) {
-        }
-        m_pending += m_process.readAllStandardOutput();
+        m_pending += m_peer.read(ms);
         qsizetype end;
         while ((end = m_pending.indexOf('\n')) >= 0) {
             const QJsonObject event = QJsonDocument::fromJson(m_pending.left(end)).object();
@@ -166,7 +151,7 @@ private:
 
     QTemporaryDir m_dir;
     QString m_cert;
-    QProcess m_process;
+    PeerProcess m_peer;
     QByteArray m_pending;
     int m_port = 0;
     QString m_error;
