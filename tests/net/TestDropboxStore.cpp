@@ -79,7 +79,9 @@ private slots:
         {
         };
         QCOMPARE(::stat(QFile::encodeName(config.tokenFile).constData(), &info), 0);
+#ifndef Q_OS_WIN // Windows keeps a profile's folders to their user and gives a file no mode bits
         QCOMPARE(info.st_mode & 0777, mode_t(0600));
+#endif
         QList<CloudItem> top;
         QCOMPARE(store.list(top, {}), QString());
         QCOMPARE(TopNames(top), QStringList{"Kelvor140_mf"});

@@ -3,6 +3,7 @@
 #include "net/CurlEasy.h"
 #include "peers/ClosedPort.h"
 
+#include <QDir>
 #include <QJsonArray>
 
 #include <thread>
@@ -143,7 +144,7 @@ private slots:
         const Sent sent = Send(server, message);
         QVERIFY2(sent.error.startsWith("The attachment Prüfbericht.bin changed in size while the mail was sent"),
                  qPrintable(sent.error));
-        QVERIFY2(sent.error.contains(path), qPrintable(sent.error));
+        QVERIFY2(sent.error.contains(QDir::toNativeSeparators(path)), qPrintable(sent.error));
         QVERIFY(peer.commands().contains("DATA"));
         QCOMPARE(QFileInfo(path).size(), newSize);
         QVERIFY(!sent.status.contains("250 2.0.0 Message accepted"));
@@ -339,7 +340,7 @@ private slots:
 
         const Sent sent = Send(server, message);
         QVERIFY2(sent.error.startsWith(errorStart), qPrintable(sent.error));
-        QVERIFY2(sent.error.contains(expectedInError), qPrintable(sent.error));
+        QVERIFY2(sent.error.contains(QDir::toNativeSeparators(expectedInError)), qPrintable(sent.error));
         QVERIFY(peer.messages().isEmpty());
         QVERIFY(!peer.commands().contains("DATA"));
         QCOMPARE(!peer.commands().isEmpty(), connects);

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -10,7 +11,9 @@
 #include <cstring>
 
 using namespace kfm;
-using namespace kfm::test;
+#ifndef Q_OS_WIN
+using namespace kfm::test; // the file size limit, POSIX only
+#endif
 
 namespace {
 
@@ -81,7 +84,9 @@ private slots:
             batch.add(std::move(file));
         }
         QVERIFY(!batch.full());
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList());
+        // Until then they wait under no name or a temporary one (as on Windows), never their own.
+        for (const QString& name : names)
+            QVERIFY2(!QFileInfo::exists(dir.filePath(name)), qPrintable(name));
         QVERIFY(QDir().mkdir(dir.filePath("b.bin"))); // b can no longer take its name
 
         const std::vector<WholeFileBatch::Outcome> outcomes = batch.settle();

@@ -227,6 +227,7 @@ private slots:
             QFile left(lockPath); // as QLockFile writes it, naming a process that is gone
             QVERIFY(left.open(QIODevice::WriteOnly));
             QVERIFY(left.write("2147483647\nkelvor-fwm\n" + QSysInfo::machineHostName().toUtf8() + "\n") > 0);
+            left.close(); // Windows removes no file that is open
         }
         const auto before = Tree(rig.install);
 
