@@ -32,7 +32,7 @@ if [ "$(id -u)" -eq 0 ] && command -v losetup >/dev/null && command -v mkfs.vfat
 fi
 [ -n "$loop" ] || rm -f "$WINEPREFIX/dosdevices/e::"
 # The widget tests run on Qt's offscreen platform; the test of the program's end closes its real
-# windows, which wine draws on an X display: a private one unless there is one.
+# windows, which wine draws on an X display: a private one, with a window manager, unless there is one.
 xvfb=""
 if [ -z "${DISPLAY:-}" ] && command -v Xvfb >/dev/null; then
   display_file=$(mktemp)
@@ -44,6 +44,8 @@ if [ -z "${DISPLAY:-}" ] && command -v Xvfb >/dev/null; then
   done
   export DISPLAY=:$(cat "$display_file")
   rm -f "$display_file"
+  # A window manager, so that the window a test brings to the front takes the keyboard.
+  command -v openbox >/dev/null && openbox >/dev/null 2>&1 &
 fi
 release() {
   [ -z "$loop" ] || losetup -d "$loop" 2>/dev/null || true

@@ -106,10 +106,19 @@ private slots:
         // "Save File before Exit?", in a box of the program's name: No.
         const HWND question = WaitForWindow(process, "KelvorFirmwareManager", 20000, mainWindow);
         QVERIFY2(question, "the close did not ask whether to save");
+        // N typed on the keyboard, into the box brought to the front.
+        QThread::msleep(1000); // the box takes the keyboard once it is shown
+        SetForegroundWindow(question);
+        QThread::msleep(300);
+        INPUT keys[2] = {};
+        for (INPUT& key : keys) {
+            key.type = INPUT_KEYBOARD;
+            key.ki.wVk = 'N';
+        }
+        keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
+        SendInput(2, keys, sizeof(INPUT));
         QElapsedTimer sinceClosed;
         sinceClosed.start();
-        PostMessageW(question, WM_KEYDOWN, 'N', 0);
-        PostMessageW(question, WM_KEYUP, 'N', 0);
         const bool ended = program.waitForFinished(5000);
         const qint64 ms = sinceClosed.elapsed();
         qInfo("the process ended %lld ms after its window was closed", ms);
