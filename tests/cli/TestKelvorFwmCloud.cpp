@@ -1,4 +1,5 @@
 #include "CliRun.h"
+#include "net/CloudTokenKeychain.h"
 #include "peers/CloudPeer.h"
 
 #include <QDir>
@@ -68,6 +69,20 @@ struct Sync
     }
 };
 
+// What the runs stored as their tokens, in the token file's form: the token file where no secret
+// store answers (the tests' Linux session has none), the tests' own credential entry on Windows.
+QByteArray StoredTokens(const Sync& s)
+{
+#ifdef Q_OS_WIN
+    (void)s;
+    CloudTokens tokens;
+    CloudTokenKeychain keychain(CloudPeer::TokenEntry, 5000);
+    return keychain.read(tokens) == CloudTokenKeychain::Outcome::Done ? CloudTokenFile::encode(tokens) : QByteArray();
+#else
+    return Read(s.dir.filePath("tokens.ini"));
+#endif
+}
+
 } // namespace
 
 class TestKelvorFwmCloud : public QObject
@@ -112,20 +127,20 @@ private slots:
         Sync s;
         QVERIFY2(s.peer->started(), qPrintable(s.peer->error()));
         QVERIFY2(s.run({"--dry-run"}).exitCode == 0, "first connection");
-        const QByteArray first = Read(s.dir.filePath("tokens.ini"));
+        const QByteArray first = StoredTokens(s);
         QVERIFY(first.contains("AccessToken=sl."));
 
         QVERIFY(s.peer->forgetAccessTokens());
         CliRun run = s.run({"--dry-run"});
         QVERIFY2(run.exitCode == 0, run.err.constData());
-        const QByteArray renewed = Read(s.dir.filePath("tokens.ini"));
+        const QByteArray renewed = StoredTokens(s);
         QVERIFY(renewed.contains("AccessToken=sl.") && renewed != first);
         QCOMPARE(s.peer->grants(), (QStringList{"refresh_token:ok", "refresh_token:ok"}));
 
         run = s.run({"--dry-run", "--sign-in"});
         QVERIFY2(run.exitCode == 0, run.err.constData());
         QCOMPARE(s.peer->grants().size(), 3);
-        QVERIFY(Read(s.dir.filePath("tokens.ini")) != renewed);
+        QVERIFY(StoredTokens(s) != renewed);
     }
 
     // A changed file whose bytes arrive damaged leaves the copy there as it was and is offered again.
