@@ -129,6 +129,8 @@ private slots:
         QVERIFY(peer.put("systemfw/a.bin", "data"));
         UpdateServer server = ServerFor(peer, UpdateEncryption(encryption));
         server.password = password;
+        if (!trustCertificate && tlsServer && UnderWine())
+            QSKIP("wine's schannel does not check a chain by itself, as Windows' does");
         if (!trustCertificate)
             server.caFile.clear();
         const Fetched f = Fetch(server, file);

@@ -219,6 +219,8 @@ private slots:
         SmtpPeer peer({.tls = serverTls, .user = Account, .password = Password});
         REQUIRE_PEER(peer);
         MailServer server = ServerFor(peer, encryption);
+        if (!trustCertificate && serverTls && UnderWine())
+            QSKIP("wine's schannel does not check a chain by itself, as Windows' does");
         if (!trustCertificate)
             server.caFile.clear();
 

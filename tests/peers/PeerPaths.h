@@ -30,11 +30,21 @@ inline FARPROC WineCall(const char* name)
 } // namespace detail
 #endif
 
+// True on Windows under wine, where some of the system's behaviour is wine's own.
+inline bool UnderWine()
+{
+#ifdef Q_OS_WIN
+    return detail::WineCall("wine_get_unix_file_name") != nullptr;
+#else
+    return false;
+#endif
+}
+
 // True where a Linux peer can run: on Linux, and on Windows under wine.
 inline bool PeersCanRun()
 {
 #ifdef Q_OS_WIN
-    return detail::WineCall("wine_get_unix_file_name") != nullptr;
+    return UnderWine();
 #else
     return true;
 #endif
