@@ -16,3 +16,7 @@ add_library(kfm_stick_eject STATIC
   ${CMAKE_CURRENT_LIST_DIR}/WindowsStickEjectorFactory.cpp)
 target_link_libraries(kfm_stick_eject PUBLIC kfm_usb Qt6::Core PRIVATE setupapi cfgmgr32)
 target_link_libraries(kfm_platform PUBLIC kfm_stick_eject)
+
+# Thread-local objects destroyed before their storage at a thread's end: every executable links it
+# (ThreadExitOrder.cpp says why).
+add_library(kfm_thread_exit_order OBJECT ${CMAKE_CURRENT_LIST_DIR}/ThreadExitOrder.cpp)

@@ -75,15 +75,6 @@ struct Start : TestComposition
 
 } // namespace
 
-// Under wine the checks pass, but after an update check has run on a worker the process does not end:
-// at its exit the C++ library's thread-exit key waits for a lock of the threads library that a worker's
-// end left held. Not settled yet (test_programend shows it on the program); on Linux they run.
-#ifdef Q_OS_WIN
-#define SKIP_UNDER_WINE_AFTER_A_CHECK() QSKIP("under wine this process does not end after a check on a worker")
-#else
-#define SKIP_UNDER_WINE_AFTER_A_CHECK()
-#endif
-
 class TestTAboutBox : public QObject
 {
     Q_OBJECT
@@ -140,7 +131,6 @@ private slots:
 
     void anUnreachableHostShowsNoConnectionAndTheWindowFollows()
     {
-        SKIP_UNDER_WINE_AFTER_A_CHECK();
         Start s(std::make_shared<CurlFtpUpdateTransport>(), ClosedPort());
         const QString lastCheck = s.info.ReturnVariable(ivLASTVERSIONCHECK).toString();
         int noticeTick = -1; // the tick that showed the notice
@@ -194,7 +184,6 @@ private slots:
 
     void theStatusBarMenuChecksAndSetsTheStartupCheck()
     {
-        SKIP_UNDER_WINE_AFTER_A_CHECK();
         auto transport = std::make_shared<FakeUpdateTransport>();
         const UpdateSignature::KeyPair keys = UpdateSignature::Generate();
         const QByteArray text = UpdateDescription::SignedText(*ProgramVersion::parse(QString::fromLatin1(FileVersion)),
