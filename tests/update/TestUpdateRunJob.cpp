@@ -224,9 +224,12 @@ private slots:
         if (running) {
             QVERIFY(held.tryLock(0));
         } else {
-            QFile left(lockPath); // as QLockFile writes it, naming a process that is gone
+            // As QLockFile writes it, naming a process that is gone on this machine: the machine's id
+            // says which, as the host name cannot (Windows' lock files carry COMPUTERNAME).
+            QFile left(lockPath);
             QVERIFY(left.open(QIODevice::WriteOnly));
-            QVERIFY(left.write("2147483647\nkelvor-fwm\n" + QSysInfo::machineHostName().toUtf8() + "\n") > 0);
+            QVERIFY(left.write("2147483647\nkelvor-fwm\n" + QSysInfo::machineHostName().toUtf8() + "\n" +
+                               QSysInfo::machineUniqueId() + "\n") > 0);
             left.close(); // Windows removes no file that is open
         }
         const auto before = Tree(rig.install);
