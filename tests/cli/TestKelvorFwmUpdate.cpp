@@ -61,6 +61,8 @@ struct Desk
         ini.setValue("Update/UserName", Account);
         ini.setValue("Update/Password", Password);
         ini.setValue("Update/CaFile", peer.caFile());
+        if (peer.caFile().isEmpty())
+            ini.setValue("Update/Encryption", "none");
         ini.setValue("Update/PublicKey", QString::fromLatin1(ReadAll(publicKey)).trimmed());
         return config;
     }
@@ -194,7 +196,7 @@ private slots:
         QVERIFY(desk.keygen());
         const QString package = desk.package(published.toLatin1().constData());
         QVERIFY(desk.sign(published.toLatin1().constData(), {Platform() + "=" + package}).exitCode == 0);
-        FtpPeer peer({Account, Password});
+        FtpPeer peer({Account, Password, FtpDataOverTlsWorks()});
         QVERIFY2(peer.started(), qPrintable(peer.error()));
         for (const QString& name : QDir(desk.release).entryList(QDir::Files)) {
             QByteArray bytes = ReadAll(QDir(desk.release).filePath(name));

@@ -70,6 +70,8 @@ class TestFtpUpdateTransport : public QObject
 private slots:
     void fetchesExactBytesOverExplicitTls()
     {
+        if (!FtpDataOverTlsWorks())
+            QSKIP("wine's schannel does not report the end of a protected data connection (see FtpPeer.h)");
         FtpPeer peer({Account, Password});
         REQUIRE_FTP_PEER(peer);
         QByteArray bytes;
@@ -188,6 +190,8 @@ private slots:
 
     void ifOfferedUsesTlsWhenOffered()
     {
+        if (!FtpDataOverTlsWorks())
+            QSKIP("wine's schannel does not report the end of a protected data connection (see FtpPeer.h)");
         FtpPeer peer({Account, Password});
         REQUIRE_FTP_PEER(peer);
         QVERIFY(peer.put("systemfw/a.bin", "data"));

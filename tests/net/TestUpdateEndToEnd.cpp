@@ -39,7 +39,7 @@ struct Installation
     QStringList status;
     const QString install = dir.filePath("apps/KelvorFirmwareManager");
 
-    explicit Installation(const FtpPeer& peer, const QByteArray& trustedKey)
+    Installation(const FtpPeer& peer, const QByteArray& trustedKey, UpdateEncryption encryption)
     {
         info.RegPath = QStringLiteral("\\software\\Kelvor\\KelvorFirmwareManager");
         info.SetVariable(ivLASTVERSIONCHECK, LastVersionCheck::Text(clock.now().addDays(-2)));
@@ -51,6 +51,7 @@ struct Installation
         s.server.userName = Account;
         s.server.password = Password;
         s.server.caFile = peer.caFile();
+        s.server.encryption = encryption;
         s.server.connectTimeoutSeconds = 10;
         s.server.stallTimeoutSeconds = 10;
         s.trustedKey = trustedKey;
@@ -118,9 +119,12 @@ private slots:
         QFETCH(bool, packageSent);
         const Publisher publisher;
         const Publisher stranger;
-        FtpPeer peer({Account, scenario == RefusedLogin ? "another" : Password, scenario != ServerWithoutTls});
+        // Where no file can come over TLS (under wine), the rest of the update is tested over plain FTP.
+        const bool tls = scenario != ServerWithoutTls && FtpDataOverTlsWorks();
+        FtpPeer peer({Account, scenario == RefusedLogin ? "another" : Password, tls});
         QVERIFY2(peer.started(), qPrintable(peer.error()));
-        Installation inst(peer, publisher.keys.publicKey);
+        Installation inst(peer, publisher.keys.publicKey,
+                          tls || scenario == ServerWithoutTls ? UpdateEncryption::Required : UpdateEncryption::None);
         const auto before = Tree(inst.install);
 
         QList<PackageEntry> files = ProgramFiles(Version("1.1"));

@@ -20,6 +20,16 @@
 
 namespace kfm::test {
 
+// Whether a file can come over a protected FTP data connection here. wine 8's schannel reports the
+// server's close_notify as an empty record (SEC_E_OK) where Windows' reports SEC_I_CONTEXT_EXPIRED,
+// so libcurl takes the end of every protected data connection under wine for a cut one ("missing
+// close_notify"). Under wine the rows that fetch a file over TLS skip and the end-to-end updates
+// fetch over plain FTP; the login, the certificate checks and the refusals still run protected.
+inline bool FtpDataOverTlsWorks()
+{
+    return !UnderWine();
+}
+
 // A real FTP server (tests/peers/ftp_peer.py on pyftpdlib) on 127.0.0.1, on a port the system picks,
 // serving a folder the test fills to one account, for one test. It is killed when this object goes,
 // and ends by itself when the test process dies or after two minutes.
