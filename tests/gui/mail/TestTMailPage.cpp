@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QPlainTextEdit>
+#include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
@@ -137,14 +138,29 @@ private slots:
         Shown s;
         s.widget->eMailNoteMemo->setPlainText(QStringLiteral("pump 2 trips"));
         s.widget->MailRecipientItems[0]->click();
+        // The memo fills the note's place: the stack both live in, whose current widget alone it sizes.
+        const auto* stack = s.widget->findChild<QStackedWidget*>("NoteStack");
+        QVERIFY(stack);
         bool memoOverNote = false;
+        QString seen;
         s.transport->whileSending = [&] {
+            const QRect memo = s.widget->StatusMemo->geometry();
+            const QRect place = stack->contentsRect();
             memoOverNote = s.widget->StatusMemo->isVisible() && !s.widget->eMailNoteMemo->isVisible() &&
-                           s.widget->StatusMemo->geometry() == s.widget->eMailNoteMemo->geometry() &&
-                           s.widget->StatusMemo->toPlainText() == QStringLiteral("Status: 220 ready");
+                           memo == place && s.widget->StatusMemo->toPlainText() == QStringLiteral("Status: 220 ready");
+            seen = QStringLiteral("memo shown %1 at %2,%3 %4x%5 in a place of %6x%7, note shown %8, memo says \"%9\"")
+                       .arg(s.widget->StatusMemo->isVisible())
+                       .arg(memo.x())
+                       .arg(memo.y())
+                       .arg(memo.width())
+                       .arg(memo.height())
+                       .arg(place.width())
+                       .arg(place.height())
+                       .arg(s.widget->eMailNoteMemo->isVisible())
+                       .arg(s.widget->StatusMemo->toPlainText());
         };
         s.page->SendMailGBClick();
-        QVERIFY(memoOverNote);
+        QVERIFY2(memoOverNote, qPrintable(seen));
         QVERIFY(s.widget->eMailNoteMemo->isVisible());
         QCOMPARE(s.widget->eMailNoteMemo->toPlainText(), QStringLiteral("pump 2 trips"));
         QCOMPARE(s.page->note(), QStringLiteral("pump 2 trips"));
