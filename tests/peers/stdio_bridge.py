@@ -3,8 +3,9 @@
 
 A Windows test under wine starts Linux programs, but passes them neither its pipes nor a process
 handle. So the test starts this bridge instead, with a folder of its own (the channel) and the peer's
-command line: the peer's stdout goes to CHANNEL/events as it comes, and whole lines the test appends
-to CHANNEL/commands go to the peer's stdin. When CHANNEL/stop appears, the peer's stdin closes, which
+command line: the peer's stdout is CHANNEL/events itself (so what the peer printed before it answered
+is there when the test has the answer), and whole lines the test appends to CHANNEL/commands go to the
+peer's stdin. When CHANNEL/stop appears, the peer's stdin closes, which
 ends it (a peer that lingers is killed after 5 s); CHANNEL/exited then holds its exit code. A test
 that dies leaves the peer to end by itself after its own lifetime.
 
@@ -14,7 +15,6 @@ Usage: stdio_bridge.py CHANNEL PROGRAM [ARGUMENT...]
 import os
 import subprocess
 import sys
-import threading
 import time
 
 
@@ -22,14 +22,7 @@ def main():
     channel, command = sys.argv[1], sys.argv[2:]
     path = lambda name: os.path.join(channel, name)
     events = open(path("events"), "ab", buffering=0)
-    peer = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE)
-
-    def pump_events():
-        for chunk in iter(lambda: peer.stdout.read1(65536), b""):
-            events.write(chunk)
-
-    pump = threading.Thread(target=pump_events, daemon=True)
-    pump.start()
+    peer = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=events)
     offset = 0
     while peer.poll() is None and not os.path.exists(path("stop")):
         try:
@@ -53,7 +46,6 @@ def main():
     except subprocess.TimeoutExpired:
         peer.kill()
         code = peer.wait()
-    pump.join(5)
     with open(path("exited.part"), "w") as exited:
         exited.write(str(code))
     os.replace(path("exited.part"), path("exited"))
