@@ -108,7 +108,11 @@ private slots:
 
         // The peer reports the message on a pipe it fills before it answers: the send runs beside the reading.
         Sent sent;
-        std::thread sender([&] { sent = Send(ServerFor(peer), message); });
+        // The program's own stall time: libcurl times the reply to the end of the data from the DATA
+        // command, so the whole upload counts, and under wine these 4 MB take up to 10 s.
+        MailServer server = ServerFor(peer);
+        server.stallTimeoutSeconds = MailServer().stallTimeoutSeconds;
+        std::thread sender([&] { sent = Send(server, message); });
         const QList<QJsonObject> mails = peer.waitForMessages(1, 30000);
         sender.join();
         QCOMPARE(sent.error, QString());
