@@ -5,9 +5,9 @@ A Windows test under wine starts Linux programs, but passes them neither its pip
 handle. So the test starts this bridge instead, with a folder of its own (the channel) and the peer's
 command line: the peer's stdout is CHANNEL/events itself (so what the peer printed before it answered
 is there when the test has the answer), and whole lines the test appends to CHANNEL/commands go to the
-peer's stdin. When CHANNEL/stop appears, the peer's stdin closes, which
-ends it (a peer that lingers is killed after 5 s); CHANNEL/exited then holds its exit code. A test
-that dies leaves the peer to end by itself after its own lifetime.
+peer's stdin. When CHANNEL/stop appears, the peer's stdin closes, which ends it (a peer that lingers
+is killed after 5 s); CHANNEL/exited then holds its exit code. A test that dies leaves the peer to
+end by itself after its own lifetime.
 
 Usage: stdio_bridge.py CHANNEL PROGRAM [ARGUMENT...]
 """

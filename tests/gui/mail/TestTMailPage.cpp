@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDebug>
 #include <QFile>
 #include <QFileInfo>
 #include <QFileSystemModel>
@@ -148,16 +149,9 @@ private slots:
             const QRect place = stack->contentsRect();
             memoOverNote = s.widget->StatusMemo->isVisible() && !s.widget->eMailNoteMemo->isVisible() &&
                            memo == place && s.widget->StatusMemo->toPlainText() == QStringLiteral("Status: 220 ready");
-            seen = QStringLiteral("memo shown %1 at %2,%3 %4x%5 in a place of %6x%7, note shown %8, memo says \"%9\"")
-                       .arg(s.widget->StatusMemo->isVisible())
-                       .arg(memo.x())
-                       .arg(memo.y())
-                       .arg(memo.width())
-                       .arg(memo.height())
-                       .arg(place.width())
-                       .arg(place.height())
-                       .arg(s.widget->eMailNoteMemo->isVisible())
-                       .arg(s.widget->StatusMemo->toPlainText());
+            seen.clear();
+            QDebug(&seen) << "memo shown" << s.widget->StatusMemo->isVisible() << memo << "in" << place << "note shown"
+                          << s.widget->eMailNoteMemo->isVisible() << "memo says" << s.widget->StatusMemo->toPlainText();
         };
         s.page->SendMailGBClick();
         QVERIFY2(memoOverNote, qPrintable(seen));
