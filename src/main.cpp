@@ -18,6 +18,7 @@
 #include "platform/StickListerFactory.h"
 #include "shell/BuildInfo.h"
 #include "shell/Clock.h"
+#include "shell/ProcessLock.h"
 #include "shell/tInfo.h"
 #include "update/UpdateInstall.h"
 #include "update/UpdateTexts.h"
@@ -80,9 +81,10 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    // This program has started: the folder of the version an update replaced may go now.
-    if (const auto running = ProgramVersion::parse(QString::fromLatin1(FileVersion)))
-        UpdateInstall::FinishAfterStart(Folders::programFolder(), *running);
+    // No update removes the folder this program runs from while it runs; the folders of versions
+    // nothing runs from any more go now.
+    const auto inUse = UpdateInstall::MarkRunning(Folders::programFolder());
+    UpdateInstall::FinishAfterStart(Folders::programFolder());
 
     QtDialogs dialogs;
     tInfo info(dialogs);

@@ -46,10 +46,7 @@ QString CheckPackage(const QString& path, const ProgramVersion& version)
     QTemporaryDir dir;
     if (const QString problem = UpdateArchive::Unpack(path, dir.filePath(QStringLiteral("p"))); !problem.isEmpty())
         return problem;
-    if (UpdateInstall::InstalledVersion(dir.filePath(QStringLiteral("p"))) != version)
-        return QStringLiteral("it holds no %1 naming version %2 at its top")
-            .arg(UpdateInstall::MarkerFile, version.toString());
-    return {};
+    return UpdateInstall::PackageProblem(dir.filePath(QStringLiteral("p")), version);
 }
 
 // Puts the package into the release folder; a different file of that name there is never replaced.

@@ -1,6 +1,9 @@
 #include "CliArguments.h"
 #include "CliTexts.h"
 #include "CommandLine.h"
+#include "platform/Folders.h"
+#include "shell/ProcessLock.h"
+#include "update/UpdateInstall.h"
 
 #include <QCoreApplication>
 
@@ -11,6 +14,8 @@ int main(int argc, char* argv[])
     QCoreApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Kelvor"));
     QCoreApplication::setApplicationName(QStringLiteral("KelvorFirmwareManager"));
+    // No update removes the folder this program runs from while it runs.
+    const auto inUse = kfm::UpdateInstall::MarkRunning(kfm::Folders::programFolder());
     QTextStream out(stdout);
     QTextStream err(stderr);
     // arguments() is argv (as Qt left it) decoded; bytes that do not survive that would silently

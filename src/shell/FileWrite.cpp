@@ -15,10 +15,6 @@
 
 namespace kfm {
 
-namespace {
-
-// fsync's own verdict: QSaveFile asks for it and ignores the answer, and a disk that runs full
-// behind a delayed allocation says so only here.
 QString SyncToDevice(QFileDevice& file)
 {
     const int fd = file.handle();
@@ -33,8 +29,6 @@ QString SyncToDevice(QFileDevice& file)
 #endif
     return {};
 }
-
-} // namespace
 
 QString SystemReason(int code)
 {

@@ -22,6 +22,10 @@ QString WriteFileWhole(const QString& fileName, const QByteArray& bytes);
 // The system's words for the error `code` (an errno value): "No space left on device".
 QString SystemReason(int code);
 
+// Flushes what the system holds of `file` to the device, with fsync's own verdict: QSaveFile asks
+// for it and ignores the answer, and a disk that runs full behind a delayed allocation says so only
+// here. Empty when done.
+QString SyncToDevice(QFileDevice& file);
 // Opens `file` unbuffered, so every write reaches the system at once and fails there.
 bool OpenForWhole(QSaveFile& file);
 // Writes all of `data`, or says why not.

@@ -1,33 +1,148 @@
 #include "UpdateInstall.h"
 
+#include "shell/FileWrite.h"
+#include "shell/ProcessLock.h"
+
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
+#include <QThread>
+
+#ifndef Q_OS_WIN
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace kfm::UpdateInstall {
 
 namespace {
 
 const QByteArray MarkerHeading = QByteArrayLiteral("KelvorFirmwareManager ");
+const QString StagingPrefix = QStringLiteral(".staging-");
+const QString DownloadPrefix = QStringLiteral(".download-");
+const QString RemovePrefix = QStringLiteral(".remove-");
 
 QString Native(const QString& path)
 {
     return QDir::toNativeSeparators(path);
 }
 
-QString Sibling(const QString& installFolder, const QString& suffix)
+QString Versions(const QString& installFolder)
 {
-    const QFileInfo folder(QDir::cleanPath(installFolder));
-    return folder.absoluteDir().filePath(folder.fileName() + suffix);
+    return QDir(QDir::cleanPath(installFolder)).filePath(VersionsFolder);
 }
 
 bool Writable(const QString& folder)
 {
     // QFileInfo::isWritable asks the permission bits only; a read-only mount or an ACL says no later,
-    // which Replace() then reports.
+    // which the switch then reports.
     const QFileInfo info(folder);
     return info.isDir() && info.isWritable();
+}
+
+// Whether one path is the other or lies below it.
+bool Within(const QString& path, const QString& folder)
+{
+    const QString p = QDir::cleanPath(path);
+    const QString f = QDir::cleanPath(folder);
+#ifdef Q_OS_WIN
+    const Qt::CaseSensitivity cs = Qt::CaseInsensitive;
+#else
+    const Qt::CaseSensitivity cs = Qt::CaseSensitive;
+#endif
+    return p.compare(f, cs) == 0 || p.startsWith(f + QLatin1Char('/'), cs);
+}
+
+// What Windows refuses while this program runs: a rename or delete of its folder, of anything in it,
+// or of a folder above it. Only tests turn it on, so that a run under wine meets the refusal too.
+QString RefusedHere(const QString& path)
+{
+    if (qEnvironmentVariableIsEmpty(RefuseRunningFolderChanges))
+        return {};
+    const QString running = QFileInfo(QCoreApplication::applicationDirPath()).canonicalFilePath();
+    const QString target = QFileInfo(path).absoluteFilePath();
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    for (const QString& p : {target, canonical})
+        if (!p.isEmpty() && !running.isEmpty() && (Within(p, running) || Within(running, p)))
+            return QStringLiteral("%1 is in use by the running program").arg(Native(path));
+    return {};
+}
+
+QString Rename(const QString& from, const QString& to)
+{
+    if (QString refused = RefusedHere(from); !refused.isEmpty())
+        return refused;
+    if (!QFile::rename(from, to))
+        return QStringLiteral("%1 could not be renamed to %2").arg(Native(from), QFileInfo(to).fileName());
+    return {};
+}
+
+// Renamed out of the way first: a removal cut short leaves a folder that is plainly garbage, not a
+// version's folder with files missing.
+void RemoveTree(const QString& path)
+{
+    if (!RefusedHere(path).isEmpty())
+        return;
+    const QFileInfo info(path);
+    if (!info.isDir() || info.isSymLink()) {
+        QFile::remove(path);
+        return;
+    }
+    QString doomed = path;
+    if (!info.fileName().startsWith(RemovePrefix)) {
+        doomed = info.absoluteDir().filePath(RemovePrefix + info.fileName() + QLatin1Char('-') +
+                                             QString::number(QRandomGenerator::global()->generate(), 36));
+        if (!Rename(path, doomed).isEmpty())
+            return;
+    }
+    QDir(doomed).removeRecursively();
+}
+
+// Makes the names in `folder` as lasting as the files they name; Windows writes them with the folder.
+QString FlushFolder(const QString& folder)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(folder)
+    return {};
+#else
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return SystemReason(errno);
+    const int result = ::fsync(fd);
+    const int code = errno;
+    ::close(fd);
+    return result == 0 ? QString() : SystemReason(code);
+#endif
+}
+
+// Nothing runs from the version's folder: no program holds its running file.
+bool Unused(const QString& versionFolder)
+{
+    const QString file = QDir(versionFolder).filePath(RunningFile);
+    if (!QFileInfo::exists(file))
+        return true;
+    ProcessLock probe(file);
+    return probe.tryLock() == ProcessLock::State::Held;
+}
+
+// The one way a marker is replaced: written whole beside it, then renamed over it. A reader that
+// has it open for a moment (the starter) can make Windows refuse the rename: tried a few times.
+QString ReplaceMarker(const QString& installFolder, const ProgramVersion& version)
+{
+    const QString marker = QDir(installFolder).filePath(MarkerFile);
+    QString why;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        if (attempt > 0)
+            QThread::msleep(100);
+        why = WriteFileWhole(marker, MarkerText(version));
+        if (why.isEmpty())
+            break;
+    }
+    if (!why.isEmpty())
+        return why;
+    return FlushFolder(installFolder);
 }
 
 } // namespace
@@ -48,79 +163,138 @@ std::optional<ProgramVersion> InstalledVersion(const QString& folder)
     return ProgramVersion::parse(QString::fromLatin1(text.mid(MarkerHeading.size())));
 }
 
+QString InstallFolderOf(const QString& programFolder)
+{
+    const QString program = QDir::cleanPath(QFileInfo(programFolder).absoluteFilePath());
+    QDir install(program);
+    if (install.cdUp() && install.dirName() == VersionsFolder && install.cdUp() && InstalledVersion(install.path()))
+        return install.path();
+    return program;
+}
+
+QString VersionFolder(const QString& installFolder, const ProgramVersion& version)
+{
+    return QDir(Versions(installFolder)).filePath(version.toString());
+}
+
 QString NotReplaceable(const QString& installFolder)
 {
     if (installFolder.isEmpty() || !InstalledVersion(installFolder))
         return QStringLiteral("the program folder %1 holds no %2: it was not installed from an update package")
             .arg(Native(installFolder), MarkerFile);
+    const QString versions = Versions(installFolder);
+    if (!QFileInfo(versions).isDir())
+        return QStringLiteral("the program folder %1 holds no folder %2: it was installed by an older version; "
+                              "install this one from its package")
+            .arg(Native(installFolder), VersionsFolder);
     if (!Writable(installFolder))
         return QStringLiteral("the program folder %1 is not writable by this user").arg(Native(installFolder));
-    const QString parent = QFileInfo(QDir::cleanPath(installFolder)).absolutePath();
-    if (!Writable(parent))
-        return QStringLiteral("the folder %1 that holds the program folder is not writable by this user")
-            .arg(Native(parent));
+    if (!Writable(versions))
+        return QStringLiteral("the folder %1 is not writable by this user").arg(Native(versions));
     return {};
 }
 
 QString LockFile(const QString& installFolder)
 {
-    return Sibling(installFolder, QStringLiteral(".update-lock"));
+    return QDir(QDir::cleanPath(installFolder)).filePath(QStringLiteral("KelvorFirmwareManager.update-lock"));
+}
+
+QString DownloadFile(const QString& installFolder, const ProgramVersion& version)
+{
+    return QDir(Versions(installFolder)).filePath(DownloadPrefix + version.toString());
 }
 
 QString StagingFolder(const QString& installFolder, const ProgramVersion& version)
 {
-    return Sibling(installFolder, QStringLiteral(".update-") + version.toString());
+    return QDir(Versions(installFolder)).filePath(StagingPrefix + version.toString());
 }
 
-QString PreviousFolder(const QString& installFolder, const ProgramVersion& version)
+QString PackageProblem(const QString& unpacked, const ProgramVersion& version)
 {
-    const QString base = Sibling(installFolder, QStringLiteral(".previous-") + version.toString());
-    QString candidate = base;
-    // A folder kept from an earlier update that never got started stays where it is.
-    for (int n = 2; QFileInfo::exists(candidate); ++n)
-        candidate = base + QLatin1Char('-') + QString::number(n);
-    return candidate;
+    const QString inside = QStringLiteral("%1/%2").arg(VersionsFolder, version.toString());
+    if (InstalledVersion(unpacked) != version)
+        return QStringLiteral("it holds no %1 naming version %2 at its top").arg(MarkerFile, version.toString());
+    if (InstalledVersion(QDir(unpacked).filePath(inside)) != version)
+        return QStringLiteral("it holds no %1 naming version %2 in %3").arg(MarkerFile, version.toString(), inside);
+    return {};
 }
 
-QString Replace(const QString& installFolder, const QString& stagedFolder)
+QString Switch(const QString& installFolder, const QString& unpacked, const ProgramVersion& version)
 {
     const QString install = QDir::cleanPath(installFolder);
     const std::optional<ProgramVersion> old = InstalledVersion(install);
     if (!old)
         return NotReplaceable(install);
-    const QString previous = PreviousFolder(install, *old);
-    QDir parent = QFileInfo(install).absoluteDir();
-    if (!parent.rename(install, previous))
-        return QStringLiteral("the program folder %1 could not be moved aside").arg(Native(install));
-    if (!parent.rename(stagedFolder, install)) {
-        parent.rename(previous, install);
-        return QStringLiteral("the new version could not be moved into %1; the program folder is as it was")
-            .arg(Native(install));
+    const QString unchanged = QStringLiteral("; version %1 still starts").arg(old->toString());
+    const QString target = VersionFolder(install, version);
+    if (QFileInfo::exists(target)) {
+        // Left by a switch that did not get to the marker: not current, so not trusted to be whole.
+        if (!Unused(target))
+            return QStringLiteral("version %1 in %2 is running").arg(version.toString(), Native(target)) + unchanged;
+        RemoveTree(target);
+        if (QFileInfo::exists(target))
+            return QStringLiteral("the folder %1 is in the way").arg(Native(target)) + unchanged;
     }
-    QSaveFile note(QDir(install).filePath(PreviousNote));
-    if (note.open(QIODevice::WriteOnly)) {
-        note.write(QFileInfo(previous).fileName().toUtf8() + '\n');
-        note.commit();
+    const QString from = QDir(unpacked).filePath(QStringLiteral("%1/%2").arg(VersionsFolder, version.toString()));
+    if (const QString why = Rename(from, target); !why.isEmpty())
+        return why + unchanged;
+    if (const QString why = FlushFolder(Versions(install)); !why.isEmpty())
+        return QStringLiteral("%1 could not be put on the disk (%2)").arg(Native(Versions(install)), why) + unchanged;
+    if (const QString why = ReplaceMarker(install, version); !why.isEmpty()) {
+        const QString problem =
+            QStringLiteral("%1 could not be replaced (%2)").arg(Native(QDir(install).filePath(MarkerFile)), why);
+        // Say what starts only when the marker shows it.
+        if (InstalledVersion(install) == old)
+            return problem + unchanged;
+        return problem + QStringLiteral("; %1 names another version now").arg(MarkerFile);
     }
     return {};
 }
 
-void FinishAfterStart(const QString& installFolder, const ProgramVersion& running)
+void Tidy(const QString& installFolder)
 {
     const QString install = QDir::cleanPath(installFolder);
-    QFile note(QDir(install).filePath(PreviousNote));
-    if (!note.exists() || InstalledVersion(install) != running || !note.open(QIODevice::ReadOnly))
+    const std::optional<ProgramVersion> current = InstalledVersion(install);
+    const QString versions = Versions(install);
+    if (!current || !QFileInfo(versions).isDir())
         return;
-    const QString name = QString::fromUtf8(note.read(1024)).trimmed();
-    note.close();
-    // Only a sibling of our own naming that holds a program marker: the note cannot make us delete
-    // anything else.
-    const QString prefix = QFileInfo(install).fileName() + QStringLiteral(".previous-");
-    const QString previous = QFileInfo(install).absoluteDir().filePath(name);
-    if (name.startsWith(prefix) && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&
-        InstalledVersion(previous) && !QFileInfo(previous).isSymLink())
-        QDir(previous).removeRecursively();
-    note.remove();
+    const QDir folder(versions);
+    for (const QFileInfo& entry :
+         folder.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
+        const QString name = entry.fileName();
+        const bool leftOver =
+            name.startsWith(StagingPrefix) || name.startsWith(DownloadPrefix) || name.startsWith(RemovePrefix);
+        const std::optional<ProgramVersion> named = ProgramVersion::parse(name);
+        const bool oldVersion = named && named->toString() == name && *named != *current && entry.isDir() &&
+                                !entry.isSymLink() && Unused(entry.absoluteFilePath());
+        if (leftOver || oldVersion)
+            RemoveTree(entry.absoluteFilePath());
+    }
+    // A marker written whole but cut off before its rename.
+    for (const QFileInfo& entry : QDir(install).entryInfoList({MarkerFile + QStringLiteral(".*")},
+                                                             QDir::Files | QDir::Hidden | QDir::System))
+        RemoveTree(entry.absoluteFilePath());
+}
+
+std::unique_ptr<ProcessLock> MarkRunning(const QString& programFolder)
+{
+    const QString install = InstallFolderOf(programFolder);
+    if (install == QDir::cleanPath(QFileInfo(programFolder).absoluteFilePath()))
+        return nullptr;
+    auto lock = std::make_unique<ProcessLock>(QDir(programFolder).filePath(RunningFile));
+    if (lock->tryLockShared() != ProcessLock::State::Held)
+        return nullptr; // the folder is not writable: then no update can remove it either
+    return lock;
+}
+
+void FinishAfterStart(const QString& programFolder)
+{
+    const QString install = InstallFolderOf(programFolder);
+    if (!NotReplaceable(install).isEmpty())
+        return;
+    ProcessLock lock(LockFile(install));
+    if (lock.tryLock() == ProcessLock::State::Held)
+        Tidy(install);
 }
 
 } // namespace kfm::UpdateInstall

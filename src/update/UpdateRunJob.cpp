@@ -5,12 +5,15 @@
 #include "UpdateInstall.h"
 #include "UpdateTexts.h"
 
-#include <QCryptographicHash>
+#include "shell/FileWrite.h"
+#include "shell/ProcessLock.h"
+#include "shell/Sha256.h"
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
+#include <QScopeGuard>
 #include <QSysInfo>
-#include <QTemporaryFile>
 
 namespace kfm {
 
@@ -19,6 +22,24 @@ namespace {
 const QString Cancelled = QStringLiteral("The update was cancelled; nothing was installed.");
 const QString AnotherUpdate =
     QStringLiteral("Another update of this program folder is running; this one installed nothing.");
+
+// The hash of the file as the disk gives it back.
+QByteArray StoredSha256(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    Sha256 sha256;
+    QByteArray block(1024 * 1024, Qt::Uninitialized);
+    for (;;) {
+        const qint64 got = file.read(block.data(), block.size());
+        if (got < 0)
+            return {};
+        if (got == 0)
+            return sha256.result();
+        sha256.addData(QByteArrayView(block.constData(), got));
+    }
+}
 
 } // namespace
 
@@ -127,41 +148,72 @@ void UpdateRunJob::step()
         return;
     }
 
-    const QString folder =
-        m_settings.downloadFolder.isEmpty() ? QDir::tempPath() : QDir(m_settings.downloadFolder).absolutePath();
-    QTemporaryFile archive(QDir(folder).filePath(QStringLiteral("KelvorFirmwareManager-XXXXXX.download")));
-    if (!archive.open())
-        return fail(QStringLiteral("No temporary file for the download can be made in %1.")
-                        .arg(QDir::toNativeSeparators(folder)));
-    archive.close();
-    if (!download(*package, archive.fileName()))
+    install(*package, offered);
+}
+
+void UpdateRunJob::install(const UpdatePackage& package, const ProgramVersion& version)
+{
+    const QString folder = m_settings.installFolder;
+    // Two updates of one install would each download, unpack and switch: one at a time, from the
+    // download to the switch. The system holds the lock for this process only, so a run that died
+    // never blocks the next one.
+    ProcessLock lock(UpdateInstall::LockFile(folder));
+    switch (lock.tryLock()) {
+    case ProcessLock::State::Held:
+        break;
+    case ProcessLock::State::Taken:
+        return fail(lock.holder().isEmpty() ? AnotherUpdate
+                                            : QStringLiteral("Another update of this program folder is running (%1); "
+                                                             "this one installed nothing.")
+                                                  .arg(lock.holder()));
+    case ProcessLock::State::Failed:
+        return fail(QStringLiteral("The lock file %1 cannot be locked (%2); nothing was installed. If no other "
+                                   "update of this program folder runs, delete that file and try again.")
+                        .arg(QDir::toNativeSeparators(lock.fileName()), lock.error()));
+    }
+    // What a run that died left half way goes, and so do versions nothing runs from any more.
+    UpdateInstall::Tidy(folder);
+    // The run that held the lock may have installed this very version meanwhile.
+    if (const auto installed = UpdateInstall::InstalledVersion(folder); installed && *installed >= version) {
+        m_result.outcome = UpdateOutcome::NoNewerVersion;
+        m_result.message = QStringLiteral("Version %1 is the newest.").arg(installed->toString());
         return;
-    unpackAndInstall(*package, archive.fileName(), offered);
+    }
+    const QString archive = UpdateInstall::DownloadFile(folder, version);
+    const QString staging = UpdateInstall::StagingFolder(folder, version);
+    const auto cleanUp = qScopeGuard([&] {
+        QFile::remove(archive);
+        if (QFileInfo(staging).isDir())
+            QDir(staging).removeRecursively();
+    });
+    if (!download(package, archive))
+        return;
+    unpackAndSwitch(package, archive, staging, version);
 }
 
 bool UpdateRunJob::download(const UpdatePackage& package, const QString& path)
 {
     status(QStringLiteral("Downloading %1 (%2 bytes)").arg(package.fileName).arg(package.size));
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        fail(QStringLiteral("The download cannot be written to %1.").arg(QDir::toNativeSeparators(path)));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+        fail(QStringLiteral("The download cannot be written to %1 (%2).")
+                 .arg(QDir::toNativeSeparators(path), file.errorString()));
         return false;
     }
-    // Hashed as it streams in, so the file is never read a second time before it is checked.
-    QCryptographicHash sha256(QCryptographicHash::Sha256);
     qint64 received = 0;
-    bool writeFailed = false;
+    QString writeError;
     const QString error = m_transport->fetch(
         m_settings.server, package.fileName,
         [&](const char* data, qsizetype size) {
             received += size;
             if (received > package.size)
                 return false; // more than the publisher signed for: no point in taking the rest
-            sha256.addData(QByteArrayView(data, size));
-            writeFailed = file.write(data, size) != size;
-            return !writeFailed;
+            writeError = WriteAll(file, QByteArrayView(data, size));
+            return writeError.isEmpty();
         },
         events());
+    if (writeError.isEmpty() && error.isEmpty() && !cancelled() && received == package.size)
+        writeError = SyncToDevice(file);
     file.close();
     const QString refused = QStringLiteral("The package %1 is refused and deleted: ").arg(package.fileName);
     if (cancelled())
@@ -169,44 +221,25 @@ bool UpdateRunJob::download(const UpdatePackage& package, const QString& path)
     else if (received > package.size)
         fail(refused +
              QStringLiteral("it is longer than the %1 bytes the signed description names.").arg(package.size));
-    else if (writeFailed)
-        fail(QStringLiteral("The download cannot be written to %1.").arg(QDir::toNativeSeparators(path)));
+    else if (!writeError.isEmpty())
+        fail(QStringLiteral("The download cannot be written to %1 (%2).")
+                 .arg(QDir::toNativeSeparators(path), writeError));
     else if (!error.isEmpty())
         fail(QStringLiteral("The package %1 could not be downloaded: %2").arg(package.fileName, error));
     else if (received != package.size)
         fail(refused +
              QStringLiteral("it has %1 bytes, the signed description names %2.").arg(received).arg(package.size));
-    else if (sha256.result() != package.sha256)
+    else if (StoredSha256(path) != package.sha256) // what is unpacked is what the disk holds, not what came
         fail(refused + QStringLiteral("its SHA-256 differs from the one in the signed description."));
     else
         return true;
     return false;
 }
 
-void UpdateRunJob::unpackAndInstall(const UpdatePackage& package, const QString& archive, const ProgramVersion& version)
+void UpdateRunJob::unpackAndSwitch(const UpdatePackage& package, const QString& archive, const QString& staging,
+                                   const ProgramVersion& version)
 {
     status(QStringLiteral("The package %1 has the size and SHA-256 the publisher signed").arg(package.fileName));
-    // Two updates of one folder would each move it aside and put their own in: one at a time, from
-    // the staging folder to the swap. Held only while its run lives: no age makes it stale, a run
-    // that died does (QLockFile asks whether the process that took it still runs).
-    QLockFile lock(UpdateInstall::LockFile(m_settings.installFolder));
-    lock.setStaleLockTime(0);
-    if (!lock.tryLock(0))
-        return fail(lock.error() == QLockFile::LockFailedError
-                        ? AnotherUpdate
-                        : QStringLiteral("The lock file %1 cannot be made; nothing was installed.")
-                              .arg(QDir::toNativeSeparators(lock.fileName())));
-    // The run that held the lock may have installed this very version meanwhile.
-    if (const auto installed = UpdateInstall::InstalledVersion(m_settings.installFolder);
-        installed && *installed >= version) {
-        m_result.outcome = UpdateOutcome::NoNewerVersion;
-        m_result.message = QStringLiteral("Version %1 is the newest.").arg(installed->toString());
-        return;
-    }
-    const QString staging = UpdateInstall::StagingFolder(m_settings.installFolder, version);
-    // A run that ended half way left its staging folder: it is ours, and stale.
-    if (QFileInfo(staging).isDir() && !QFileInfo(staging).isSymLink())
-        QDir(staging).removeRecursively();
     status(QStringLiteral("Unpacking %1").arg(package.fileName));
     if (const QString problem = UpdateArchive::Check(archive); !problem.isEmpty())
         return fail(
@@ -216,22 +249,16 @@ void UpdateRunJob::unpackAndInstall(const UpdatePackage& package, const QString&
         return fail(cancelled() ? Cancelled
                                 : QStringLiteral("The package %1 could not be unpacked: %2; nothing was installed.")
                                       .arg(package.fileName, problem));
-    if (UpdateInstall::InstalledVersion(staging) != version) {
-        QDir(staging).removeRecursively();
+    if (const QString problem = UpdateInstall::PackageProblem(staging, version); !problem.isEmpty())
         return fail(QStringLiteral("The package %1 is refused: it does not hold version %2 (%3); nothing was "
                                    "installed.")
-                        .arg(package.fileName, version.toString(), UpdateInstall::MarkerFile));
-    }
-    if (cancelled()) {
-        QDir(staging).removeRecursively();
+                        .arg(package.fileName, version.toString(), problem));
+    if (cancelled())
         return fail(Cancelled);
-    }
     status(QStringLiteral("Installing version %1 into %2")
                .arg(version.toString(), QDir::toNativeSeparators(m_settings.installFolder)));
-    if (const QString problem = UpdateInstall::Replace(m_settings.installFolder, staging); !problem.isEmpty()) {
-        QDir(staging).removeRecursively();
+    if (const QString problem = UpdateInstall::Switch(m_settings.installFolder, staging, version); !problem.isEmpty())
         return fail(QStringLiteral("Version %1 could not be installed: %2.").arg(version.toString(), problem));
-    }
     m_result.outcome = UpdateOutcome::Installed;
     m_result.message = QStringLiteral("Version %1 is installed; it runs from the next start.").arg(version.toString());
 }

@@ -21,9 +21,8 @@ struct UpdateRunSettings
     QString setupProblem;   // a deployment setting that could not be understood: the run fails with it
     ProgramVersion running; // the version of this program
     QString platform;       // which package of a release is ours
-    QString installFolder;  // the program folder an update replaces
+    QString installFolder;  // the install an update puts a new version into
     bool install = true;    // false: check only and say which version is available
-    QString downloadFolder; // where the package is downloaded to; empty: the system's temporary folder
 };
 
 enum class UpdateOutcome {
@@ -46,8 +45,8 @@ struct UpdateRunResult
 };
 
 // One update run: read the signed description, verify it, and when it names a newer version,
-// download the package, verify its size and SHA-256, unpack it beside the program folder and swap
-// the folders. Nothing unverified is ever unpacked, and a refusal leaves nothing behind. Tests run it
+// download the package into the install, verify its size and SHA-256, unpack it there and make its
+// version the current one. Nothing unverified is ever unpacked, and a refusal leaves nothing behind. Tests run it
 // in place; the window runs it on a worker, so the status callback is called on that worker.
 class UpdateRunJob final
 {
@@ -70,8 +69,10 @@ private:
     void status(const QString& line) const;
     bool cancelled() const { return m_cancelled.load(); }
     UpdateTransport::Events events() const;
+    void install(const UpdatePackage& package, const ProgramVersion& version);
     bool download(const UpdatePackage& package, const QString& path);
-    void unpackAndInstall(const UpdatePackage& package, const QString& archive, const ProgramVersion& version);
+    void unpackAndSwitch(const UpdatePackage& package, const QString& archive, const QString& staging,
+                         const ProgramVersion& version);
 
     std::shared_ptr<UpdateTransport> m_transport;
     UpdateRunSettings m_settings;

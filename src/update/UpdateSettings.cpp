@@ -1,5 +1,6 @@
 #include "UpdateSettings.h"
 
+#include "UpdateInstall.h"
 #include "UpdateSignature.h"
 #include "shell/BuildInfo.h"
 #include "update/UpdateTrustedKey.h"
@@ -21,7 +22,8 @@ UpdateRunSettings UpdateSettingsFor(const tUpdateProfile& profile, const QString
     settings.trustedKey = profile.publicKey.isEmpty() ? BuiltInUpdateKey() : profile.publicKey;
     settings.running = ProgramVersion::parse(QString::fromLatin1(FileVersion)).value_or(ProgramVersion{});
     settings.platform = UpdateRunJob::ThisPlatform();
-    settings.installFolder = installFolder.isEmpty() ? QString() : QDir::cleanPath(installFolder);
+    // A program folder of an install's version stands for the whole install.
+    settings.installFolder = installFolder.isEmpty() ? QString() : UpdateInstall::InstallFolderOf(installFolder);
     return settings;
 }
 

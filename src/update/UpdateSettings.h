@@ -13,7 +13,7 @@ QByteArray BuiltInUpdateKey();
 
 // What an update run of this program needs: the server of the deployment file's [Update] section,
 // the key it names for a test installation or else the built-in one, this program's version and
-// platform, and the program folder an update replaces.
+// platform, and the install an update puts a new version into (the one `installFolder` belongs to).
 UpdateRunSettings UpdateSettingsFor(const tUpdateProfile& profile, const QString& installFolder);
 
 } // namespace kfm

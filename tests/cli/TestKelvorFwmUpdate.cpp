@@ -207,7 +207,9 @@ private slots:
         const QString config = desk.deployment(peer);
         const QString folder = desk.dir.filePath("apps/KelvorFirmwareManager");
         QVERIFY(MakeInstall(folder, Version(FileVersion)));
-        const auto before = Tree(folder);
+        const QString running = UpdateInstall::VersionFolder(folder, Version(FileVersion));
+        const auto before = Tree(running);
+        const QByteArray marker = ReadAll(folder + "/" + UpdateInstall::MarkerFile);
 
         QStringList args{"check-update", "--config", config, "--folder", folder};
         if (install)
@@ -216,14 +218,16 @@ private slots:
         QCOMPARE(run.exitCode, exitCode);
         QVERIFY2((run.out + run.err).contains(says.toUtf8()), (run.out + run.err).constData());
         QVERIFY(run.out.startsWith("Status: Reading KelvorFirmWareManager.INF from the update server\n"));
+        QCOMPARE(Tree(running), before);
+        QCOMPARE(QDir(desk.dir.filePath("apps")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList{"KelvorFirmwareManager"});
         if (installed) {
             QCOMPARE(UpdateInstall::InstalledVersion(folder), std::optional<ProgramVersion>(Version("99.1")));
-            QCOMPARE(Tree(desk.dir.filePath(QStringLiteral("apps/KelvorFirmwareManager.previous-%1").arg(FileVersion))),
-                     before);
+            QCOMPARE(ReadAll(folder + "/versions/99.1.0.0/kelvor-firmware-manager"), ProgramBytes(Version("99.1")));
         } else {
-            QCOMPARE(Tree(folder), before);
-            QCOMPARE(QDir(desk.dir.filePath("apps")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
-                     QStringList{"KelvorFirmwareManager"});
+            QCOMPARE(ReadAll(folder + "/" + UpdateInstall::MarkerFile), marker);
+            QCOMPARE(QDir(folder + "/versions").entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                     QStringList{QString::fromLatin1(FileVersion)});
         }
         for (const QString& secret : {Account, Password})
             QVERIFY(!run.out.contains(secret.toUtf8()) && !run.err.contains(secret.toUtf8()));
@@ -275,7 +279,9 @@ private slots:
         QVERIFY(!run.out.contains("is installed"));
         QCOMPARE(QDir(after + "/apps").entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
                  QStringList{"KelvorFirmwareManager"});
-        QCOMPARE(Tree(after + "/apps/KelvorFirmwareManager"), before);
+        auto afterTree = Tree(after + "/apps/KelvorFirmwareManager");
+        afterTree.remove("KelvorFirmwareManager.update-lock");
+        QCOMPARE(afterTree, before);
 #endif
     }
 

@@ -44,7 +44,6 @@ struct Installation
         info.RegPath = QStringLiteral("\\software\\Kelvor\\KelvorFirmwareManager");
         info.SetVariable(ivLASTVERSIONCHECK, LastVersionCheck::Text(clock.now().addDays(-2)));
         MakeInstall(install, Version("1.0"));
-        QDir().mkpath(dir.filePath("downloads"));
         UpdateRunSettings s;
         s.server.host = "127.0.0.1";
         s.server.port = peer.port();
@@ -58,7 +57,6 @@ struct Installation
         s.running = Version("1.0");
         s.platform = UpdateRunJob::ThisPlatform();
         s.installFolder = install;
-        s.downloadFolder = dir.filePath("downloads");
         client.setSettings(s);
         client.setTransport(std::make_shared<CurlFtpUpdateTransport>());
         client.logging = true;
@@ -125,7 +123,8 @@ private slots:
         QVERIFY2(peer.started(), qPrintable(peer.error()));
         Installation inst(peer, publisher.keys.publicKey,
                           tls || scenario == ServerWithoutTls ? UpdateEncryption::Required : UpdateEncryption::None);
-        const auto before = Tree(inst.install);
+        const auto before = Tree(inst.install + "/versions/1.0.0.0");
+        const QByteArray marker = ReadAll(inst.install + "/" + UpdateInstall::MarkerFile);
 
         QList<PackageEntry> files = ProgramFiles(Version("1.1"));
         if (scenario == ClimbingEntry)
@@ -155,18 +154,19 @@ private slots:
             QCOMPARE(LastVersionCheck::Read(stored)->date(), inst.clock.now().date());
         else
             QCOMPARE(stored, lastCheck);
-        QCOMPARE(QDir(inst.dir.filePath("downloads")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
-                 QStringList());
-        QVERIFY(!QFileInfo::exists(inst.dir.filePath("apps/KelvorFirmwareManager.update-1.1.0.0")));
+        const QStringList versions =
+            QDir(inst.install + "/versions").entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
         QVERIFY(!QFileInfo::exists(inst.dir.filePath("evil")) && !QFileInfo::exists(inst.dir.filePath("apps/evil")));
+        QCOMPARE(QDir(inst.dir.filePath("apps")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList{"KelvorFirmwareManager"});
+        QCOMPARE(Tree(inst.install + "/versions/1.0.0.0"), before);
         if (installed) {
-            QCOMPARE(Tree(inst.dir.filePath("apps/KelvorFirmwareManager.previous-1.0.0.0")), before);
+            QCOMPARE(versions, (QStringList{"1.0.0.0", "1.1.0.0"}));
             QCOMPARE(UpdateInstall::InstalledVersion(inst.install), std::optional<ProgramVersion>(Version("1.1")));
-            QCOMPARE(ReadAll(inst.install + "/kelvor-firmware-manager"), files[1].data);
+            QCOMPARE(ReadAll(inst.install + "/versions/1.1.0.0/kelvor-firmware-manager"), ProgramBytes(Version("1.1")));
         } else {
-            QCOMPARE(Tree(inst.install), before);
-            QCOMPARE(QDir(inst.dir.filePath("apps")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
-                     QStringList{"KelvorFirmwareManager"});
+            QCOMPARE(versions, QStringList{"1.0.0.0"});
+            QCOMPARE(ReadAll(inst.install + "/" + UpdateInstall::MarkerFile), marker);
         }
         if (scenario == ServerWithoutTls)
             QVERIFY(!peer.commands().contains("USER") && !peer.commands().contains("PASS"));

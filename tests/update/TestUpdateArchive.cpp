@@ -75,7 +75,7 @@ private slots:
         entries << PackageEntry{"./share/data.bin", allBytes.repeated(300)}
                 << PackageEntry{"set-id", "x", PackageEntry::File, {}, 04755} << PackageEntry{"empty", {}};
         if (!name.endsWith(".zip"))
-            entries << PackageEntry{"lib/libkfm-copy.so.1", {}, PackageEntry::Hardlink, "lib/libkfm.so.1"};
+            entries << PackageEntry{"lib/libkfm-copy.so.1", {}, PackageEntry::Hardlink, "versions/1.2.0.0/lib/libkfm.so.1"};
         QVERIFY(WritePackage(package, entries));
         QCOMPARE(UpdateArchive::Check(package), QString());
 

@@ -3,7 +3,8 @@
 #include "update/UpdateRunJob.h"
 #include "update/UpdateTexts.h"
 
-#include <QLockFile>
+#include "shell/ProcessLock.h"
+
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
@@ -65,7 +66,6 @@ struct Rig
         settings.running = Version("1.0");
         settings.platform = "linux-x86_64";
         settings.installFolder = install;
-        settings.downloadFolder = dir.path();
         UpdateRunJob job(transport, settings);
         job.setStatus(status);
         job.run();
@@ -76,6 +76,19 @@ struct Rig
         return QDir(dir.filePath("apps")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
     }
 };
+
+// The install as the user sees it: the update's lock file (made at its first run) aside.
+QMap<QString, QByteArray> InstallTree(const QString& install)
+{
+    QMap<QString, QByteArray> tree = Tree(install);
+    tree.remove(QFileInfo(UpdateInstall::LockFile(install)).fileName());
+    return tree;
+}
+
+QStringList VersionsIn(const QString& install)
+{
+    return QDir(install + "/versions").entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+}
 
 } // namespace
 
@@ -131,9 +144,8 @@ private slots:
         QVERIFY(MakeInstall(install, Version("1.0")));
         if (change == NotReplaceable)
             QVERIFY(QFile::remove(install + "/" + UpdateInstall::MarkerFile));
-        const auto installed = Tree(install);
-        const QString downloads = dir.filePath("downloads");
-        QVERIFY(QDir().mkpath(downloads));
+        const auto installed = InstallTree(install);
+        const auto runningVersion = Tree(install + "/versions/1.0.0.0");
 
         QList<PackageEntry> files = ProgramFiles(Version(change == WrongMarker ? "1.0.9" : "1.1"));
         if (change == ClimbingEntry)
@@ -174,7 +186,6 @@ private slots:
         settings.platform = "linux-x86_64";
         settings.installFolder = install;
         settings.install = change != CheckOnly;
-        settings.downloadFolder = downloads;
         UpdateRunJob job(transport, settings);
         QStringList status;
         job.setStatus([&status](const QString& line) { status << line; });
@@ -194,77 +205,81 @@ private slots:
         QVERIFY2(job.result().message.contains(message), qPrintable(job.result().message));
         QCOMPARE(status.last(), job.result().message);
         QCOMPARE(transport->fetched().contains(PackageName), packageFetched);
-        QCOMPARE(QDir(downloads).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
-        QVERIFY(!QFileInfo::exists(dir.filePath("apps/KelvorFirmwareManager.update-1.1.0.0")));
+        QCOMPARE(QDir(dir.filePath("apps")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList{"KelvorFirmwareManager"});
         QVERIFY(!QFileInfo::exists(dir.filePath("evil")) && !QFileInfo::exists(dir.filePath("apps/evil")));
+        QCOMPARE(Tree(install + "/versions/1.0.0.0"), runningVersion);
         if (outcome == int(UpdateOutcome::Installed)) {
-            QCOMPARE(Tree(dir.filePath("apps/KelvorFirmwareManager.previous-1.0.0.0")), installed);
+            QCOMPARE(VersionsIn(install), (QStringList{"1.0.0.0", "1.1.0.0"}));
             QCOMPARE(UpdateInstall::InstalledVersion(install), std::optional<ProgramVersion>(Version("1.1")));
-            QCOMPARE(ReadAll(install + "/lib/libkfm.so.1"), files[3].data);
+            QCOMPARE(ReadAll(install + "/versions/1.1.0.0/lib/libkfm.so.1"), LibraryBytes(Version("1.1")));
         } else {
-            QCOMPARE(Tree(install), installed);
-            QCOMPARE(QDir(dir.filePath("apps")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
-                     QStringList{"KelvorFirmwareManager"});
+            QCOMPARE(InstallTree(install), installed);
         }
     }
 
     void oneUpdateOfAFolderAtATime_data()
     {
-        QTest::addColumn<bool>("running"); // true: a run holds the lock; false: a run that died left it
-        QTest::newRow("another update is running") << true;
-        QTest::newRow("a lock left by an update that died") << false;
+        QTest::addColumn<int>("holder"); // -1: a live run holds the lock; else what a run that died left
+        QTest::addColumn<QByteArray>("leftover");
+        QTest::newRow("another update is running") << -1 << QByteArray();
+        QTest::newRow("left empty (a kill, a power cut)") << 0 << QByteArray();
+        QTest::newRow("garbage") << 0 << QByteArray("\x7f\xff garbage \x1b[2J\n", 16);
+        QTest::newRow("another host, a dead process (a share)")
+            << 0 << QByteArray("process 4711 on host far-away since 2026-11-14 10:00:00\n");
+        QTest::newRow("this host, a dead process") << 0 << QByteArray("2147483647\nkelvor-fwm\nthis-host\n");
     }
     void oneUpdateOfAFolderAtATime()
     {
-        QFETCH(bool, running);
+        QFETCH(int, holder);
+        QFETCH(QByteArray, leftover);
         Rig rig;
         QVERIFY(rig.make());
-        const QString lockPath = rig.install + ".update-lock";
-        QLockFile held(lockPath);
-        if (running) {
-            QVERIFY(held.tryLock(0));
+        const QString lockPath = UpdateInstall::LockFile(rig.install);
+        ProcessLock held(lockPath);
+        if (holder < 0) {
+            QCOMPARE(held.tryLock(), ProcessLock::State::Held);
         } else {
-            // As QLockFile writes it, naming a process that is gone on this machine: the machine's id
-            // says which, as the host name cannot (Windows' lock files carry COMPUTERNAME).
             QFile left(lockPath);
             QVERIFY(left.open(QIODevice::WriteOnly));
-            QVERIFY(left.write("2147483647\nkelvor-fwm\n" + QSysInfo::machineHostName().toUtf8() + "\n" +
-                               QSysInfo::machineUniqueId() + "\n") > 0);
-            left.close(); // Windows removes no file that is open
+            QCOMPARE(left.write(leftover), leftover.size());
+            QVERIFY(left.setFileTime(QDateTime::currentDateTime().addMonths(-1), QFileDevice::FileModificationTime));
+            left.close();
         }
-        const auto before = Tree(rig.install);
+        const auto before = InstallTree(rig.install);
 
-        if (running) {
+        if (holder < 0) {
             const UpdateRunResult second = rig.run();
             QCOMPARE(second.outcome, UpdateOutcome::Failed);
-            QVERIFY2(second.message.contains("Another update of this program folder is running"),
+            QVERIFY2(second.message.startsWith("Another update of this program folder is running (process "),
                      qPrintable(second.message));
-            QCOMPARE(Tree(rig.install), before);
-            QCOMPARE(rig.apps(), (QStringList{"KelvorFirmwareManager", "KelvorFirmwareManager.update-lock"}));
+            QVERIFY2(second.message.endsWith("; this one installed nothing."), qPrintable(second.message));
+            QCOMPARE(InstallTree(rig.install), before);
+            QCOMPARE(rig.transport->fetched(), QStringList{texts::UpdateDescriptionFile});
             held.unlock();
         }
-        // Once the lock is free, or found stale, the update goes ahead and leaves no lock behind.
+        // Once the lock is free, whatever a dead run left in its file, the update goes ahead.
         const UpdateRunResult next = rig.run();
         QCOMPARE(next.outcome, UpdateOutcome::Installed);
-        QCOMPARE(rig.apps(), (QStringList{"KelvorFirmwareManager", "KelvorFirmwareManager.previous-1.0.0.0"}));
-        QCOMPARE(ReadAll(rig.install + "/" + UpdateInstall::PreviousNote),
-                 QByteArray("KelvorFirmwareManager.previous-1.0.0.0\n"));
+        QCOMPARE(VersionsIn(rig.install), (QStringList{"1.0.0.0", "1.1.0.0"}));
+        ProcessLock after(lockPath);
+        QCOMPARE(after.tryLock(), ProcessLock::State::Held);
     }
 
     void anUpdateInstalledMeanwhileIsNotInstalledAgain()
     {
         Rig rig;
         QVERIFY(rig.make());
-        // Another run puts version 1.1 in place while this one downloads it.
+        // Another run puts version 1.1 in place after this one read the description.
         const UpdateRunResult result = rig.run([&rig](const QString& line) {
-            if (line.startsWith("Downloading"))
+            if (line.startsWith("The update description is signed"))
                 QVERIFY(MakeInstall(rig.install, Version("1.1")));
         });
         QCOMPARE(result.outcome, UpdateOutcome::NoNewerVersion);
         QVERIFY2(result.message.contains("Version 1.1.0.0 is the newest."), qPrintable(result.message));
         QCOMPARE(rig.apps(), QStringList{"KelvorFirmwareManager"});
         QCOMPARE(UpdateInstall::InstalledVersion(rig.install), std::optional<ProgramVersion>(Version("1.1")));
-        QVERIFY(!QFileInfo::exists(rig.install + "/" + UpdateInstall::PreviousNote));
+        QCOMPARE(rig.transport->fetched(), QStringList{texts::UpdateDescriptionFile});
     }
 
     void anInstalledUpdateIsNotInstalledTwice()

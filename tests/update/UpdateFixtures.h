@@ -78,27 +78,47 @@ inline bool WritePackage(const QString& path, const QList<PackageEntry>& entries
     return ok;
 }
 
-// The files of a program of `version` as a package carries them: the marker, the program, a library.
-// No symbolic links: a package may hold none.
-inline QList<PackageEntry> ProgramFiles(const ProgramVersion& version)
+inline QByteArray ProgramBytes(const ProgramVersion& version)
 {
-    return {
-        {UpdateInstall::MarkerFile, UpdateInstall::MarkerText(version)},
-        {"kelvor-firmware-manager", "program " + version.toString().toLatin1() + '\n', PackageEntry::File, {}, 0755},
-        {"lib", {}, PackageEntry::Folder, {}, 0755},
-        {"lib/libkfm.so.1", QByteArray(70000, 'k') + version.toString().toLatin1()}};
+    return "program " + version.toString().toLatin1() + '\n';
+}
+inline QByteArray LibraryBytes(const ProgramVersion& version)
+{
+    return QByteArray(70000, 'k') + version.toString().toLatin1();
 }
 
-// A program folder as a per-user install leaves it.
-inline bool MakeInstall(const QString& folder, const ProgramVersion& version)
+// The files of an install of `version` as a package carries them: the marker and the starter at the
+// top, and the version's own folder with its marker, the program and a library. No symbolic links:
+// a package may hold none.
+inline QList<PackageEntry> ProgramFiles(const ProgramVersion& version)
 {
-    if (!QDir().mkpath(folder + "/lib"))
-        return false;
+    const QString own = UpdateInstall::VersionsFolder + "/" + version.toString();
+    return {{UpdateInstall::MarkerFile, UpdateInstall::MarkerText(version)},
+            {"kelvor-firmware-manager", "starter\n", PackageEntry::File, {}, 0755},
+            {UpdateInstall::VersionsFolder, {}, PackageEntry::Folder, {}, 0755},
+            {own, {}, PackageEntry::Folder, {}, 0755},
+            {own + "/" + UpdateInstall::MarkerFile, UpdateInstall::MarkerText(version)},
+            {own + "/kelvor-firmware-manager", ProgramBytes(version), PackageEntry::File, {}, 0755},
+            {own + "/lib", {}, PackageEntry::Folder, {}, 0755},
+            {own + "/lib/libkfm.so.1", LibraryBytes(version)}};
+}
+
+// An install of `version` as its package leaves it; with `onlyItsFolder`, just that version's folder
+// added to an install (as an update that did not get to switch leaves it).
+inline bool MakeInstall(const QString& folder, const ProgramVersion& version, bool onlyItsFolder = false)
+{
     for (const PackageEntry& e : ProgramFiles(version)) {
-        if (e.kind != PackageEntry::File)
+        if (onlyItsFolder && !e.path.startsWith(UpdateInstall::VersionsFolder + "/"))
             continue;
-        QFile f(QDir(folder).filePath(e.path));
-        if (!f.open(QIODevice::WriteOnly) || f.write(e.data) != e.data.size())
+        const QString path = QDir(folder).filePath(e.path);
+        if (e.kind == PackageEntry::Folder) {
+            if (!QDir().mkpath(path))
+                return false;
+            continue;
+        }
+        QFile f(path);
+        if (!QDir().mkpath(QFileInfo(path).absolutePath()) || !f.open(QIODevice::WriteOnly) ||
+            f.write(e.data) != e.data.size())
             return false;
     }
     return true;
