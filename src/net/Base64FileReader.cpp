@@ -37,7 +37,21 @@ bool Base64FileReader::rewind()
     if (m_failure != Failure::None || !m_file.seek(0))
         return false;
     m_consumed = m_encodedPos = m_lineFill = m_breakWritten = 0;
+    m_endChecked = false;
     m_encoded.clear();
+    return true;
+}
+
+// That nothing follows the size taken at the start.
+bool Base64FileReader::checkEnd()
+{
+    char beyond;
+    const qint64 got = m_file.read(&beyond, 1);
+    if (got < 0)
+        return fail(Failure::Unreadable);
+    if (got > 0)
+        return fail(Failure::Changed);
+    m_endChecked = true;
     return true;
 }
 
@@ -56,14 +70,8 @@ bool Base64FileReader::refill()
         filled += got;
     }
     m_consumed += filled;
-    if (m_consumed == m_size) {
-        char beyond;
-        const qint64 got = m_file.read(&beyond, 1);
-        if (got < 0)
-            return fail(Failure::Unreadable);
-        if (got > 0)
-            return fail(Failure::Changed);
-    }
+    if (m_consumed == m_size && !checkEnd())
+        return false;
     // A block is whole lines of whole 3-byte groups, so only the file's last block ends in padding.
     m_encoded = QByteArray::fromRawData(m_block.data(), filled).toBase64();
     m_encodedPos = 0;
@@ -78,6 +86,9 @@ qint64 Base64FileReader::read(char* out, qint64 room)
     while (written < room) {
         if (m_encodedPos == m_encoded.size()) {
             if (m_consumed == m_size) {
+                // A file empty at the start has no block whose read would check its end.
+                if (!m_endChecked && !checkEnd())
+                    return -1;
                 // All read: the memory goes back before the rest of the mail is sent.
                 m_block = {};
                 m_encoded = {};

@@ -45,6 +45,7 @@ public:
 
 private:
     bool refill();
+    bool checkEnd();
     bool fail(Failure failure);
 
     QFile m_file;
@@ -55,6 +56,7 @@ private:
     qint64 m_encodedPos = 0;
     qint64 m_lineFill = 0;     // characters of the current line handed out
     qint64 m_breakWritten = 0; // of the CR LF before the next line
+    bool m_endChecked = false;
     Failure m_failure = Failure::None;
 };
 

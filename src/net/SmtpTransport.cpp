@@ -208,8 +208,11 @@ private:
         // time, and curl sends each few hundred encoded bytes on their own. The reader fills whole
         // upload buffers with the same lines; its header says they are base64.
         Base64FileReader* reader = attachment.reader.get();
-        CURLcode code = curl_mime_data_cb(part, reader->encodedSize(), &SmtpSession::onAttachmentRead,
-                                          &SmtpSession::onAttachmentSeek, nullptr, reader);
+        // curl never reads a part it knows to be empty, and only a read notices a file that has grown
+        // since: an empty one goes in with no size, so that curl reads it to its end.
+        const curl_off_t size = reader->encodedSize() > 0 ? reader->encodedSize() : -1;
+        CURLcode code = curl_mime_data_cb(part, size, &SmtpSession::onAttachmentRead, &SmtpSession::onAttachmentSeek,
+                                          nullptr, reader);
         if (code == CURLE_OK)
             code = curl_mime_type(part, "application/octet-stream");
         const QString name =

@@ -139,6 +139,37 @@ private slots:
         QCOMPARE(mails[0]["attachments"].toArray().at(0)["filename"].toString(), QStringLiteral("crane.kvpf"));
     }
 
+    // A log that was empty when the send began and filled up before its data went out must not arrive
+    // empty under a "Mail sent".
+    void anEmptyLogThatGrowsIsNotSent()
+    {
+        QTemporaryDir logs;
+        const QString log = logs.filePath("log.txt");
+        QVERIFY(QFile(log).open(QIODevice::WriteOnly));
+        SmtpPeer peer({.user = Account, .password = Password, .resizeOnData = log, .resizeTo = 5000});
+        QVERIFY2(peer.started(), qPrintable(peer.error()));
+        MailSetup setup(peer);
+
+        const CliRun run = RunFwm(
+            {"send-mail", "--folder", logs.path(), "--tick", "log.txt", "--to", "software", "--config", setup.config});
+        QVERIFY(!run.crashed);
+        QCOMPARE(run.exitCode, 1);
+        const QString err = QString::fromUtf8(run.err);
+        const QString why = "The attachment log.txt changed in size while the mail was sent (%1).";
+        QVERIFY2(err.startsWith("kelvor-fwm: Mail not sent: " + why.arg(QDir::toNativeSeparators(log))),
+                 qPrintable(err));
+        QVERIFY2(!run.out.contains("Mail sent"), run.out.constData());
+        QVERIFY(peer.commands().contains("DATA"));
+        QCOMPARE(QFileInfo(log).size(), 5000);
+        // The peer reports messages in order: with the next one in, an empty one would be there first.
+        const CliRun next = RunFwm(
+            {"send-mail", "--folder", logs.path(), "--to", "software", "--note", "next", "--config", setup.config});
+        QVERIFY2(next.exitCode == 0, next.err.constData());
+        const QList<QJsonObject> mails = peer.waitForMessages(1);
+        QCOMPARE(mails.size(), 1);
+        QVERIFY(mails.first()["attachments"].toArray().isEmpty());
+    }
+
     void badCommandLines_data()
     {
         QTest::addColumn<QStringList>("arguments");

@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <vector>
 
 using namespace kfm;
@@ -112,6 +113,7 @@ private slots:
         QTest::newRow("cut by one byte after the first block") << 3 * Block << 3 * Block - 1 << qint64(512 * 1024);
         QTest::newRow("one byte more before the first read") << qint64(1000) << qint64(1001) << qint64(0);
         QTest::newRow("one byte more after the first block") << 2 * Block << 2 * Block + 1 << qint64(512 * 1024);
+        QTest::newRow("empty, then 5000 bytes before the first read") << qint64(0) << qint64(5000) << qint64(0);
     }
 
     void aFileThatChangesSizeFailsTheRead()
@@ -132,7 +134,8 @@ private slots:
         const QByteArray rest = ReadAll(reader, 512 * 1024, &last);
         QCOMPARE(last, -1);
         QCOMPARE(reader.failure(), Base64FileReader::Failure::Changed);
-        QVERIFY(readBefore + rest.size() < reader.encodedSize());
+        // Never the whole text: an empty file's whole text is nothing, so nothing may come of it either.
+        QVERIFY(readBefore + rest.size() < std::max<qint64>(reader.encodedSize(), 1));
         // It stays failed: no later read can finish the part as if nothing happened.
         QCOMPARE(reader.read(buffer.data(), 1), -1);
         QVERIFY(!reader.rewind());

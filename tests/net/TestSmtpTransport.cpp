@@ -57,7 +57,8 @@ private slots:
         message.to << MailAddress{"", "second@example.org"};
         message.body = "Zeile 1 äöü\r\n.\r\n..\r\n" + QString(1500, 'x') + "\r\nFrom here\r\nEnde\r\n";
         message.attachments = {{WriteFile(dir, "text.txt", text), "Bericht_Größe_ü.txt"},
-                               {WriteFile(dir, "bytes.bin", allBytes), "all-bytes.bin"}};
+                               {WriteFile(dir, "bytes.bin", allBytes), "all-bytes.bin"},
+                               {WriteFile(dir, "empty.log", {}), "empty.log"}};
         const MailServer server = ServerFor(peer);
 
         const Sent sent = Send(server, message);
@@ -81,11 +82,13 @@ private slots:
         QVERIFY2(mail["message_id"].toString().endsWith("@example.org>"), qPrintable(mail["message_id"].toString()));
         QCOMPARE(mail["auth_user"].toString(), Account);
         const QJsonArray attachments = mail["attachments"].toArray();
-        QCOMPARE(attachments.size(), 2);
+        QCOMPARE(attachments.size(), 3);
         QCOMPARE(attachments[0]["filename"].toString(), "Bericht_Größe_ü.txt");
         QCOMPARE(Bytes(attachments[0]["data_b64"]), text);
         QCOMPARE(attachments[1]["filename"].toString(), "all-bytes.bin");
         QCOMPARE(Bytes(attachments[1]["data_b64"]), allBytes);
+        QCOMPARE(attachments[2]["filename"].toString(), "empty.log");
+        QCOMPARE(Bytes(attachments[2]["data_b64"]), QByteArray());
         QVERIFY(peer.commands().contains("STARTTLS"));
         VerifyNoSecrets(sent, server);
     }
@@ -127,18 +130,21 @@ private slots:
     // A file cut or grown after the send checked it must not go out as a shorter or other mail.
     void attachmentChangedWhileSent_data()
     {
+        QTest::addColumn<qint64>("size");
         QTest::addColumn<qint64>("newSize");
 
-        QTest::newRow("cut to half") << qint64(300000);
-        QTest::newRow("cut to nothing") << qint64(0);
-        QTest::newRow("one byte more") << qint64(600001);
+        QTest::newRow("cut to half") << qint64(600000) << qint64(300000);
+        QTest::newRow("cut to nothing") << qint64(600000) << qint64(0);
+        QTest::newRow("one byte more") << qint64(600000) << qint64(600001);
+        QTest::newRow("empty, then 5000 bytes") << qint64(0) << qint64(5000);
     }
 
     void attachmentChangedWhileSent()
     {
+        QFETCH(qint64, size);
         QFETCH(qint64, newSize);
         QTemporaryDir dir;
-        const QString path = WriteFile(dir, "report.bin", QByteArray(600000, 'r'));
+        const QString path = WriteFile(dir, "report.bin", QByteArray(size, 'r'));
         SmtpPeer peer({.user = Account, .password = Password, .resizeOnData = path, .resizeTo = newSize});
         REQUIRE_PEER(peer);
         MailMessage message = Message();
