@@ -285,6 +285,51 @@ private slots:
 #endif
     }
 
+    // The program replaces its own install while it runs from it, and touches nothing of its own
+    // folder (as Windows would refuse); the next start through the same starter runs the new version.
+    void theRunningProgramUpdatesItsOwnInstall()
+    {
+        Desk desk;
+        QVERIFY(desk.keygen());
+        const ProgramVersion running = Version(FileVersion);
+        const QString exe = QFileInfo(KFM_FWM_PATH).fileName(); // "kelvor-fwm" or "kelvor-fwm.exe"
+        const QString install = desk.dir.filePath("apps/KelvorFirmwareManager");
+        QVERIFY(MakeInstall(install, running));
+        const QString own = UpdateInstall::VersionFolder(install, running);
+        QVERIFY(QFile::copy(KFM_FWM_STARTER_PATH, install + "/" + exe));
+        QVERIFY(QFile::copy(KFM_FWM_PATH, own + "/" + exe));
+        const auto ownBefore = Tree(own);
+
+        const QString newer = "99.2";
+        const QString inside = "versions/" + Version("99.2").toString() + "/" + exe;
+        QFile program(KFM_FWM_PATH);
+        QVERIFY(program.open(QIODevice::ReadOnly));
+        const QString package = desk.package("99.2", {{inside, program.readAll(), PackageEntry::File, {}, 0755}});
+        QVERIFY(desk.sign("99.2", {Platform() + "=" + package}).exitCode == 0);
+        FtpPeer peer({Account, Password, FtpDataOverTlsWorks()});
+        QVERIFY2(peer.started(), qPrintable(peer.error()));
+        for (const QString& name : QDir(desk.release).entryList(QDir::Files))
+            QVERIFY(peer.put("systemfw/" + name, ReadAll(QDir(desk.release).filePath(name))));
+        const QString config = desk.deployment(peer);
+
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(UpdateInstall::RefuseRunningFolderChanges, "1");
+        const CliRun update =
+            RunProgram(install + "/" + exe, {"check-update", "--config", config, "--install"}, {}, env);
+        QVERIFY2(update.exitCode == 0, (update.out + update.err).constData());
+        QVERIFY2(update.out.contains("Status: Version 99.2.0.0 is installed"), update.out.constData());
+        QCOMPARE(UpdateInstall::InstalledVersion(install), std::optional<ProgramVersion>(Version(newer.toLatin1())));
+        auto ownAfter = Tree(own);
+        QVERIFY(ownAfter.remove(UpdateInstall::RunningFile) == 1); // it ran from there
+        QCOMPARE(ownAfter, ownBefore);
+
+        const QString newFolder = UpdateInstall::VersionFolder(install, Version("99.2"));
+        QVERIFY(!QFileInfo::exists(newFolder + "/" + UpdateInstall::RunningFile));
+        const CliRun next = RunProgram(install + "/" + exe, {"--version"}, {}, env);
+        QCOMPARE(next.exitCode, 0);
+        QVERIFY2(QFileInfo::exists(newFolder + "/" + UpdateInstall::RunningFile), next.out.constData());
+    }
+
     void checkUpdateWithoutServerSaysWhatIsMissing()
     {
         QTemporaryDir dir;
