@@ -47,17 +47,28 @@ if ! lintian --fail-on error --tag-display-limit 0 "$deb" >"$work/lintian.log" 2
 fi
 cat "$work/lintian.log"
 
-# The archive holds the program folder at its top and runs from wherever it is unpacked.
+# The archive is a per-user install: the marker and the starters at its top, the version in a folder
+# of its own below "versions"; it runs from wherever it is unpacked.
 mkdir "$work/somewhere else" "$work/cwd"
 tar -xzf "$tgz" -C "$work/somewhere else"
 folder="$work/somewhere else"
-[ "$(cat "$folder/KelvorFirmwareManager.install")" = "KelvorFirmwareManager $version" ] ||
-  fail "the archive's marker does not name version $version"
-[ -x "$folder/kelvor-firmware-manager" ] || fail "the archive has no kelvor-firmware-manager at its top"
-[ -f "$folder/kelvor-firmware-manager-net.so" ] || fail "the archive has no network module beside the program"
-[ -f "$folder/share/applications/org.kelvor.KelvorFirmwareManager.desktop" ] || fail "the archive has no desktop entry"
+own="$folder/versions/$version"
+for marker in "$folder" "$own"; do
+  [ "$(cat "$marker/KelvorFirmwareManager.install")" = "KelvorFirmwareManager $version" ] ||
+    fail "the archive's marker in $marker does not name version $version"
+done
+for program in kelvor-firmware-manager kelvor-fwm; do
+  [ -x "$folder/$program" ] || fail "the archive has no starter $program at its top"
+  [ -x "$own/$program" ] || fail "the archive has no $program in versions/$version"
+  # A starter needs nothing but the C library: it never changes, whatever a version brings.
+  ! ldd "$folder/$program" | grep -qi "qt6" || fail "the starter $program links Qt"
+done
+[ -f "$own/kelvor-firmware-manager-net.so" ] || fail "the archive has no network module beside the program"
+[ -f "$own/share/applications/org.kelvor.KelvorFirmwareManager.desktop" ] || fail "the archive has no desktop entry"
 printed=$(cd "$work/cwd" && "$folder/kelvor-fwm" --version)
 [ "$printed" = "kelvor-fwm $version" ] || fail "the unpacked kelvor-fwm printed \"$printed\""
+# Started through the starter, the program ran from its version's folder.
+[ -f "$own/KelvorFirmwareManager.running" ] || fail "the starter did not run versions/$version/kelvor-fwm"
 # The update client takes the archive as a package of this version.
 mkdir "$work/release"
 "$folder/kelvor-fwm" update-keygen --secret "$work/publisher.key" --public "$work/publisher.pub" >/dev/null
