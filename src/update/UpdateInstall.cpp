@@ -4,6 +4,7 @@
 #include "shell/ProcessLock.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -289,6 +290,14 @@ std::unique_ptr<ProcessLock> MarkRunning(const QString& programFolder)
 
 void FinishAfterStart(const QString& programFolder)
 {
+    // Versions before this one downloaded into the temporary folder, where a kill left the file.
+    // A day old, no run of those is still writing it.
+    const QDateTime dayAgo = QDateTime::currentDateTimeUtc().addDays(-1);
+    for (const QFileInfo& entry : QDir(QDir::tempPath()).entryInfoList({QStringLiteral("KelvorFirmwareManager-*.download")},
+                                                                        QDir::Files | QDir::Hidden))
+        if (entry.lastModified().toUTC() < dayAgo)
+            QFile::remove(entry.absoluteFilePath());
+
     const QString install = InstallFolderOf(programFolder);
     if (!NotReplaceable(install).isEmpty())
         return;

@@ -43,6 +43,7 @@ private slots:
         QFile file(name);
         QVERIFY(file.open(QIODevice::WriteOnly));
         QCOMPARE(file.write(contents), contents.size());
+        QVERIFY(file.flush());
         QVERIFY(file.setFileTime(QDateTime::currentDateTime().addMonths(-1), QFileDevice::FileModificationTime));
         file.close();
 

@@ -134,8 +134,20 @@ private slots:
         QVERIFY(QFile::link(outside + "/versions/0.9.0.0", install + "/versions/0.9.0.0"));
 #endif
         const auto current = Tree(VersionDir(install, "1.1"));
+        // Downloads of the versions before this one went to the temporary folder.
+        const QString temp = dir.filePath("tmp");
+        QVERIFY(QDir().mkpath(temp));
+        for (const char* variable : {"TMPDIR", "TMP", "TEMP"})
+            qputenv(variable, QDir::toNativeSeparators(temp).toLocal8Bit());
+        for (const QString& name : {"KelvorFirmwareManager-old.download", "KelvorFirmwareManager-new.download"}) {
+            QFile f(temp + "/" + name);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write("part") == 4 && f.flush());
+            if (name.contains("old"))
+                QVERIFY(f.setFileTime(QDateTime::currentDateTime().addDays(-2), QFileDevice::FileModificationTime));
+        }
 
         UpdateInstall::FinishAfterStart(VersionDir(install, "1.1"));
+        QCOMPARE(QDir(temp).entryList(QDir::Files), QStringList{"KelvorFirmwareManager-new.download"});
         QStringList expected{"1.1.0.0", "notes"};
 #ifndef Q_OS_WIN
         expected.prepend("0.9.0.0"); // a link is never followed, nor removed

@@ -243,6 +243,7 @@ private slots:
             QFile left(lockPath);
             QVERIFY(left.open(QIODevice::WriteOnly));
             QCOMPARE(left.write(leftover), leftover.size());
+        QVERIFY(left.flush());
             QVERIFY(left.setFileTime(QDateTime::currentDateTime().addMonths(-1), QFileDevice::FileModificationTime));
             left.close();
         }
