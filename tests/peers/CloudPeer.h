@@ -162,6 +162,15 @@ public:
     bool setTimes(const QJsonObject& serverModified) { return send({{"times", serverModified}}); }
     bool setDeny(bool deny) { return send({{"deny", deny}}); }
     bool setPageSize(int size) { return send({{"page_size", size}}); }
+    // Waits until a download held by {"hold": [...]} has sent its first half.
+    bool waitForHeld(const QString& path, int ms = 30000)
+    {
+        const QDeadlineTimer deadline(ms);
+        read(0);
+        while (!m_held.contains(path, Qt::CaseInsensitive) && !deadline.hasExpired() && m_peer.running())
+            read(int(deadline.remainingTime()));
+        return m_held.contains(path, Qt::CaseInsensitive);
+    }
 
 private:
     // Takes in what the peer printed, waiting up to `ms` for the first of it.
@@ -182,6 +191,8 @@ private:
                 m_grants << event.value("grant").toString() + (event.value("ok").toBool() ? ":ok" : ":refused");
             else if (event.contains("ack"))
                 m_acked = event.value("ack").toInt();
+            else if (event.contains("held"))
+                m_held << event.value("held").toString();
         }
     }
 
@@ -195,6 +206,7 @@ private:
     QStringList m_requests;
     QSet<int> m_apiClients; // client ports
     QStringList m_grants;
+    QStringList m_held;
 };
 
 } // namespace kfm::test

@@ -28,6 +28,13 @@ Commands on stdin, one JSON object per line, take effect before their ack:
   {"deep": 20000}                the listing holds one more file that many folders deep ("/d/d/.../x.bin")
   {"listing": "repeat_cursor"}   every listing page is the first one, with the same cursor and has_more;
   {"listing": "empty_pages"}     every page has no entries, a new cursor and has_more; "" lists again
+  {"refuse_after": {"downloads": 3, "always": false}}  after that many downloads every access and
+                                 refresh token issued so far is refused; with "always" every later one too
+                                 (a sign-in still gets tokens, which are refused in turn)
+  {"hold": ["/a/b.bin"]}         the next download of the file sends half its bytes (as they were when
+  {"release": true}              it began), reports {"held": path} and waits for "release" (or 45 s)
+  {"rename": {"/a/odd.bin": "/a/CON.txt"}}  an entry and everything below it listed under another path,
+                                 and downloaded by it: names no file system of the test's could hold
 Exits when stdin closes or after --lifetime seconds, so a test that dies never leaves it behind.
 
 Fast enough for the benches: a file is read and hashed again only when its stat changes, and a download
@@ -120,6 +127,12 @@ class State:
         self.endless = set()
         self.deep = 0
         self.listing = ""
+        self.downloads = 0
+        self.refuse_after = None
+        self.refuse_all = False
+        self.hold = set()
+        self.released = threading.Event()
+        self.renames = []  # (path_lower it has, path_display it is listed as)
         self.times = {}
         self.tree = Tree(args.root)
         if args.times:
@@ -127,12 +140,38 @@ class State:
                 self.times = json.load(f)
 
     def token_state(self, token):
+        if self.refuse_all:
+            return "invalid"
         if token in self.expired:
             return "expired"
         issued = self.access.get(token)
         if issued is None:
             return "invalid"
         return "expired" if time.monotonic() - issued >= self.args.token_lifetime else "valid"
+
+    def count_download(self):
+        if self.refuse_after is not None and self.downloads >= self.refuse_after.get("downloads", 0):
+            self.access.clear()
+            self.expired.clear()
+            self.refresh.clear()
+            self.refuse_all = bool(self.refuse_after.get("always"))
+            self.refuse_after = None
+        self.downloads += 1
+
+    def renamed(self, path):
+        """`path` (displayed) as a renaming lists it."""
+        for old, new in self.renames:
+            if path.lower() == old or path.lower().startswith(old + "/"):
+                return new + path[len(old):]
+        return path
+
+    def original(self, wanted):
+        """The path_lower a download of renamed `wanted` is for."""
+        for old, new in self.renames:
+            new = new.lower()
+            if wanted == new or wanted.startswith(new + "/"):
+                return old + wanted[len(new):]
+        return wanted
 
     def issue(self):
         token = "sl." + secrets.token_urlsafe(32)
@@ -251,6 +290,9 @@ def listed(state):
     """The entries a listing shows: the tree's, with the replaced fields and the deep file."""
     entries = state.tree.walk(state.times, state.args.parents_last)
     for entry in entries:
+        path = state.renamed(entry["path_display"])
+        if path != entry["path_display"]:
+            entry.update(path_display=path, path_lower=path.lower(), name=path.rsplit("/", 1)[1])
         for field, value in state.listed.get(entry["path_lower"], {}).items():
             if value is None:
                 entry.pop(field, None)
@@ -313,6 +355,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if path == "/oauth2/token":
             self.token(urllib.parse.parse_qs(body.decode("ascii", "replace")))
         elif path in ("/2/files/list_folder", "/2/files/list_folder/continue", "/2/files/download"):
+            if path == "/2/files/download":
+                with LOCK:
+                    self.state.count_download()
             if self.bearer_ok():
                 if path == "/2/files/download":
                     self.download(body)
@@ -375,7 +420,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
                              "refresh_token": refresh, "scope": "files.metadata.read files.content.read",
                              "uid": "4711", "account_id": "dbid:peer"}
             elif grant == "refresh_token":
-                if one.get("refresh_token") in s.refresh:
+                if one.get("refresh_token") in s.refresh and not s.refuse_all:
                     reply = {"access_token": s.issue(), "token_type": "bearer",
                              "expires_in": s.args.token_lifetime}
                 else:
@@ -445,9 +490,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send(400, 'HTTP header "Dropbox-API-Arg": could not decode input as JSON', "text/plain")
             return
         with LOCK:
+            wanted = s.original(wanted)
             found = s.tree.find(wanted, s.times)
             corrupt, drop = wanted in s.corrupt, wanted in s.drop
             endless = wanted in s.endless
+            held = wanted in s.hold
+            s.hold.discard(wanted)
         if found is None:
             self.error(409, "path/not_found/..")
             return
@@ -458,7 +506,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return
         with open(full, "rb") as f:
             size = os.fstat(f.fileno()).st_size
-            if not (corrupt or drop) and size > WHOLE:
+            if not (corrupt or drop or held) and size > WHOLE:
                 self.send_file(f, size, result)
                 return
             data = f.read()
@@ -466,6 +514,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
             data = bytearray(data) or bytearray(b"\0")
             data[len(data) // 2] ^= 0xFF
             data = bytes(data)
+        if held:
+            self.held_body(data, result, entry["path_display"])
+            return
         if not drop:
             self.send(200, data, "application/octet-stream", result)
             return
@@ -480,6 +531,20 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.wfile.flush()
         self.connection.shutdown(socket.SHUT_RDWR)
         self.close_connection = True
+
+    def held_body(self, data, headers, path):
+        self.send_response(200)
+        self.send_header("Content-Type", "application/octet-stream")
+        self.send_header("Content-Length", str(len(data)))
+        for name, value in headers:
+            self.send_header(name, value)
+        self.end_headers()
+        self.wfile.write(data[:len(data) // 2])
+        self.wfile.flush()
+        emit({"held": path})
+        # Within the client's stall time (60 s), so that a test that never releases sees the body end.
+        self.state.released.wait(45)
+        self.wfile.write(data[len(data) // 2:])
 
     def send_file(self, f, size, headers):
         self.send_response(200)
@@ -551,6 +616,16 @@ def command(state, line, count):
             state.listing = str(order["listing"])
         if "page_size" in order:
             state.page_size = max(1, int(order["page_size"]))
+        if "refuse_after" in order:
+            state.refuse_after = dict(order["refuse_after"])
+            state.downloads = 0
+        if "hold" in order:
+            state.hold = {p.lower() for p in order["hold"]}
+            state.released.clear()
+        if order.get("release"):
+            state.released.set()
+        if "rename" in order:
+            state.renames = [(old.lower(), new) for old, new in order["rename"].items()]
     emit({"ack": count})
 
 
