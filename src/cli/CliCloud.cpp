@@ -49,6 +49,8 @@ QString cloudSync(std::shared_ptr<CloudStore> store, const QString& root, bool d
             out << QStringLiteral("fetched ") << QDir::toNativeSeparators(file) << Qt::endl;
     });
 
+    if (const QString why = session.lockCatalogue(); !why.isEmpty())
+        return why;
     session.DropBoxConnectGBClick();
     if (!session.lastError().isEmpty())
         return QStringLiteral("the firmware store could not be reached: ") + session.lastError();

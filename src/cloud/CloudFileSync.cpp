@@ -45,6 +45,11 @@ QString CloudFileSync::indexPath() const
     return QDir(m_dataFolder).filePath(texts::IndexFileName);
 }
 
+QString CloudFileSync::lockPath() const
+{
+    return QDir(m_dataFolder).filePath(texts::LockFileName);
+}
+
 QString CloudFileSync::LoadIndex()
 {
     m_pcView = tFileIndxData{};
@@ -153,8 +158,9 @@ void CloudFileSync::UpdateStrList(const QList<CloudItem>& topLevel)
     m_working.append(top);
 
     // Which store folder fills each folder of the data folder, by its name in lower case (one folder on
-    // Windows); the top folder's files take their own names there, the index file its name.
-    QHash<QString, QString> taken{{texts::IndexFileName.toLower(), texts::IndexFileName}};
+    // Windows); the top folder's files take their own names there, the index file and its lock theirs.
+    QHash<QString, QString> taken{{texts::IndexFileName.toLower(), texts::IndexFileName},
+                                  {texts::LockFileName.toLower(), texts::LockFileName}};
     struct Level
     {
         const QList<CloudItem>* items;
@@ -194,6 +200,10 @@ void CloudFileSync::UpdateStrList(const QList<CloudItem>& topLevel)
             const QString lower = file->name.toLower();
             if (!level.folder && file->name.compare(texts::IndexFileName, Qt::CaseInsensitive) == 0) {
                 m_unusable.append(texts::NameOfTheIndex(shown));
+                continue;
+            }
+            if (!level.folder && file->name.compare(texts::LockFileName, Qt::CaseInsensitive) == 0) {
+                m_unusable.append(texts::NameOfTheLock(shown));
                 continue;
             }
             if (const auto first = names.constFind(lower); first != names.cend()) {

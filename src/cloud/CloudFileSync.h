@@ -19,6 +19,8 @@ public:
 
     QString dataFolder() const { return m_dataFolder; }
     QString indexPath() const;
+    // The lock beside the index that one sync of the catalogue holds at a time.
+    QString lockPath() const;
 
     // Reads the index file into the PC view and clears the local time of files missing on the PC.
     // Without an index every file counts as never fetched. Empty text, or why the index was not used.
@@ -27,9 +29,9 @@ public:
     // Walks the store's tree into a fresh working list, under the store's top folder; a folder's files
     // come before its sub-folders, so each file follows its own folder's line. What cannot be used is
     // left out and named in unusable(): names that are no plain file name (with all below them), files
-    // without a usable time or size, a top file named like the index, a file named like an earlier one
-    // of its folder but for case, and a folder whose files would land in a folder on the PC that an
-    // earlier store folder of the same name (in any case) fills.
+    // without a usable time or size, a top file named like the index or its lock, a file named like an
+    // earlier one of its folder but for case, and a folder whose files would land in a folder on the PC
+    // that an earlier store folder of the same name (in any case) fills.
     // Any depth, without recursion.
     void UpdateStrList(const QList<CloudItem>& topLevel);
     // Takes the local time of each working entry over from the PC view's entry of the same folder,

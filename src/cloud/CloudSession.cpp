@@ -65,6 +65,20 @@ CloudStore::Progress CloudSession::workerProgress()
     return progress;
 }
 
+QString CloudSession::lockCatalogue()
+{
+    QDir().mkpath(m_sync.dataFolder());
+    switch (m_lock.tryLock()) {
+    case ProcessLock::State::Held:
+        return {};
+    case ProcessLock::State::Taken:
+        return texts::OtherSyncRunning(m_lock.holder());
+    case ProcessLock::State::Failed:
+        break;
+    }
+    return texts::NoSyncLock(QDir::toNativeSeparators(m_lock.fileName()), m_lock.error());
+}
+
 void CloudSession::DropBoxConnectGBClick()
 {
     if (m_busy)
@@ -75,6 +89,13 @@ void CloudSession::DropBoxConnectGBClick()
     if (!m_store) {
         m_lastError = QStringLiteral("no firmware store is configured");
         m_dialogs.error(QStringLiteral("The firmware store could not be reached:\n") + m_lastError);
+        return;
+    }
+    if (const QString why = lockCatalogue(); !why.isEmpty()) {
+        m_lastError = why;
+        m_caption = texts::WebFileList;
+        emit changed();
+        m_dialogs.error(why);
         return;
     }
     if (const QString problem = m_sync.LoadIndex(); !problem.isEmpty())
@@ -245,6 +266,9 @@ void CloudSession::CloseGBClick()
 {
     if (m_busy)
         return;
+    // Released with the window: a later Download All follows a new listing, made under the lock again.
+    m_lock.unlock();
+    m_count = 0;
     if (m_store)
         m_store->disconnect();
     m_connLabel = texts::NotConnected;

@@ -2,6 +2,7 @@
 
 #include "CloudFileSync.h"
 #include "CloudStore.h"
+#include "shell/ProcessLock.h"
 
 #include <QObject>
 #include <QString>
@@ -16,7 +17,9 @@ class Dialogs;
 
 // The "Web File List" window's state and commands: connect and list, compare with the index, download
 // what changed, close. The store's calls run through `runOnWorker` (the window's worker thread; in
-// place when empty) and their results come back on this object's thread.
+// place when empty) and their results come back on this object's thread. From its first connection
+// until it closes, the session holds the catalogue's lock, so that no other sync (another window,
+// kelvor-fwm) changes the files or the index between its listing and its index.
 class CloudSession final : public QObject
 {
     Q_OBJECT
@@ -47,6 +50,10 @@ public:
     const QStringList& fetched() const { return m_fetched; }
     const QStringList& failures() const { return m_failures; }
 
+    // Takes the catalogue's lock, or finds it held already; empty text then, else why not (another sync
+    // runs). DropBoxConnectGBClick() takes it first of all.
+    QString lockCatalogue();
+
     void DropBoxConnectGBClick();
     void DownloadAllGBClick();
     void GetFolderListGBClick();
@@ -75,6 +82,7 @@ private:
     Dialogs& m_dialogs;
     std::shared_ptr<std::atomic<bool>> m_cancelled = std::make_shared<std::atomic<bool>>(false);
     CloudFileSync m_sync;
+    ProcessLock m_lock{m_sync.lockPath()};
     std::shared_ptr<CloudStore> m_store;
     QList<CloudItem> m_tree;
     QString m_caption;

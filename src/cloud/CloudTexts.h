@@ -6,6 +6,8 @@
 namespace kfm::texts {
 
 inline const QString IndexFileName = QStringLiteral("_KelvorFileStructure.idx");
+// Beside the index: held by the one sync of the catalogue that runs.
+inline const QString LockFileName = IndexFileName + QStringLiteral(".lock");
 // The application folder's own entry, first in the working list and the index.
 inline const QString StoreTopFolder = QStringLiteral("Kelvor");
 inline const QString Dir = QStringLiteral("Dir");
@@ -46,6 +48,10 @@ inline QString NameOfTheIndex(const QString& path)
 {
     return Visible(path) + QStringLiteral(": the catalogue's index file has this name");
 }
+inline QString NameOfTheLock(const QString& path)
+{
+    return Visible(path) + QStringLiteral(": the catalogue's lock file has this name");
+}
 // Two store folders of one name fill one folder on the PC; the first listed keeps it.
 inline QString SameFolderOnPc(const QString& path, const QString& folder, const QString& first)
 {
@@ -56,6 +62,17 @@ inline QString SameFolderOnPc(const QString& path, const QString& folder, const 
 inline QString SameFileOnPc(const QString& path, const QString& first)
 {
     return QStringLiteral("%1: would land on the same file on the PC as %2").arg(Visible(path), Visible(first));
+}
+// One sync of a catalogue at a time: two would each name what the other put on the disk.
+inline QString OtherSyncRunning(const QString& holder)
+{
+    return (holder.isEmpty() ? QStringLiteral("Another sync of this catalogue is running")
+                             : QStringLiteral("Another sync of this catalogue is running (%1)").arg(holder)) +
+           QStringLiteral("; nothing was fetched. Try again when it has ended.");
+}
+inline QString NoSyncLock(const QString& path, const QString& why)
+{
+    return QStringLiteral("The catalogue's lock file %1 cannot be taken (%2); nothing was fetched.").arg(path, why);
 }
 inline QString EntriesNotUsed(qsizetype n)
 {

@@ -1,8 +1,11 @@
 #include "CliRun.h"
+#include "cloud/CloudIndex.h"
+#include "cloud/CloudTexts.h"
 #include "net/CloudTokenKeychain.h"
 #include "peers/CloudPeer.h"
 
 #include <QDir>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -39,35 +42,75 @@ struct Sync
     QString config = dir.filePath("deploy.ini");
     std::unique_ptr<CloudPeer> peer;
 
-    Sync()
+    explicit Sync(CloudPeer::Options options = {})
     {
         Write(store + "/Kelvor140_mf/Kelvor140_GPRS.kfwf", "image 140 v2");
         Write(store + "/Kelvor140_mf/Directions.bin", "directions");
         Write(store + "/Kelvor140_mf/same.bin", "same in 140");
         Write(store + "/Kelvor180_mf/same.bin", "same in 180");
         Write(store + "/Kelvor180_mf/old/v1.kfwf", "old image");
-        peer = std::make_unique<CloudPeer>(CloudPeer::Options{.root = store, .refreshTokens = {RefreshToken}});
-        if (!peer->started())
-            return;
+        options.root = store;
+        options.refreshTokens = {RefreshToken};
+        peer = std::make_unique<CloudPeer>(options);
+        if (peer->started())
+            deployment(config, dir.filePath("tokens.ini"));
+    }
+    // A deployment file at `path` for this peer, whose tokens go to `tokenFile`; returns `path`.
+    QString deployment(const QString& path, const QString& tokenFile) const
+    {
         const CloudConfig c = peer->config();
-        QSettings ini(config, QSettings::IniFormat);
+        QSettings ini(path, QSettings::IniFormat);
         ini.setValue("Cloud/AppKey", c.appKey);
         ini.setValue("Cloud/ApiBase", c.apiBase);
         ini.setValue("Cloud/ContentBase", c.contentBase);
         ini.setValue("Cloud/AuthorizeUrl", c.authorizeUrl);
         ini.setValue("Cloud/TokenUrl", c.tokenUrl);
         ini.setValue("Cloud/RefreshToken", RefreshToken);
-        ini.setValue("Cloud/TokenFile", dir.filePath("tokens.ini"));
+        ini.setValue("Cloud/TokenFile", tokenFile);
         ini.setValue("Cloud/TokenEntry", c.tokenEntry);
+        return path;
     }
-    CliRun run(QStringList extra = {})
+    QStringList arguments(const QStringList& extra, const QString& deploymentFile) const
+    {
+        return QStringList{"cloud-sync", "--config", deploymentFile.isEmpty() ? config : deploymentFile, "--root",
+                           root} +
+               extra;
+    }
+    QProcessEnvironment environment() const
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent"); // never a real keyring
         env.insert("HOME", dir.path());
-        return RunFwm(QStringList{"cloud-sync", "--config", config, "--root", root} + extra, {}, env);
+        return env;
+    }
+    CliRun run(QStringList extra = {}, const QString& deploymentFile = {})
+    {
+        return RunFwm(arguments(extra, deploymentFile), {}, environment());
+    }
+    void start(QProcess& process) const
+    {
+        process.setProcessEnvironment(environment());
+        process.start(QStringLiteral(KFM_FWM_PATH), arguments({}, {}));
     }
 };
+
+// What a run named as not used: the lines under their heading, up to the count of files to fetch.
+QByteArray NotUsed(const QByteArray& out)
+{
+    const qsizetype from = out.indexOf(texts::NotUsedHeading.toUtf8());
+    return from < 0 ? QByteArray() : out.mid(from, out.indexOf(" to Download", from) - from);
+}
+
+// The files a sync left under `root`, without the index and its lock.
+QStringList FilesIn(const QString& root)
+{
+    QStringList files;
+    const QMap<QString, QByteArray> snapshot = FolderSnapshot(root);
+    for (auto it = snapshot.cbegin(); it != snapshot.cend(); ++it)
+        if (it.value() != "<folder>" && it.key() != texts::IndexFileName && it.key() != texts::LockFileName)
+            files << it.key();
+    return files;
+}
 
 // What the runs stored as their tokens, in the token file's form: the token file where no secret
 // store answers (the tests' Linux session has none), the tests' own credential entry on Windows.
@@ -212,12 +255,12 @@ private slots:
     void entriesThatCannotBeUsedAreNamed_data()
     {
         QTest::addColumn<QStringList>("added");
-        QTest::addColumn<QJsonObject>("listed");
+        QTest::addColumn<QJsonObject>("order"); // to the peer, before the runs
         QTest::addColumn<QStringList>("named");
         QTest::addColumn<int>("fetched");
         const QString odd = "/Kelvor140_mf/odd.bin";
         const auto listed = [&odd](const char* field, const QJsonValue& value) {
-            return QJsonObject{{odd, QJsonObject{{field, value}}}};
+            return QJsonObject{{"listed", QJsonObject{{odd, QJsonObject{{field, value}}}}}};
         };
         QTest::newRow("no time") << QStringList{odd} << listed("server_modified", QJsonValue::Null) << QStringList{odd}
                                  << 5;
@@ -230,45 +273,91 @@ private slots:
         QTest::newRow("two store folders, one folder on the PC")
             << QStringList{"/A_mf/fw/x.bin", "/B_mf/fw/x.bin"} << QJsonObject{} << QStringList{"/A_mf/fw", "/B_mf/fw"}
             << 6;
+        QTest::newRow("the name of the catalogue's lock")
+            << QStringList{"/" + texts::LockFileName} << QJsonObject{} << QStringList{"/" + texts::LockFileName} << 5;
     }
 
     void entriesThatCannotBeUsedAreNamed()
     {
         QFETCH(QStringList, added);
-        QFETCH(QJsonObject, listed);
+        QFETCH(QJsonObject, order);
         QFETCH(QStringList, named);
         QFETCH(int, fetched);
         Sync s;
         QVERIFY2(s.peer->started(), qPrintable(s.peer->error()));
         for (const QString& path : added)
             Write(s.store + path, path.toUtf8());
-        QVERIFY(s.peer->send({{"listed", listed}}));
+        QVERIFY(s.peer->send(order));
 
         CliRun run = s.run({"--dry-run"});
         QCOMPARE(run.exitCode, 1);
         for (const QString& name : named)
-            QVERIFY2(run.out.contains(name.toUtf8()), run.out.constData());
+            QVERIFY2(NotUsed(run.out).contains(name.toUtf8()), run.out.constData());
         QCOMPARE(run.out.count("to fetch "), fetched);
 
         run = s.run();
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.err.contains("not used"), run.err.constData());
         for (const QString& name : named)
-            QVERIFY2(run.out.contains(name.toUtf8()), run.out.constData());
+            QVERIFY2(NotUsed(run.out).contains(name.toUtf8()), run.out.constData());
         QCOMPARE(run.out.count("fetched "), fetched);
+        QCOMPARE(FilesIn(s.root).size(), fetched);
         QCOMPARE(Read(s.root + "/Kelvor140_mf/Directions.bin"), QByteArray("directions"));
         if (added.size() == 2) // the first folder keeps the PC folder
             QCOMPARE(Read(s.root + "/fw/x.bin"), added.first().toUtf8());
-        else
-            QVERIFY(!QFile::exists(s.root + added.first()));
 
         const int downloads = s.peer->count("/2/files/download");
         run = s.run();
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.out.contains("No Files to Download"), run.out.constData());
         for (const QString& name : named)
-            QVERIFY2(run.out.contains(name.toUtf8()), run.out.constData());
+            QVERIFY2(NotUsed(run.out).contains(name.toUtf8()), run.out.constData());
         QCOMPARE(s.peer->count("/2/files/download"), downloads);
+    }
+
+    // Two syncs of one catalogue at once, each with its own tokens: the second says so and fetches
+    // nothing, while the first, whose file changed in the store as it came, leaves on the disk and in
+    // the index what it fetched; the next sync brings the change.
+    void oneSyncOfACatalogueAtATime()
+    {
+        Sync s;
+        QVERIFY2(s.peer->started(), qPrintable(s.peer->error()));
+        const QString big = "/Kelvor140_mf/big.bin";
+        const QByteArray first(256 * 1024, '1');
+        const QByteArray second(256 * 1024, '2');
+        const QDateTime listed(QDate(2027, 1, 5), QTime(10, 0), Qt::UTC);
+        Write(s.store + big, first);
+        QVERIFY(s.peer->setTimes({{big, listed.toString(Qt::ISODate)}}));
+        QVERIFY(s.peer->send({{"hold", QJsonArray{big}}}));
+        QProcess running; // the window, say
+        s.start(running);
+        QVERIFY(s.peer->waitForHeld(big));
+        Write(s.store + big, second);
+        QVERIFY(s.peer->setTimes({{big, listed.addDays(1).toString(Qt::ISODate)}}));
+
+        const QString script = s.deployment(s.dir.filePath("script.ini"), s.dir.filePath("script-tokens.ini"));
+        const int requests = int(s.peer->requests().size());
+        CliRun run = s.run({}, script);
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(
+            run.err.contains(
+                QString("Another sync of this catalogue is running (process %1 ").arg(running.processId()).toUtf8()),
+            run.err.constData());
+        QVERIFY(!run.out.contains("fetched "));
+        QCOMPARE(s.peer->requests().size(), requests);
+        QVERIFY(!QFile::exists(s.root + '/' + texts::IndexFileName));
+
+        QVERIFY(s.peer->send({{"release", true}}));
+        QVERIFY(running.waitForFinished(60000));
+        QVERIFY2(running.exitCode() == 0, running.readAllStandardError().constData());
+        QCOMPARE(Read(s.root + big), first);
+        const QString day = CloudIndex::Number(CloudIndex::DayCount(listed));
+        QVERIFY(Read(s.root + '/' + texts::IndexFileName).contains(("File:big.bin:" + day + ':' + day).toUtf8()));
+
+        run = s.run({}, script);
+        QVERIFY2(run.exitCode == 0, run.err.constData());
+        QVERIFY(run.out.contains("1 Files Downloaded"));
+        QCOMPARE(Read(s.root + big), second);
     }
 };
 

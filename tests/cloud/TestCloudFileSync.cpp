@@ -213,7 +213,32 @@ private slots:
         QCOMPARE(s.connect(), 1);
         QVERIFY(s.dialogs.texts().last().contains(shown));
         s.session->DownloadAllGBClick();
-        QCOMPARE(QDir(s.dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 2); // folder, index
+        // the folder, the index and its lock
+        QCOMPARE(QDir(s.dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 3);
+    }
+
+    // One sync of a catalogue at a time: while one window holds it from its connection until it
+    // closes, another session of the catalogue (a second window, kelvor-fwm) says so and lists nothing.
+    void aSecondSyncOfTheCatalogueIsRefused()
+    {
+        Session s;
+        s.store->addFile("/Kelvor140_mf/a.kfwf", "a", Monday);
+        QCOMPARE(s.connect(), 1);
+        FakeDialogs dialogs;
+        CloudSession other(dialogs, s.dir.path());
+        other.setStore(s.store);
+        other.DropBoxConnectGBClick();
+        QVERIFY(other.lastError().startsWith("Another sync of this catalogue is running (process "));
+        QCOMPARE(dialogs.texts().last(), other.lastError());
+        QVERIFY(other.tree().isEmpty());
+        QVERIFY(!other.downloadEnabled());
+
+        s.session->CloseGBClick();
+        other.DropBoxConnectGBClick();
+        QCOMPARE(other.lastError(), QString());
+        QCOMPARE(other.sync().CountFilesToDownload(), 1);
+        s.session->DropBoxConnectGBClick();
+        QVERIFY(s.session->lastError().startsWith("Another sync"));
     }
 
     void theListedSizeReachesTheDownload()
