@@ -62,10 +62,41 @@ QString RunStickJob(StickWriteJob& job, const QString& source, QTextStream& out)
     return CliTexts::CopyError(shown(result.path), result.detail);
 }
 
-// A text as one tab-separated field: its own tabs and backslashes escaped, so that fields stay apart.
-QString Field(QString text)
+// What a terminal shows as it is: no control or format character, nothing unassigned, no line break.
+bool Printable(char32_t c)
 {
-    return text.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('\t'), QStringLiteral("\\t"));
+    const QChar::Category category = QChar::category(c);
+    return QChar::isPrint(c) && category != QChar::Separator_Line && category != QChar::Separator_Paragraph;
+}
+
+// A text as one tab-separated field: its backslashes, its tabs and every character a terminal would
+// not just show are escaped, the others by their code point (\x1b, \u202e, \U000e0001), so that fields
+// and records stay apart and a text from a stick cannot drive the terminal that shows it.
+QString Field(const QString& text)
+{
+    QString field;
+    field.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype start = i;
+        char32_t c = text[i].unicode();
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            ++i;
+        }
+        if (c == u'\\')
+            field += QStringLiteral("\\\\");
+        else if (c == u'\t')
+            field += QStringLiteral("\\t");
+        else if (Printable(c))
+            field += QStringView(text).sliced(start, i - start + 1);
+        else if (c <= 0xFF)
+            field += QStringLiteral("\\x%1").arg(uint(c), 2, 16, QLatin1Char('0'));
+        else if (c <= 0xFFFF)
+            field += QStringLiteral("\\u%1").arg(uint(c), 4, 16, QLatin1Char('0'));
+        else
+            field += QStringLiteral("\\U%1").arg(uint(c), 8, 16, QLatin1Char('0'));
+    }
+    return field;
 }
 
 QString Reported(const QString& why, const QString& path, QTextStream& out)

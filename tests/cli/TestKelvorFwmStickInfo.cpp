@@ -28,6 +28,19 @@ QString Shown(const QString& path)
     return QDir::toNativeSeparators(path);
 }
 
+// The bytes of a literal, NULs included.
+template <std::size_t N> QByteArray Raw(const char (&text)[N])
+{
+    return QByteArray(text, N - 1);
+}
+
+// What a terminal shows as it is; line and paragraph separators would break a line.
+bool Printable(char32_t c)
+{
+    const QChar::Category category = QChar::category(c);
+    return QChar::isPrint(c) && category != QChar::Separator_Line && category != QChar::Separator_Paragraph;
+}
+
 } // namespace
 
 class TestKelvorFwmStickInfo : public QObject
@@ -82,6 +95,54 @@ private slots:
         QCOMPARE(QString::fromUtf8(run.out).split('\n'), expected + QStringList{""});
         QVERIFY(!dated("Kv140V1.bin").startsWith('\t'));
         QVERIFY(stick.unmountUnchanged());
+    }
+
+    // Texts from the stick reach the terminal as text only: backslash, tab and every character that is
+    // not printable are escaped, C-style, by their code point, so that a stick can neither drive the
+    // terminal nor split a record.
+    void stickTextsAreEscaped_data()
+    {
+        QTest::addColumn<QByteArray>("parameters");
+        QTest::addColumn<QStringList>("records"); // the line and slot records of the output
+        const QByteArray mark("\xEF\xBB\xBF");
+        const auto slot = [](int number, const QString& group, const QString& caption, const QString& shown) {
+            return QStringLiteral("slot\t%1\t%2\t%3\t%4\t%3\tunmarked").arg(number).arg(group, caption, shown);
+        };
+        QTest::newRow("escape sequences and a bell")
+            << mark + Raw("MD:15:Pumpe\x1b[2J\x1b]0;Stick\x07\r\n")
+            << QStringList{slot(15, "KvIn #1", "Input #1.1", "Pumpe\\x1b[2J\\x1b]0;Stick\\x07")};
+        QTest::newRow("NUL, DEL and a tab, without a mark")
+            << Raw("MD:16:a\0b\x7F\tc\r\n") << QStringList{slot(16, "KvIn #1", "Input #1.2", "a\\x00b\\x7f\\tc")};
+        QTest::newRow("C1 controls") << mark + QStringLiteral("MD:17:\u009B31m\u0085\r\n").toUtf8()
+                                     << QStringList{slot(17, "KvIn #1", "Input #1.3", "\\x9b31m\\x85")};
+        QTest::newRow("unprintable past Latin-1")
+            << mark + QStringLiteral("MD:18:a\u202Eb\u2028c\uFEFFd\U000E0001\r\n").toUtf8()
+            << QStringList{slot(18, "KvIn #1", "Input #1.4", "a\\u202eb\\u2028c\\ufeffd\\U000e0001")};
+        QTest::newRow("backslashes and printable text")
+            << mark + QStringLiteral("MD:20:C:\\x1b \u00D6l \u2713\r\n").toUtf8()
+            << QStringList{slot(20, "KvIn #1", "Input #1.6", QStringLiteral("C:\\\\x1b \u00D6l \u2713"))};
+        QTest::newRow("a line that gives no slot")
+            << mark + Raw("\x1b[31mrot\x07\r\nMD:21:\0\r\n")
+            << QStringList{"line\t1\t\\x1b[31mrot\\x07\tnot an \"MD:slot:text\" line",
+                           slot(21, "KvIn #1", "Input #1.7", "\\x00")};
+    }
+    void stickTextsAreEscaped()
+    {
+        QFETCH(QByteArray, parameters);
+        QFETCH(QStringList, records);
+        QTemporaryDir stick;
+        QVERIFY(WriteFile(StickParameterPath(stick.path()), parameters));
+        const CliRun run = RunFwm({"stick-info", "--stick", stick.path()}, {}, WithDataFolder(stick.filePath("data")));
+        QCOMPARE(run.err, QByteArray());
+        QCOMPARE(run.exitCode, 0);
+        const QString out = QString::fromUtf8(run.out);
+        QStringList shown;
+        for (const QString& line : out.split('\n'))
+            if (line.startsWith("line\t") || line.startsWith("slot\t"))
+                shown << line;
+        QCOMPARE(shown, records);
+        for (const char32_t c : out.toUcs4())
+            QVERIFY2(c == '\n' || c == '\t' || Printable(c), qPrintable(QString::number(uint(c), 16)));
     }
 
     // Placeholders: {name} in an argument is the path of that name; in the message, its native
