@@ -75,6 +75,18 @@ bool ModuleCloudStore::connected() const
     return !real || real->connected();
 }
 
+void ModuleCloudStore::beginSync()
+{
+    if (const std::shared_ptr<CloudStore> real = made())
+        real->beginSync();
+}
+
+QString ModuleCloudStore::signInFailure() const
+{
+    const std::shared_ptr<CloudStore> real = made();
+    return real ? real->signInFailure() : QString();
+}
+
 QString ModuleCloudStore::serviceName() const
 {
     QString why;

@@ -24,6 +24,8 @@ public:
     void disconnect() override;
     void forgetSignIn() override;
     bool connected() const override;
+    void beginSync() override;
+    QString signInFailure() const override;
     QString serviceName() const override;
 
 private:

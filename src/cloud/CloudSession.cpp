@@ -107,11 +107,12 @@ void CloudSession::DropBoxConnectGBClick()
         [store = m_store, listing, progress = workerProgress()] {
             // A sign-in the store refused while listing was dropped: connecting again renews it or
             // signs in through the browser, once, instead of failing on every later try.
+            store->beginSync();
             for (int attempt = 0; attempt < 2; ++attempt) {
                 listing->error = store->connect(progress);
                 if (listing->error.isEmpty())
                     listing->error = store->list(listing->tree, progress);
-                if (listing->error.isEmpty() || store->connected())
+                if (listing->error.isEmpty() || store->connected() || !store->signInFailure().isEmpty())
                     break;
             }
         },
@@ -181,6 +182,9 @@ void CloudSession::DownloadAllGBClick()
     };
     run(
         [store = m_store, plan, done, report, progress = workerProgress()] {
+            // A click after a sync that a failed sign-in ended is the user's new try.
+            if (!store->signInFailure().isEmpty())
+                store->beginSync();
             // Small files are flushed to the disk a batch at a time; each is reported once it has its name.
             WholeFileBatch batch;
             QHash<QString, int> waiting; // a waiting file's name -> its entry
@@ -194,7 +198,13 @@ void CloudSession::DownloadAllGBClick()
                 waiting.clear();
             };
             QSet<QString> folders; // made or found already: one look per folder, not per file
+            bool signInFailed = false;
             for (const Fetch& fetch : plan) {
+                // Without a sign-in nothing more can come: the rest is named, not tried.
+                if (signInFailed) {
+                    report(fetch.target, texts::NotTriedAfterSignIn);
+                    continue;
+                }
                 const QString folder = QFileInfo(fetch.target).path();
                 if (!folders.contains(folder)) {
                     QDir().mkdir(folder);
@@ -204,8 +214,13 @@ void CloudSession::DownloadAllGBClick()
                     }
                     folders.insert(folder);
                 }
-                if (const QString error = store->download(fetch.item, fetch.target, progress, &batch);
-                    !error.isEmpty()) {
+                QString error = store->download(fetch.item, fetch.target, progress, &batch);
+                // The store dropped a sign-in it no longer takes: the file is tried once more, which
+                // renews the sign-in or signs in through the browser.
+                if (!error.isEmpty() && !store->connected() && store->signInFailure().isEmpty())
+                    error = store->download(fetch.item, fetch.target, progress, &batch);
+                if (!error.isEmpty()) {
+                    signInFailed = !store->signInFailure().isEmpty();
                     report(fetch.target, error);
                     continue;
                 }

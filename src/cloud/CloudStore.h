@@ -59,6 +59,12 @@ public:
     virtual void forgetSignIn() {}
     // False once the store refused the sign-in it held (and it was dropped): a new connect asks anew.
     virtual bool connected() const { return true; }
+    // Starts a sync: until the next one the store signs in through the browser once at most, and a sign-in
+    // that was refused, denied or not finished in time ends the sync: every later call of it fails at
+    // once, without the browser, and signInFailure() says why.
+    virtual void beginSync() {}
+    // Why the sign-in of this sync failed; empty while none did.
+    virtual QString signInFailure() const { return {}; }
     // The store's service name ("Dropbox" for the store the program speaks to).
     virtual QString serviceName() const = 0;
 };

@@ -74,6 +74,8 @@ inline QString NoSyncLock(const QString& path, const QString& why)
 {
     return QStringLiteral("The catalogue's lock file %1 cannot be taken (%2); nothing was fetched.").arg(path, why);
 }
+// The files of a Download All that a failed sign-in ended.
+inline const QString NotTriedAfterSignIn = QStringLiteral("not tried, as the sign-in failed");
 inline QString EntriesNotUsed(qsizetype n)
 {
     return QStringLiteral("%1 entries of the store were not used").arg(n);

@@ -29,6 +29,8 @@ const char* const Mismatch = "The content of %1 did not match the store's conten
 const char* const NoSize = "The store did not name the size of %1; the file was not fetched.";
 const char* const TooLong = "The store sent more than the %1 bytes it listed for %2; the file was not saved.";
 const char* const TooShort = "The store sent %1 of the %2 bytes it listed for %3; the file was not saved.";
+const char* const SignInRefusedAgain =
+    "The store no longer accepts the sign-in given during this sync either; sign in again later.";
 
 // Renew a little before the store's expiry, so that a call never starts with a token about to lapse.
 constexpr qint64 ExpiryMarginSeconds = 60;
@@ -103,6 +105,8 @@ QString DropboxStore::connect(const Progress& progress)
         return NoAppKey;
     if (progress.cancelled && progress.cancelled())
         return CurlEasy::CancelledText;
+    if (!m_signInFailure.isEmpty())
+        return m_signInFailure;
     if (!m_loaded) {
         m_tokens = {};
         if (m_tokenStore && !m_tokenStore->load(m_tokens))
@@ -119,15 +123,29 @@ QString DropboxStore::connect(const Progress& progress)
     return {};
 }
 
+void DropboxStore::beginSync()
+{
+    m_signedInThisSync = false;
+    m_signInFailure.clear();
+}
+
 QString DropboxStore::renewOrSignIn(const Progress& progress)
 {
     bool refused = false;
     if (const QString error = renew(progress, refused); !refused)
         return error;
-    // The browser only when the store refuses every refresh token.
+    // The browser only when the store refuses every refresh token, and once a sync: a store that turns
+    // down the sign-in just given would turn down the next one too, and a user who said no meant it.
+    if (m_signedInThisSync) {
+        m_signInFailure = SignInRefusedAgain;
+        return m_signInFailure;
+    }
+    m_signedInThisSync = true;
     CloudTokens signedIn;
-    if (const QString error = m_auth.signIn(signedIn, progress.cancelled); !error.isEmpty())
-        return error;
+    if (const QString error = m_auth.signIn(signedIn, progress.cancelled); !error.isEmpty()) {
+        m_signInFailure = clean(error);
+        return m_signInFailure;
+    }
     replaceTokens(signedIn);
     return {};
 }

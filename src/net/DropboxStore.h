@@ -31,6 +31,8 @@ public:
     // How long the sign-in in the browser may take; five minutes unless set.
     void setSignInSeconds(int seconds) { m_auth.setSignInSeconds(seconds); }
     bool connected() const override { return m_connected; }
+    void beginSync() override;
+    QString signInFailure() const override { return m_signInFailure; }
 
     QString connect(const Progress& progress) override;
     // Progress reports the entries listed so far, with a total of 0 (unknown).
@@ -65,6 +67,8 @@ private:
     DropboxAuth m_auth;
     CloudTokens m_tokens;
     QStringList m_retired; // tokens replaced during this run
+    bool m_signedInThisSync = false;
+    QString m_signInFailure;
     bool m_loaded = false;
     bool m_connected = false;
     // The API calls of a run share one handle, and so one connection per server, until disconnect().

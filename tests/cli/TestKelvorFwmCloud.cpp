@@ -1,6 +1,7 @@
 #include "CliRun.h"
 #include "cloud/CloudIndex.h"
 #include "cloud/CloudTexts.h"
+#include "net/CloudStoreFixture.h"
 #include "net/CloudTokenKeychain.h"
 #include "peers/CloudPeer.h"
 
@@ -93,6 +94,37 @@ struct Sync
         process.start(QStringLiteral(KFM_FWM_PATH), arguments({}, {}));
     }
 };
+
+// A run whose sign-in addresses, as it prints them, `browser` visits while it waits.
+CliRun RunWithBrowser(const Sync& s, TestBrowser& browser)
+{
+    QProcess fwm;
+    s.start(fwm);
+    const auto visit = browser.opener();
+    const QByteArray signIn = s.peer->config().authorizeUrl.toUtf8();
+    CliRun run;
+    qsizetype scanned = 0;
+    const QDeadlineTimer deadline(60000);
+    while (fwm.state() != QProcess::NotRunning && !deadline.hasExpired()) {
+        fwm.waitForReadyRead(100);
+        run.out += fwm.readAllStandardOutput();
+        for (qsizetype end; (end = run.out.indexOf('\n', scanned)) >= 0; scanned = end + 1)
+            if (const QByteArray line = run.out.mid(scanned, end - scanned).trimmed(); line.startsWith(signIn))
+                visit(QUrl::fromEncoded(line));
+    }
+    if (!fwm.waitForFinished(1000)) {
+        fwm.kill();
+        fwm.waitForFinished();
+    }
+    browser.finish();
+    run.crashed = fwm.exitStatus() != QProcess::NormalExit;
+    run.exitCode = fwm.exitCode();
+    run.out += fwm.readAllStandardOutput();
+    run.err = fwm.readAllStandardError();
+    run.out.replace("\r\n", "\n");
+    run.err.replace("\r\n", "\n");
+    return run;
+}
 
 // What a run named as not used: the lines under their heading, up to the count of files to fetch.
 QByteArray NotUsed(const QByteArray& out)
@@ -313,6 +345,50 @@ private slots:
         for (const QString& name : named)
             QVERIFY2(NotUsed(run.out).contains(name.toUtf8()), run.out.constData());
         QCOMPARE(s.peer->count("/2/files/download"), downloads);
+    }
+
+    // After the second download the store turns down every sign-in it gave: the sync signs in through
+    // the browser once at most, fetches the rest with a sign-in that works, and a sign-in that fails
+    // ends it at once, naming what was not fetched.
+    void aWithdrawnSignInIsAskedForOnce_data()
+    {
+        QTest::addColumn<bool>("deny");   // the user says no in the browser
+        QTest::addColumn<bool>("always"); // the store turns down the new sign-in too
+        QTest::addColumn<int>("fetched");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("the user signs in anew") << false << false << 5 << QString();
+        QTest::newRow("the user says no") << true << false << 2 << "access_denied";
+        QTest::newRow("the store turns down the new sign-in") << false << true << 2 << "during this sync either";
+    }
+
+    void aWithdrawnSignInIsAskedForOnce()
+    {
+        QFETCH(bool, deny);
+        QFETCH(bool, always);
+        QFETCH(int, fetched);
+        QFETCH(QString, why);
+        Sync s({.deny = deny});
+        QVERIFY2(s.peer->started(), qPrintable(s.peer->error()));
+        QVERIFY(s.peer->send({{"refuse_after", QJsonObject{{"downloads", 2}, {"always", always}}}}));
+
+        TestBrowser browser;
+        const CliRun run = RunWithBrowser(s, browser);
+        QVERIFY(!run.crashed);
+        QCOMPARE(s.peer->count("/oauth2/authorize"), 1);
+        QCOMPARE(run.out.count("fetched "), fetched);
+        QCOMPARE(FilesIn(s.root).size(), fetched);
+        QCOMPARE(run.exitCode, fetched == 5 ? 0 : 1);
+        if (fetched == 5)
+            return;
+        QVERIFY2(run.err.contains(QString("%1 of 5 files were not fetched").arg(5 - fetched).toUtf8()),
+                 run.err.constData());
+        QVERIFY2(run.out.contains(why.toUtf8()), run.out.constData());
+        const QByteArray notFetched = run.out.mid(run.out.indexOf("Not downloaded"));
+        for (const QString& file : {"Kelvor140_mf/Kelvor140_GPRS.kfwf", "Kelvor140_mf/Directions.bin",
+                                    "Kelvor140_mf/same.bin", "Kelvor180_mf/same.bin", "old/v1.kfwf"})
+            if (!QFile::exists(s.root + '/' + file))
+                QVERIFY2(notFetched.contains(QDir::toNativeSeparators(s.root + '/' + file).toUtf8()),
+                         run.out.constData());
     }
 
     // Two syncs of one catalogue at once, each with its own tokens: the second says so and fetches
