@@ -129,6 +129,31 @@ bool CloudFileSync::PlainName(const QString& name)
     return true;
 }
 
+bool CloudFileSync::WindowsCanStore(const QString& name)
+{
+    for (const QChar c : name)
+        if (QStringView(u"<>:\"|?*").contains(c))
+            return false;
+    if (name.endsWith(u'.') || name.endsWith(u' '))
+        return false;
+    // Windows takes the part before the first dot, without trailing spaces, for the device: "con.txt"
+    // and "NUL .bin" are devices too. The superscript digits count as digits there.
+    const QStringView base = QStringView(name).left(name.indexOf(u'.') < 0 ? name.size() : name.indexOf(u'.'));
+    QStringView device = base;
+    while (device.endsWith(u' '))
+        device.chop(1);
+    if (device.size() == 3)
+        for (const char* reserved : {"CON", "PRN", "AUX", "NUL"})
+            if (device.compare(QLatin1String(reserved), Qt::CaseInsensitive) == 0)
+                return false;
+    if (device.size() == 4 && (device.left(3).compare(QLatin1String("COM"), Qt::CaseInsensitive) == 0 ||
+                               device.left(3).compare(QLatin1String("LPT"), Qt::CaseInsensitive) == 0))
+        if (const QChar digit = device.at(3);
+            (digit >= u'0' && digit <= u'9') || QStringView(u"\u00B9\u00B2\u00B3").contains(digit))
+            return false;
+    return true;
+}
+
 namespace {
 
 // Why a listed item cannot be used; empty when it can.
@@ -137,6 +162,8 @@ QString Unusable(const CloudItem& item)
     const QString shown = item.path.isEmpty() ? item.name : item.path;
     if (!CloudFileSync::PlainName(item.name))
         return texts::NoPlainName(shown);
+    if (!CloudFileSync::WindowsCanStore(item.name))
+        return texts::NoWindowsName(shown);
     if (item.folder)
         return {};
     if (!item.modified.isValid())

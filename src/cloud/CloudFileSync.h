@@ -28,10 +28,10 @@ public:
     void CheckExistingLocal();
     // Walks the store's tree into a fresh working list, under the store's top folder; a folder's files
     // come before its sub-folders, so each file follows its own folder's line. What cannot be used is
-    // left out and named in unusable(): names that are no plain file name (with all below them), files
-    // without a usable time or size, a top file named like the index or its lock, a file named like an
-    // earlier one of its folder but for case, and a folder whose files would land in a folder on the PC
-    // that an earlier store folder of the same name (in any case) fills.
+    // left out and named in unusable(): names that are no plain file name or that Windows cannot store
+    // (with all below them), files without a usable time or size, a top file named like the index or its
+    // lock, a file named like an earlier one of its folder but for case, and a folder whose files would
+    // land in a folder on the PC that an earlier store folder of the same name (in any case) fills.
     // Any depth, without recursion.
     void UpdateStrList(const QList<CloudItem>& topLevel);
     // Takes the local time of each working entry over from the PC view's entry of the same folder,
@@ -49,6 +49,10 @@ public:
     // what it is: no control or invisible formatting character (which could turn a name around), no
     // broken surrogate pair.
     static bool PlainName(const QString& name);
+    // Whether Windows can store a file of this name: none of its reserved characters, no trailing dot
+    // or space, no device name (also with an extension). Checked on every system, so that a catalogue
+    // holds the same files everywhere.
+    static bool WindowsCanStore(const QString& name);
 
     const tFileIndxData& FileIndxData() const { return m_pcView; }
     const tFileIndxData& FileIndxDataTemp() const { return m_working; }

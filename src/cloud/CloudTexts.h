@@ -36,6 +36,10 @@ inline QString NoPlainName(const QString& path)
 {
     return Visible(path) + QStringLiteral(": the name is no plain file name");
 }
+inline QString NoWindowsName(const QString& path)
+{
+    return Visible(path) + QStringLiteral(": Windows cannot store a file of this name");
+}
 inline QString NoUsableTime(const QString& path)
 {
     return Visible(path) + QStringLiteral(": the store names no usable time of change");

@@ -307,6 +307,14 @@ private slots:
             << 6;
         QTest::newRow("the name of the catalogue's lock")
             << QStringList{"/" + texts::LockFileName} << QJsonObject{} << QStringList{"/" + texts::LockFileName} << 5;
+        // Listed under names that no file system of the test's need hold: the store is a Linux folder.
+        QTest::newRow("names Windows cannot store")
+            << QStringList{"/Kelvor140_mf/a.bin", "/Kelvor140_mf/b.bin", "/Kelvor140_mf/c.bin", "/ports_mf/x.bin"}
+            << QJsonObject{{"rename", QJsonObject{{"/Kelvor140_mf/a.bin", "/Kelvor140_mf/con.TXT"},
+                                                  {"/Kelvor140_mf/b.bin", "/Kelvor140_mf/a|b.bin"},
+                                                  {"/Kelvor140_mf/c.bin", "/Kelvor140_mf/c.bin."},
+                                                  {"/ports_mf", "/Lpt1"}}}}
+            << QStringList{"/Kelvor140_mf/con.TXT", "/Kelvor140_mf/a|b.bin", "/Kelvor140_mf/c.bin.", "/Lpt1"} << 5;
     }
 
     void entriesThatCannotBeUsedAreNamed()

@@ -217,6 +217,26 @@ private slots:
         QCOMPARE(QDir(s.dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 3);
     }
 
+    void namesWindowsCannotStore_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("stored");
+        for (const char* name :
+             {"con",      "PRN", "Aux", "nul",  "COM1", "com9", "LPT1", "lpt9",  "CON.txt", "nul.tar.gz",
+              "NUL .bin", "a<b", "a>b", "a\"b", "a|b",  "a?b",  "a*b",  "name.", "name ",   "..."})
+            QTest::newRow(name) << QString::fromUtf8(name) << false;
+        QTest::newRow("COM and a superscript digit") << u"COM\u00B9.bin"_qs << false;
+        for (const char* name :
+             {"console.txt", "COM10", "lpt", "nul_x.bin", "a.con", "CON-1.bin", " lead.bin", "a b.c", "Kelvor140_mf"})
+            QTest::newRow(name) << QString::fromUtf8(name) << true;
+    }
+    void namesWindowsCannotStore()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, stored);
+        QCOMPARE(CloudFileSync::WindowsCanStore(name), stored);
+    }
+
     // One sync of a catalogue at a time: while one window holds it from its connection until it
     // closes, another session of the catalogue (a second window, kelvor-fwm) says so and lists nothing.
     void aSecondSyncOfTheCatalogueIsRefused()
