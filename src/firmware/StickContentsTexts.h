@@ -29,6 +29,10 @@ inline QString SlotAgain(int slot, int earlierLine)
 // Why the parameter file was not read.
 inline const QString ParameterFileTooLarge =
     QStringLiteral("it is larger than 1 MiB, far more than any parameter file");
+inline QString ParameterFileTooManyLines(int lines)
+{
+    return QStringLiteral("it has more than %1 lines, far more than any parameter file").arg(lines);
+}
 inline const QString NotARegularFile = QStringLiteral("it is not a regular file");
 inline QString CannotReadParameterFile(const QString& path, const QString& why)
 {

@@ -20,18 +20,30 @@ bool IsDigit(QChar c)
     return c >= u'0' && c <= u'9';
 }
 
-} // namespace
-
-int ParameterFileContents::slotCount() const
+// Counted by the line rule of SplitSetupLines, without making the lines.
+bool MoreLinesThan(const QString& text, qsizetype limit)
 {
-    return int(std::count_if(texts.begin(), texts.end(), [](const auto& text) { return text.has_value(); }));
+    qsizetype lines = 0;
+    const qsizetype n = text.size();
+    for (qsizetype k = 0; k < n && lines <= limit; ++k) {
+        const QChar ch = text.at(k);
+        if (ch != u'\r' && ch != u'\n')
+            continue;
+        if (ch == u'\r' && k + 1 < n && text.at(k + 1) == u'\n')
+            ++k;
+        ++lines;
+    }
+    if (n > 0 && text.back() != u'\r' && text.back() != u'\n')
+        ++lines;
+    return lines > limit;
 }
 
-ParameterFileContents ParseParameterFile(const QByteArray& bytes)
+ParameterFileContents ParseParameterText(const QString& text, TextEncoding encoding)
 {
     ParameterFileContents contents;
+    contents.encoding = encoding;
     // The setup file's line rule: a lone LF or CR ends a line as CR LF does.
-    const QStringList lines = SplitSetupLines(DecodeText(bytes, contents.encoding));
+    const QStringList lines = SplitSetupLines(text);
     std::array<int, ParameterSlotCount> lineOfSlot{};
     const QLatin1StringView prefix("MD:");
     for (int i = 0; i < lines.size(); ++i) {
@@ -58,6 +70,20 @@ ParameterFileContents ParseParameterFile(const QByteArray& bytes)
         contents.texts[slot] = line.mid(end + 1);
     }
     return contents;
+}
+
+} // namespace
+
+int ParameterFileContents::slotCount() const
+{
+    return int(std::count_if(texts.begin(), texts.end(), [](const auto& text) { return text.has_value(); }));
+}
+
+ParameterFileContents ParseParameterFile(const QByteArray& bytes)
+{
+    TextEncoding encoding = TextEncoding::Ansi1252;
+    const QString text = DecodeText(bytes, encoding);
+    return ParseParameterText(text, encoding);
 }
 
 ParameterFileRead ReadParameterFile(const QString& path)
@@ -95,8 +121,15 @@ ParameterFileRead ReadParameterFile(const QString& path)
         read.refused = T::ParameterFileTooLarge;
         return read;
     }
+    TextEncoding encoding = TextEncoding::Ansi1252;
+    const QString text = DecodeText(bytes, encoding);
+    // Refused rather than cut: slots given past a cut would look absent from the stick.
+    if (MoreLinesThan(text, MaxParameterFileLines)) {
+        read.refused = T::ParameterFileTooManyLines(MaxParameterFileLines);
+        return read;
+    }
     read.status = ParameterFileRead::Read;
-    read.contents = ParseParameterFile(bytes);
+    read.contents = ParseParameterText(text, encoding);
     return read;
 }
 

@@ -15,6 +15,10 @@ namespace kfm {
 // A real parameter file holds at most 91 short lines, a few kilobytes; a file past this is none,
 // and reading it whole from a slow stick would only keep the caller waiting.
 inline constexpr qint64 MaxParameterFileSize = 1024 * 1024;
+// A board takes one line per slot, 91 at most. Ten times that leaves room for blank lines and notes
+// added by hand; a file of nothing but line breaks would otherwise put a problem before the user for
+// each of up to a million lines.
+inline constexpr int MaxParameterFileLines = 1000;
 
 // A line of a parameter file that gives no slot: line counts from 1.
 struct ParameterFileProblem
@@ -40,12 +44,13 @@ struct ParameterFileContents
 // as a board that takes the lines in turn ends with it, and the later line is a problem too.
 ParameterFileContents ParseParameterFile(const QByteArray& bytes);
 
-// The file at `path`, read only when it is a regular file of at most MaxParameterFileSize bytes.
+// The file at `path`, read only when it is a regular file of at most MaxParameterFileSize bytes and
+// MaxParameterFileLines lines.
 struct ParameterFileRead
 {
     enum Status { Missing, Read, Refused };
     Status status = Missing;
-    QString refused; // why it was not read: too large, no regular file, or the system's words
+    QString refused; // why it was not read: too large, too many lines, no regular file, or the system's words
     ParameterFileContents contents;
 };
 ParameterFileRead ReadParameterFile(const QString& path);

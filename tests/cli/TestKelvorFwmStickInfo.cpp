@@ -161,6 +161,10 @@ private slots:
             << QStringList{"stick-info", "--stick", "{large}"} << 1
             << "The parameter file \"{largeparameters}\" was not read: it is larger than 1 MiB, far more than any "
                "parameter file";
+        QTest::newRow("parameter file of line breaks only")
+            << QStringList{"stick-info", "--stick", "{breaks}"} << 1
+            << "The parameter file \"{breaksparameters}\" was not read: it has more than 1000 lines, far more than "
+               "any parameter file";
         QTest::newRow("setup file not there")
             << QStringList{"stick-info", "--stick", "{stick}", "--setup", "{missingsetup}"} << 1
             << "The setup file \"{given:missingsetup}\" could not be read: ";
@@ -177,9 +181,12 @@ private slots:
                                            {"nowhere", tmp.filePath("nowhere")},
                                            {"large", tmp.filePath("large")},
                                            {"largeparameters", StickParameterPath(tmp.filePath("large"))},
+                                           {"breaks", tmp.filePath("breaks")},
+                                           {"breaksparameters", StickParameterPath(tmp.filePath("breaks"))},
                                            {"missingsetup", tmp.filePath("missing.kvpf")}};
         QVERIFY(QDir().mkpath(paths["stick"]));
         QVERIFY(WriteFile(paths["largeparameters"], QByteArray(MaxParameterFileSize + 1, 'a')));
+        QVERIFY(WriteFile(paths["breaksparameters"], QByteArray(MaxParameterFileSize, '\n')));
         for (auto it = paths.cbegin(); it != paths.cend(); ++it) {
             arguments.replaceInStrings("{" + it.key() + "}", it.value());
             message.replace("{given:" + it.key() + "}", it.value()).replace("{" + it.key() + "}", Shown(it.value()));

@@ -253,19 +253,37 @@ private slots:
         QVERIFY(stick.unmountUnchanged());
     }
 
-    void parameterFileSizeLimit_data()
+    // The size and the line count of a real parameter file are small; far more is refused, in the
+    // window as on the command line, rather than read in part or shown line by line.
+    void parameterFileLimits_data()
     {
-        QTest::addColumn<qint64>("size");
-        QTest::addColumn<bool>("read");
-        QTest::newRow("exactly the limit") << MaxParameterFileSize << true;
-        QTest::newRow("one byte past it") << MaxParameterFileSize + 1 << false;
-    }
-    void parameterFileSizeLimit()
-    {
-        QFETCH(qint64, size);
-        QFETCH(bool, read);
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("refused"); // empty: read
+        QTest::addColumn<QString>("slotOne"); // its text when read
         const QByteArray prefix("MD:1:");
-        const QByteArray bytes = prefix + QByteArray(size - prefix.size(), 'a');
+        const QString tooLarge = StickContentsTexts::ParameterFileTooLarge;
+        const QString tooLong = StickContentsTexts::ParameterFileTooManyLines(MaxParameterFileLines);
+        const QString limitA(MaxParameterFileSize - prefix.size(), 'a');
+        QTest::newRow("exactly the size limit") << prefix + limitA.toLatin1() << "" << limitA;
+        QTest::newRow("one byte past it") << prefix + limitA.toLatin1() + 'a' << tooLarge << "";
+        // CR LF ends one line, a lone CR or LF too; the last break starts no line of its own.
+        QTest::newRow("exactly the line limit")
+            << prefix + "x" + QByteArray("\r\n").repeated(MaxParameterFileLines) << ""
+            << "x";
+        QTest::newRow("exactly the line limit in UTF-16")
+            << Utf16WithMark("MD:1:x" + QString("\r\n").repeated(MaxParameterFileLines - 1) + "MD:2:y", true) << ""
+            << "x";
+        QTest::newRow("one line past it")
+            << prefix + "x" + QByteArray(MaxParameterFileLines, '\n') + "MD:2:y" << tooLong << "";
+        QTest::newRow("one line past it in lone CRs") << QByteArray(MaxParameterFileLines + 1, '\r') << tooLong << "";
+        QTest::newRow("line breaks only, up to the size limit")
+            << QByteArray(MaxParameterFileSize, '\n') << tooLong << "";
+    }
+    void parameterFileLimits()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, refused);
+        QFETCH(QString, slotOne);
         QMap<QString, QByteArray> files = ParameterFileOnly(bytes);
         files.insert("Klvr_bin/KvInV1.bin", FirmwareWithVersion(stKelvorIn, 321));
         SKIP_WITHOUT_FAT_TOOLS();
@@ -274,16 +292,16 @@ private slots:
         const StickContents contents = ReadStickContents(stick.root(), {}, SetupData{});
         // The firmware is read either way.
         QCOMPARE(contents.firmware[stKelvorIn].stickVersion, QStringLiteral("3.21"));
-        if (read) {
+        if (refused.isEmpty()) {
             QCOMPARE(contents.parameterFile.status, ParameterFileRead::Read);
-            QCOMPARE(contents.slotRows[1].stickText.size(), size - prefix.size());
+            QCOMPARE(contents.slotRows[1].stickText, slotOne);
         } else {
             QCOMPARE(contents.parameterFile.status, ParameterFileRead::Refused);
-            QCOMPARE(contents.parameterFile.refused, StickContentsTexts::ParameterFileTooLarge);
+            QCOMPARE(contents.parameterFile.refused, refused);
             QCOMPARE(TextsOnStick(contents), SlotTexts{});
-            QCOMPARE(ParameterFileSummary(contents),
-                     StickContentsTexts::CannotReadParameterFile(QDir::toNativeSeparators(contents.parameterPath),
-                                                                 StickContentsTexts::ParameterFileTooLarge));
+            QCOMPARE(ProblemLines(contents), QList<int>{});
+            QCOMPARE(ParameterFileSummary(contents), StickContentsTexts::CannotReadParameterFile(
+                                                         QDir::toNativeSeparators(contents.parameterPath), refused));
         }
         QVERIFY(stick.unmountUnchanged());
     }
