@@ -6,8 +6,9 @@
 
 #include <optional>
 
-// What StickFile needs of the operating system, implemented once per system under platform/. Each
-// call that can fail returns an empty text on success, else why it failed, naming the path.
+// What StickFile and the parameter file's reader need of the operating system, implemented once per
+// system under platform/. Each call that can fail returns an empty text on success, else why it
+// failed, naming the path.
 namespace kfm::stickfs {
 
 // Creates `path`, which must not exist, with `bytes` and the modification time `modified` (when
@@ -21,6 +22,10 @@ QString replace(const QString& from, const QString& to);
 QString readUncached(const QString& path, qsizetype limit, QByteArray& bytes);
 
 void remove(const QString& path);
+
+// Why the system cannot reach what is under the name `path`, a link in a loop say, in the system's
+// words alone (the caller names the path); empty when it can, or when nothing is there.
+QString unreachable(const QString& path);
 
 // A number that stays the same while the volume holding `folder` stays mounted, to notice that a stick
 // went away; nothing when the folder is gone.

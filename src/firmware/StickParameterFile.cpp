@@ -1,6 +1,7 @@
 #include "StickParameterFile.h"
 
 #include "StickContentsTexts.h"
+#include "StickFileSystem.h"
 #include "setup/SetupFile.h"
 #include "setup/TextCodec.h"
 
@@ -91,8 +92,13 @@ ParameterFileRead ReadParameterFile(const QString& path)
     ParameterFileRead read;
     // Checked before opening: opening a FIFO waits for a writer, and a device may never end.
     const QFileInfo info(path);
-    if (!info.exists())
+    if (!info.exists()) {
+        // A link in a loop is there all the same, only out of reach.
+        read.refused = stickfs::unreachable(path);
+        if (!read.refused.isEmpty())
+            read.status = ParameterFileRead::Refused;
         return read;
+    }
     read.status = ParameterFileRead::Refused;
     if (!info.isFile()) {
         read.refused = T::NotARegularFile;

@@ -45,7 +45,7 @@ struct ParameterFileContents
 ParameterFileContents ParseParameterFile(const QByteArray& bytes);
 
 // The file at `path`, read only when it is a regular file of at most MaxParameterFileSize bytes and
-// MaxParameterFileLines lines.
+// MaxParameterFileLines lines. Missing only when nothing is under its name.
 struct ParameterFileRead
 {
     enum Status { Missing, Read, Refused };

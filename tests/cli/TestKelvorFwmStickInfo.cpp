@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
+
 using namespace kfm;
 using namespace kfm::test;
 
@@ -165,6 +167,9 @@ private slots:
             << QStringList{"stick-info", "--stick", "{breaks}"} << 1
             << "The parameter file \"{breaksparameters}\" was not read: it has more than 1000 lines, far more than "
                "any parameter file";
+        QTest::newRow("parameter file a link in a loop")
+            << QStringList{"stick-info", "--stick", "{loop}"} << 1
+            << "The parameter file \"{loopparameters}\" was not read: {eloop}";
         QTest::newRow("setup file not there")
             << QStringList{"stick-info", "--stick", "{stick}", "--setup", "{missingsetup}"} << 1
             << "The setup file \"{given:missingsetup}\" could not be read: ";
@@ -175,6 +180,10 @@ private slots:
         QFETCH(QStringList, arguments);
         QFETCH(int, exitCode);
         QFETCH(QString, message);
+#ifdef Q_OS_WIN
+        if (message.contains("{eloop}"))
+            QSKIP("QFile::link makes a shortcut on Windows, which no system call follows: there is no loop to make");
+#endif
         QTemporaryDir tmp;
         const QMap<QString, QString> paths{{"stick", tmp.filePath("stick")},
                                            {"unplugged", tmp.filePath("unplugged")},
@@ -183,10 +192,17 @@ private slots:
                                            {"largeparameters", StickParameterPath(tmp.filePath("large"))},
                                            {"breaks", tmp.filePath("breaks")},
                                            {"breaksparameters", StickParameterPath(tmp.filePath("breaks"))},
+                                           {"loop", tmp.filePath("loop")},
+                                           {"loopparameters", StickParameterPath(tmp.filePath("loop"))},
                                            {"missingsetup", tmp.filePath("missing.kvpf")}};
         QVERIFY(QDir().mkpath(paths["stick"]));
         QVERIFY(WriteFile(paths["largeparameters"], QByteArray(MaxParameterFileSize + 1, 'a')));
         QVERIFY(WriteFile(paths["breaksparameters"], QByteArray(MaxParameterFileSize, '\n')));
+        QVERIFY(QDir().mkpath(QFileInfo(paths["loopparameters"]).absolutePath()));
+#ifndef Q_OS_WIN
+        QVERIFY(QFile::link(paths["loopparameters"], paths["loopparameters"]));
+        message.replace("{eloop}", qt_error_string(ELOOP));
+#endif
         for (auto it = paths.cbegin(); it != paths.cend(); ++it) {
             arguments.replaceInStrings("{" + it.key() + "}", it.value());
             message.replace("{given:" + it.key() + "}", it.value()).replace("{" + it.key() + "}", Shown(it.value()));

@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
+
 #ifndef Q_OS_WIN
 #include <sys/stat.h>
 #endif
@@ -306,29 +308,47 @@ private slots:
         QVERIFY(stick.unmountUnchanged());
     }
 
-    // A FIFO under the parameter file's name would block a plain open until someone writes to it.
-    void parameterFileThatIsNoFileIsNotOpened_data()
+    // What stands under the parameter file's name but is no file to read is refused with why: a FIFO
+    // would block a plain open until someone writes to it, a device may never end, and a link in a
+    // loop leads nowhere, which is no missing file.
+    void parameterFileThatIsNoFileIsRefused_data()
     {
-        QTest::addColumn<bool>("fifo");
-        QTest::newRow("FIFO") << true;
-        QTest::newRow("folder") << false;
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("FIFO") << "fifo" << StickContentsTexts::NotARegularFile;
+        QTest::newRow("folder") << "folder" << StickContentsTexts::NotARegularFile;
+        QTest::newRow("link to a device") << "device link" << StickContentsTexts::NotARegularFile;
+#ifndef Q_OS_WIN
+        const QString loop = qt_error_string(ELOOP); // in the system's words
+#else
+        const QString loop; // the row is skipped there
+#endif
+        QTest::newRow("link in a loop") << "link loop" << loop;
     }
-    void parameterFileThatIsNoFileIsNotOpened()
+    void parameterFileThatIsNoFileIsRefused()
     {
-        QFETCH(bool, fifo);
+        QFETCH(QString, kind);
+        QFETCH(QString, why);
         QTemporaryDir stick;
         const QString path = stick.filePath(ParameterPathOnStick());
-        QVERIFY(QDir().mkpath(fifo ? QFileInfo(path).absolutePath() : path));
-        if (fifo) {
+        QVERIFY(QDir().mkpath(kind == "folder" ? path : QFileInfo(path).absolutePath()));
 #ifdef Q_OS_WIN
-            QSKIP("no FIFOs on Windows");
+        if (kind != "folder")
+            QSKIP("Windows has no FIFOs or devices among its files, and QFile::link makes a shortcut there, which "
+                  "no system call follows");
 #else
+        if (kind == "fifo")
             QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        else if (kind == "device link")
+            QVERIFY(QFile::link("/dev/zero", path));
+        else if (kind == "link loop")
+            QVERIFY(QFile::link(path, path));
 #endif
-        }
         const StickContents contents = ReadStickContents(stick.path(), {}, SetupData{});
         QCOMPARE(contents.parameterFile.status, ParameterFileRead::Refused);
-        QCOMPARE(contents.parameterFile.refused, StickContentsTexts::NotARegularFile);
+        QCOMPARE(contents.parameterFile.refused, why);
+        QCOMPARE(ParameterFileSummary(contents),
+                 StickContentsTexts::CannotReadParameterFile(QDir::toNativeSeparators(path), why));
     }
 
     void stickFolderThatIsNotThere_data()

@@ -114,6 +114,17 @@ void remove(const QString& path)
     ::unlink(QFile::encodeName(path).constData());
 }
 
+QString unreachable(const QString& path)
+{
+    struct stat info
+    {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &info) == 0)
+        return {};
+    const int error = errno;
+    return error == ENOENT || error == ENOTDIR ? QString() : qt_error_string(error);
+}
+
 std::optional<quint64> volumeOf(const QString& folder)
 {
     struct stat info

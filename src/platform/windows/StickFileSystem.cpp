@@ -120,6 +120,18 @@ void remove(const QString& path)
     DeleteFileW(native(path).c_str());
 }
 
+QString unreachable(const QString& path)
+{
+    NoCriticalErrorDialog quiet;
+    // No access asked for: the open only follows the links to their end; a folder needs the flag.
+    const Handle file(CreateFileW(native(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (file.get() != INVALID_HANDLE_VALUE)
+        return {};
+    const DWORD code = GetLastError();
+    return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ? QString() : qt_error_string(int(code));
+}
+
 std::optional<quint64> volumeOf(const QString& folder)
 {
     NoCriticalErrorDialog quiet;
