@@ -1,0 +1,212 @@
+#include "CrashPoints.h"
+#include "net/CloudTokenFile.h"
+#include "peers/CloudPeer.h"
+
+#include <QSettings>
+#include <QTest>
+
+#include <algorithm>
+#include <memory>
+
+using namespace kfm;
+using namespace kfm::test;
+
+namespace {
+
+enum class Operation { SetupSave, ParameterWrite, FirmwareWrite, TokenFile, FirstSync, ChangedSync };
+
+const QString RefreshToken = QStringLiteral("refresh-for-the-crash-points-7731");
+
+bool Put(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// A whole token file that keeps the refresh token, with whichever access token the store gave this
+// time or none: a run drops a refused one before it renews it.
+bool WholeTokens(const QByteArray& bytes)
+{
+    CloudTokens tokens;
+    return bytes.endsWith('\n') && CloudTokenFile::decode(bytes, tokens) && tokens.refreshToken == RefreshToken &&
+           (tokens.accessToken.isEmpty() || tokens.accessToken.startsWith("sl."));
+}
+
+// The sync's lock file holds its holder's words while held; the lock itself dies with its process.
+bool AnyLockWords(const QByteArray&)
+{
+    return true;
+}
+
+// The cloud store with a few small files, and a deployment file pointing at it with a refresh token
+// given in advance. The tokens go to a folder of their own, so that a run's steps there count apart.
+struct Cloud
+{
+    QTemporaryDir& dir;
+    QString store = dir.filePath("store");
+    QString config = dir.filePath("deploy.ini");
+    QString tokens = dir.filePath("secrets");
+    std::unique_ptr<CloudPeer> peer;
+
+    explicit Cloud(QTemporaryDir& d) : dir(d)
+    {
+        Put(store + "/Kelvor140_mf/Kelvor140_GPRS.kfwf", QByteArray(3000, 'a'));
+        Put(store + "/Kelvor140_mf/Directions.bin", "directions v1");
+        Put(store + "/Kelvor180_mf/Kelvor180.kfwf", QByteArray(2000, 'b'));
+        Put(store + "/Readme.txt", "readme v1");
+        peer = std::make_unique<CloudPeer>(
+            CloudPeer::Options{.root = store, .refreshTokens = {RefreshToken}, .lifetime = 600});
+        if (!peer->started())
+            return;
+        const CloudConfig c = peer->config();
+        QSettings ini(config, QSettings::IniFormat);
+        ini.setValue("Cloud/AppKey", c.appKey);
+        ini.setValue("Cloud/ApiBase", c.apiBase);
+        ini.setValue("Cloud/ContentBase", c.contentBase);
+        ini.setValue("Cloud/AuthorizeUrl", c.authorizeUrl);
+        ini.setValue("Cloud/TokenUrl", c.tokenUrl);
+        ini.setValue("Cloud/RefreshToken", RefreshToken);
+        ini.setValue("Cloud/TokenFile", tokens + "/tokens.ini");
+        ini.setValue("Cloud/TokenEntry", c.tokenEntry);
+    }
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent"); // the token file, never a keyring
+        env.insert("HOME", dir.path());
+        return env;
+    }
+    QStringList sync(const QString& root) const { return {"cloud-sync", "--config", config, "--root", root}; }
+    // Newer bytes for two files, and a file in a new folder.
+    bool change()
+    {
+        Put(store + "/Kelvor140_mf/Kelvor140_GPRS.kfwf", QByteArray(3000, 'c'));
+        Put(store + "/Readme.txt", "readme v2, longer");
+        Put(store + "/KelvorIn_mf/KelvorIn.kfwf", QByteArray(1500, 'd'));
+        return peer->setTimes(
+            {{"/Kelvor140_mf/Kelvor140_GPRS.kfwf", "2031-02-03T04:05:06Z"}, {"/Readme.txt", "2031-02-03T04:05:07Z"}});
+    }
+};
+
+bool Ran(const QStringList& arguments, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
+{
+    const CliRun run = RunFwm(arguments, {}, env);
+    if (run.exitCode != 0)
+        qWarning().noquote() << arguments.first() << "failed:" << run.err;
+    return run.exitCode == 0 && !run.crashed;
+}
+
+bool Names(const QStringList& faults, const QString& known)
+{
+    return std::any_of(faults.cbegin(), faults.cend(), [&known](const QString& f) { return f.contains(known); });
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Operation)
+
+class TestCrashPoints : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void survivesAStopAtEveryStep_data()
+    {
+        QTest::addColumn<Operation>("operation");
+        // Faults the program still has, each as a part of the rig's text for it.
+        QTest::addColumn<QStringList>("knownFaults");
+        // QSaveFile links its file to a temporary name and renames that over the target: a stop in
+        // between leaves the temporary file for good. No QSaveFile write flushes the folder of the
+        // new name, and the sync writes its index before the downloads' folders are flushed.
+        const QString tempLeft = QStringLiteral("the next run left files that an uninterrupted run does not: ");
+        const QString folderNotFlushed = QStringLiteral("the run ended in success with the folder");
+        QTest::newRow("setup file save") << Operation::SetupSave
+                                         << QStringList{tempLeft + "crane.kvpf.", folderNotFlushed};
+        QTest::newRow("parameter write") << Operation::ParameterWrite << QStringList{};
+        QTest::newRow("firmware write") << Operation::FirmwareWrite << QStringList{};
+        QTest::newRow("token file") << Operation::TokenFile << QStringList{tempLeft + "tokens.ini.", folderNotFlushed};
+        QTest::newRow("first cloud sync")
+            << Operation::FirstSync << QStringList{") commits before the folder", folderNotFlushed};
+        QTest::newRow("cloud sync with changed files")
+            << Operation::ChangedSync
+            << QStringList{tempLeft + "Readme.txt.", tempLeft + "Kelvor140_mf/Kelvor140_GPRS.kfwf.",
+                           tempLeft + "_KelvorFileStructure.idx.", ") commits before the folder", folderNotFlushed};
+    }
+
+    void survivesAStopAtEveryStep()
+    {
+        QFETCH(Operation, operation);
+        QFETCH(QStringList, knownFaults);
+        QTemporaryDir dir;
+        CrashScenario s;
+        s.work = dir.filePath("work");
+        s.start = dir.filePath("start");
+        QVERIFY(QDir().mkpath(s.start));
+        std::unique_ptr<Cloud> cloud;
+        if (operation >= Operation::TokenFile) {
+            cloud = std::make_unique<Cloud>(dir);
+            QVERIFY2(cloud->peer->started(), qPrintable(cloud->peer->error()));
+            s.environment = cloud->environment();
+        }
+        const QString setup = DataFile("CliSetupAnsi.kvpf");
+
+        switch (operation) {
+        case Operation::SetupSave:
+            QVERIFY(Ran({"normalize", "--setup", DataFile("CliSetupUtf8.kvpf"), "--out", s.start + "/crane.kvpf"}));
+            s.arguments = {"normalize", "--setup", setup, "--out", s.work + "/crane.kvpf"};
+            break;
+        case Operation::ParameterWrite:
+            QVERIFY(Ran({"write-params", "--setup", setup, "--stick", s.start, "--mark", "none"}));
+            s.arguments = {"write-params", "--setup", setup, "--stick", s.work, "--mark", "all"};
+            break;
+        case Operation::FirmwareWrite: {
+            QVERIFY(Put(dir.filePath("old.kfwf"), QByteArray(40000, 'o')));
+            QVERIFY(Put(dir.filePath("new.kfwf"), QByteArray(50000, 'n')));
+            const QStringList write{"write-firmware", "--board", "kelvor180", "--stick"};
+            QVERIFY(Ran(write + QStringList{s.start, "--file", dir.filePath("old.kfwf")}));
+            s.arguments = write + QStringList{s.work, "--file", dir.filePath("new.kfwf")};
+            break;
+        }
+        case Operation::TokenFile:
+            // The store forgets the access token of the starting state, so that every run renews it.
+            QVERIFY(Ran(cloud->sync(dir.filePath("catalogue")) << "--dry-run", s.environment));
+            QVERIFY(CopyTree(cloud->tokens, s.start));
+            QVERIFY(cloud->peer->forgetAccessTokens());
+            s.work = cloud->tokens;
+            s.arguments = cloud->sync(dir.filePath("catalogue")) << "--dry-run";
+            s.variable.insert("tokens.ini", WholeTokens);
+            break;
+        case Operation::FirstSync:
+        case Operation::ChangedSync:
+            if (operation == Operation::ChangedSync) {
+                QVERIFY(Ran(cloud->sync(s.start), s.environment));
+                QVERIFY(cloud->change());
+            }
+            s.arguments = cloud->sync(s.work);
+            s.commitFiles = {"_KelvorFileStructure.idx"};
+            s.variable.insert("_KelvorFileStructure.idx.lock", AnyLockWords);
+            break;
+        }
+
+        const CrashReport report = CrashRig(s).runAll();
+        qInfo().noquote() << QTest::currentDataTag() << ":" << report.stopPoints << "stop points in" << report.ms
+                          << "ms";
+        QStringList unknown;
+        for (const QString& fault : report.failures + report.powerCut) {
+            qInfo().noquote() << fault;
+            if (!std::any_of(knownFaults.cbegin(), knownFaults.cend(),
+                             [&fault](const QString& known) { return fault.contains(known); }))
+                unknown << fault;
+        }
+        QVERIFY2(unknown.isEmpty(), qPrintable(unknown.join(u'\n')));
+        // A mended fault fails here too, so that its line leaves the table.
+        for (const QString& known : std::as_const(knownFaults)) {
+            QEXPECT_FAIL("", qPrintable(known), Continue);
+            QVERIFY(!Names(report.failures, known) && !Names(report.powerCut, known));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCrashPoints)
+#include "TestCrashPoints.moc"
