@@ -3,6 +3,7 @@
 #include "FirmwareTexts.h"
 #include "StickFileSystem.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QStorageInfo>
@@ -31,9 +32,26 @@ void StickFile::discardTemporary()
     m_temporary.clear();
 }
 
+namespace {
+
+// A write stopped between its temporary file and the rename (a kill, a crash) leaves the temporary
+// file behind; the next write of the same file takes it away, so that none pile up on the stick.
+void RemoveLeftTemporaries(const QFileInfo& target)
+{
+    const QString prefix = QStringLiteral(".%1.").arg(target.fileName());
+    const QDir folder = target.absoluteDir();
+    const QStringList left = folder.entryList({prefix + QStringLiteral("*.tmp")}, QDir::Files | QDir::Hidden);
+    for (const QString& name : left)
+        if (name.size() == prefix.size() + 8 + 4)
+            stickfs::remove(folder.filePath(name));
+}
+
+} // namespace
+
 QString StickFile::writeTemporary()
 {
     const QFileInfo target(m_path);
+    RemoveLeftTemporaries(target);
     const QString name = QStringLiteral(".%1.%2.tmp")
                              .arg(target.fileName())
                              .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
