@@ -81,11 +81,17 @@ inline QStringList PowerCutViolations(const QList<CrashStep>& steps, const QStri
     const auto flushedSince = [&](const QString& folder, long since) {
         return folderFlush.value(folder, 0) > since || deviceFlush.value(folder.section(u':', 0, 0), 0) > since;
     };
+    // The new name's folder: a rename's source folder loses an entry, which a power cut may bring back
+    // beside the new one, but that never undoes the new name.
     const auto unflushedFolder = [&](const CrashStep& named) -> QString {
-        for (const QString& folder : named.folders)
-            if (!flushedSince(folder, named.seq))
-                return QFileInfo(named.target.isEmpty() ? named.path : named.target).path();
+        if (!named.folders.isEmpty() && !flushedSince(named.folders.first(), named.seq))
+            return QFileInfo(named.target.isEmpty() ? named.path : named.target).path();
         return {};
+    };
+    const auto name = [](const CrashStep& step) { return step.target.isEmpty() ? step.path : step.target; };
+    // A name moved on or removed later no longer stands: its folder need not keep it.
+    const auto forget = [&](const QString& path) {
+        names.removeIf([&](const CrashStep* named) { return name(*named) == path; });
     };
 
     for (const CrashStep& step : steps) {
@@ -107,6 +113,9 @@ inline QStringList PowerCutViolations(const QList<CrashStep>& steps, const QStri
                                       .arg(step.shown())
                                       .arg(*written);
             }
+            if (step.op == QLatin1String("rename"))
+                forget(step.path);
+            forget(name(step));
             if (commitFiles.contains(step.target)) {
                 for (const CrashStep* earlier : std::as_const(names))
                     if (const QString folder = unflushedFolder(*earlier); !folder.isEmpty())
@@ -114,6 +123,8 @@ inline QStringList PowerCutViolations(const QList<CrashStep>& steps, const QStri
                                           .arg(step.shown(), folder, earlier->shown());
             }
             names.append(&step);
+        } else if (step.op == QLatin1String("unlink") || step.op == QLatin1String("rmdir")) {
+            forget(step.path);
         }
     }
     if (endedInSuccess)

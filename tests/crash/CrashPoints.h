@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <functional>
 
 #ifndef KFM_CRASH_SHIM
@@ -23,7 +24,7 @@
 namespace kfm::test {
 
 // A folder's files and folders with their bytes ("<folder>" for a folder; absent = not there).
-using Tree = QMap<QString, QByteArray>;
+using Snapshot = QMap<QString, QByteArray>;
 inline const QByteArray Absent = QByteArrayLiteral("<absent>");
 
 inline bool CopyTree(const QString& from, const QString& to)
@@ -52,6 +53,10 @@ struct CrashScenario
     QStringList commitFiles{}; // below `work`: files whose new content vouches for all the rest
     // Files whose bytes differ from run to run (tokens): whether these bytes are a whole new version.
     QHash<QString, std::function<bool(const QByteArray&)>> variable{};
+    // Below these, what an uninterrupted run keeps may be gone after the next run (tidied away).
+    QStringList mayGo{};
+    // What else must hold right after a stop; empty when it does.
+    std::function<QString()> afterStop{};
 };
 
 // What one operation showed: its stop points, breaches of the power-cut model, and every failure of
@@ -139,14 +144,17 @@ private:
         if (!killed.crashed)
             return QStringLiteral("the run was not stopped (it ended with %1); its steps differ from run to run")
                 .arg(killed.exitCode);
-        const Tree left = FolderSnapshot(m_s.work);
+        const Snapshot left = FolderSnapshot(m_s.work);
         if (const QString problem = oldOrNew(left, killed.out); !problem.isEmpty())
             return problem;
+        if (m_s.afterStop)
+            if (const QString problem = m_s.afterStop(); !problem.isEmpty())
+                return problem;
 
         const CliRun next = RunFwm(m_s.followUp.isEmpty() ? m_s.arguments : m_s.followUp, {}, m_s.environment);
         if (next.exitCode != 0 || next.crashed)
             return QStringLiteral("the next run failed (%1): %2").arg(next.exitCode).arg(QString::fromUtf8(next.err));
-        const Tree finished = FolderSnapshot(m_s.work);
+        const Snapshot finished = FolderSnapshot(m_s.work);
         QStringList extra;
         QStringList wrong;
         for (auto it = finished.cbegin(); it != finished.cend(); ++it) {
@@ -156,13 +164,19 @@ private:
                 wrong << it.key();
         }
         for (auto it = m_after.cbegin(); it != m_after.cend(); ++it)
-            if (!finished.contains(it.key()))
+            if (!finished.contains(it.key()) && !mayGo(it.key()))
                 wrong << it.key();
         if (!extra.isEmpty())
             return "the next run left files that an uninterrupted run does not: " + extra.join(", ");
         if (!wrong.isEmpty())
             return "after the next run these differ from an uninterrupted run: " + wrong.join(", ");
         return {};
+    }
+
+    bool mayGo(const QString& path) const
+    {
+        return std::any_of(m_s.mayGo.cbegin(), m_s.mayGo.cend(),
+                           [&path](const QString& folder) { return path == folder || path.startsWith(folder + u'/'); });
     }
 
     bool same(const QString& path, const QByteArray& bytes, const QByteArray& expected) const
@@ -174,14 +188,14 @@ private:
 
     // Every file the operation changes holds its old bytes or its new ones, whole; what the output
     // named as done is done; a commit file that holds its new bytes finds all it vouches for new.
-    QString oldOrNew(const Tree& left, const QByteArray& out) const
+    QString oldOrNew(const Snapshot& left, const QByteArray& out) const
     {
         bool committed = false;
         for (const QString& commit : m_s.commitFiles)
             committed = committed || (left.value(commit, Absent) == m_after.value(commit, Absent) &&
                                       m_before.value(commit, Absent) != m_after.value(commit, Absent));
         QSet<QString> paths;
-        for (const Tree* tree : {&m_before, &m_after})
+        for (const Snapshot* tree : {&m_before, &m_after})
             for (auto it = tree->cbegin(); it != tree->cend(); ++it)
                 paths.insert(it.key());
         for (const QString& path : std::as_const(paths)) {
@@ -205,8 +219,8 @@ private:
 
     const CrashScenario& m_s;
     QTemporaryDir m_scratch;
-    Tree m_before;
-    Tree m_after;
+    Snapshot m_before;
+    Snapshot m_after;
 };
 
 } // namespace kfm::test

@@ -1,6 +1,10 @@
 #include "CrashPoints.h"
 #include "net/CloudTokenFile.h"
 #include "peers/CloudPeer.h"
+#include "peers/FtpPeer.h"
+#include "shell/BuildInfo.h"
+#include "update/UpdateFixtures.h"
+#include "update/UpdateRunJob.h"
 
 #include <QSettings>
 #include <QTest>
@@ -13,7 +17,7 @@ using namespace kfm::test;
 
 namespace {
 
-enum class Operation { SetupSave, ParameterWrite, FirmwareWrite, TokenFile, FirstSync, ChangedSync };
+enum class Operation { SetupSave, ParameterWrite, FirmwareWrite, TokenFile, FirstSync, ChangedSync, Update };
 
 const QString RefreshToken = QStringLiteral("refresh-for-the-crash-points-7731");
 
@@ -33,7 +37,7 @@ bool WholeTokens(const QByteArray& bytes)
            (tokens.accessToken.isEmpty() || tokens.accessToken.startsWith("sl."));
 }
 
-// The sync's lock file holds its holder's words while held; the lock itself dies with its process.
+// A lock file holds its holder's words while held; the lock itself dies with its process.
 bool AnyLockWords(const QByteArray&)
 {
     return true;
@@ -97,6 +101,59 @@ bool Ran(const QStringList& arguments, const QProcessEnvironment& env = QProcess
     return run.exitCode == 0 && !run.crashed;
 }
 
+// A publisher's release of version 99.1 on the update server, signed with a key made for the test.
+struct Release
+{
+    QTemporaryDir& dir;
+    QString secret = dir.filePath("update.key");
+    QString publicKey = dir.filePath("update.pub");
+    QString config = dir.filePath("deploy-update.ini");
+    FtpPeer peer{{"kfm-crash-upd", "Crash#Upd-pw", false}};
+
+    explicit Release(QTemporaryDir& d) : dir(d) {}
+
+    QString publish()
+    {
+        if (!peer.started())
+            return peer.error();
+        const QString package =
+            dir.filePath(QStringLiteral("KelvorFirmwareManager-99.1-%1.tar.gz").arg(UpdateRunJob::ThisPlatform()));
+        const QString release = dir.filePath("release");
+        if (!QDir().mkpath(release) || !Ran({"update-keygen", "--secret", secret, "--public", publicKey}) ||
+            !WritePackage(package, ProgramFiles(Version("99.1"))) ||
+            !Ran({"sign-update", "--secret", secret, "--version", "99.1", "--out", release, "--package",
+                  UpdateRunJob::ThisPlatform() + "=" + package}))
+            return "the release could not be made";
+        for (const QString& name : QDir(release).entryList(QDir::Files))
+            if (!peer.put("systemfw/" + name, ReadAll(QDir(release).filePath(name))))
+                return "the release could not be put on the server";
+        QSettings ini(config, QSettings::IniFormat);
+        ini.setValue("Update/Host", "127.0.0.1");
+        ini.setValue("Update/Port", peer.port());
+        ini.setValue("Update/UserName", "kfm-crash-upd");
+        ini.setValue("Update/Password", "Crash#Upd-pw");
+        ini.setValue("Update/Encryption", "none");
+        ini.setValue("Update/PublicKey", QString::fromLatin1(ReadAll(publicKey)).trimmed());
+        return {};
+    }
+};
+
+// The version the marker of `install` names has a folder that holds its package's files, all whole.
+QString StartsAWholeVersion(const QString& install)
+{
+    const std::optional<ProgramVersion> version = UpdateInstall::InstalledVersion(install);
+    if (!version)
+        return "the marker names no version";
+    const QString own = UpdateInstall::VersionsFolder + "/" + version->toString();
+    QMap<QString, QByteArray> expected;
+    for (const PackageEntry& e : ProgramFiles(*version))
+        if (e.path.startsWith(own + "/"))
+            expected.insert(e.path.mid(own.size() + 1), e.kind == PackageEntry::Folder ? "<folder>" : e.data);
+    if (Tree(QDir(install).filePath(own)) != expected)
+        return QStringLiteral("the marker names %1, whose folder is not whole").arg(version->toString());
+    return {};
+}
+
 bool Names(const QStringList& faults, const QString& known)
 {
     return std::any_of(faults.cbegin(), faults.cend(), [&known](const QString& f) { return f.contains(known); });
@@ -132,6 +189,11 @@ private slots:
             << Operation::ChangedSync
             << QStringList{tempLeft + "Readme.txt.", tempLeft + "Kelvor140_mf/Kelvor140_GPRS.kfwf.",
                            tempLeft + "_KelvorFileStructure.idx.", ") commits before the folder", folderNotFlushed};
+        // A stop after the switch leaves the download and the unpacked package: the next run finds
+        // the version installed and goes no further, so only the window's next start tidies them.
+        QTest::newRow("update install") << Operation::Update
+                                        << QStringList{tempLeft + "versions/.download-99.1.0.0",
+                                                       tempLeft + "versions/.staging-99.1.0.0"};
     }
 
     void survivesAStopAtEveryStep()
@@ -144,7 +206,8 @@ private slots:
         s.start = dir.filePath("start");
         QVERIFY(QDir().mkpath(s.start));
         std::unique_ptr<Cloud> cloud;
-        if (operation >= Operation::TokenFile) {
+        std::unique_ptr<Release> release;
+        if (operation >= Operation::TokenFile && operation <= Operation::ChangedSync) {
             cloud = std::make_unique<Cloud>(dir);
             QVERIFY2(cloud->peer->started(), qPrintable(cloud->peer->error()));
             s.environment = cloud->environment();
@@ -177,6 +240,8 @@ private slots:
             s.arguments = cloud->sync(dir.filePath("catalogue")) << "--dry-run";
             s.variable.insert("tokens.ini", WholeTokens);
             break;
+        case Operation::Update:
+            break;
         case Operation::FirstSync:
         case Operation::ChangedSync:
             if (operation == Operation::ChangedSync) {
@@ -187,6 +252,19 @@ private slots:
             s.commitFiles = {"_KelvorFileStructure.idx"};
             s.variable.insert("_KelvorFileStructure.idx.lock", AnyLockWords);
             break;
+        }
+
+        if (operation == Operation::Update) {
+            release = std::make_unique<Release>(dir);
+            const QString problem = release->publish();
+            QVERIFY2(problem.isEmpty(), qPrintable(problem));
+            QVERIFY(MakeInstall(s.start, Version(FileVersion)));
+            s.arguments = {"check-update", "--config", release->config, "--folder", s.work, "--install"};
+            s.commitFiles = {UpdateInstall::MarkerFile};
+            s.variable.insert(QFileInfo(UpdateInstall::LockFile(s.work)).fileName(), AnyLockWords);
+            // The next run tidies away the version that no longer starts.
+            s.mayGo = {UpdateInstall::VersionsFolder + "/" + Version(FileVersion).toString()};
+            s.afterStop = [&s] { return StartsAWholeVersion(s.work); };
         }
 
         const CrashReport report = CrashRig(s).runAll();
