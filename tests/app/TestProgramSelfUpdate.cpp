@@ -1,5 +1,6 @@
 #include "peers/FtpPeer.h"
 #include "shell/BuildInfo.h"
+#include "shell/ProcessLock.h"
 #include "update/UpdateFixtures.h"
 #include "update/UpdateRunJob.h"
 #include "update/UpdateTexts.h"
@@ -156,6 +157,10 @@ private slots:
         QCOMPARE(ownAfter, ownBefore);
         first.kill();
         QVERIFY(first.waitForFinished(10000));
+        // Windows releases a dead process's locks soon after, not at once: until then it still runs.
+        ProcessLock probe(own + "/" + UpdateInstall::RunningFile);
+        QVERIFY(WaitFor([&] { return probe.tryLock() == ProcessLock::State::Held; }, 10000));
+        probe.unlock();
 
         // Started again through the same starter: the new version runs, and the old one goes.
         QProcess second;

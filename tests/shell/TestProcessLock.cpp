@@ -82,7 +82,8 @@ private slots:
         QCOMPARE(lock.tryLock(), ProcessLock::State::Taken);
         holder.kill();
         QVERIFY(holder.waitForFinished(20000));
-        QCOMPARE(lock.tryLock(), ProcessLock::State::Held);
+        // Windows releases a dead process's locks soon after, not at once.
+        QTRY_COMPARE_WITH_TIMEOUT(lock.tryLock(), ProcessLock::State::Held, 10000);
     }
 
     void aFolderThatCannotHoldTheFileSaysWhy()
