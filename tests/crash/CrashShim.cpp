@@ -6,7 +6,8 @@
 //   KFM_CRASH_AT          the step (from 1) before which the process is killed; unset: none
 //   KFM_CRASH_COUNT_FILE  receives the number of steps reached when the process exits
 //   KFM_CRASH_LOG         receives one line per step, for the power-cut model (CrashLog.h reads it):
-//                         seq op result kind dev:ino folder-dev:ino path [path2]
+//                         seq op result(0 or -errno) kind(f/d) dev:ino folders path[<tab>new name]
+//                         where folders are the dev:ino of the new name's folder and a rename's old one
 //
 // Under AddressSanitizer (build-test) the program carries the sanitizer's runtime statically and its
 // own write, pwrite and writev interceptors come first; those find the next definition with

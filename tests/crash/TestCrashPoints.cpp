@@ -168,6 +168,48 @@ class TestCrashPoints : public QObject
     Q_OBJECT
 
 private slots:
+    // The power-cut model on logs written by hand: each breach named by the step that made it, none
+    // in a run that keeps the protocol.
+    void powerCutModelNamesEachBreach_data()
+    {
+        QTest::addColumn<QByteArray>("log");
+        QTest::addColumn<QStringList>("breaches");
+        const QByteArray write = "1 create 0 f 1:10 1:3 /w/d/.a.tmp\n2 write 0 f 1:10 - /w/d/.a.tmp\n";
+        const QByteArray flush = "3 fsync 0 f 1:10 - /w/d/.a.tmp\n";
+        const QByteArray name = "4 rename 0 f 1:10 1:3,1:3 /w/d/.a.tmp\t/w/d/a\n";
+        const QByteArray folder = "5 fsync 0 d 1:3 - /w/d\n";
+        const QByteArray commit = "6 create 0 f 1:11 1:2 /w\n7 write 0 f 1:11 - /w/#11 (deleted)\n"
+                                  "8 fsync 0 f 1:11 - /w/#11 (deleted)\n9 link 0 f 1:11 1:2 /proc/1/fd/4\t/w/i.x\n"
+                                  "10 rename 0 f 1:11 1:2,1:2 /w/i.x\t/w/index\n11 fsync 0 d 1:2 - /w\n";
+        QTest::newRow("kept") << write + flush + name + folder + commit << QStringList{};
+        QTest::newRow("a syncfs flushes files and folders")
+            << write + "3 syncfs 0 f 1:10 - /w/d/.a.tmp\n" + name + "5 syncfs 0 f 1:2 - /w\n" + commit << QStringList{};
+        QTest::newRow("named before the flush")
+            << write + name + folder << QStringList{"step 4 (rename /w/d/a) names a file whose last write, step 2"};
+        QTest::newRow("written after the flush")
+            << write + flush + "4 write 0 f 1:10 - /w/d/.a.tmp\n5 rename 0 f 1:10 1:3,1:3 /w/d/.a.tmp\t/w/d/a\n" +
+                   "6 fsync 0 d 1:3 - /w/d\n"
+            << QStringList{"step 5 (rename /w/d/a) names a file whose last write, step 4"};
+        QTest::newRow("committed before the folder")
+            << write + flush + name + commit + "12 fsync 0 d 1:3 - /w/d\n"
+            << QStringList{"step 10 (rename /w/index) commits before the folder /w/d of step 4 (rename /w/d/a)"};
+        QTest::newRow("success with a folder not flushed")
+            << write + flush + name << QStringList{"ended in success with the folder /w/d of step 4"};
+        QTest::newRow("a failed rename names nothing") << write + "4 rename -2 f 1:10 1:3,1:3 /w/d/.a.tmp\t/w/d/a\n"
+                                                       << QStringList{};
+    }
+    void powerCutModelNamesEachBreach()
+    {
+        QFETCH(QByteArray, log);
+        QFETCH(QStringList, breaches);
+        QTemporaryDir dir;
+        QVERIFY(Put(dir.filePath("steps.log"), log));
+        const QStringList found = PowerCutViolations(ReadCrashLog(dir.filePath("steps.log")), {"/w/index"}, true);
+        QCOMPARE(found.size(), breaches.size());
+        for (int i = 0; i < breaches.size(); ++i)
+            QVERIFY2(found[i].contains(breaches[i]), qPrintable(found[i]));
+    }
+
     void survivesAStopAtEveryStep_data()
     {
         QTest::addColumn<Operation>("operation");
