@@ -17,7 +17,16 @@ using namespace kfm::test;
 
 namespace {
 
-enum class Operation { SetupSave, ParameterWrite, FirmwareWrite, TokenFile, FirstSync, ChangedSync, Update };
+enum class Operation {
+    SetupSave,
+    ParameterWrite,
+    FirstParameterWrite,
+    FirmwareWrite,
+    TokenFile,
+    FirstSync,
+    ChangedSync,
+    Update
+};
 
 const QString RefreshToken = QStringLiteral("refresh-for-the-crash-points-7731");
 
@@ -223,6 +232,9 @@ private slots:
         QTest::newRow("setup file save") << Operation::SetupSave
                                          << QStringList{tempLeft + "crane.kvpf.", folderNotFlushed};
         QTest::newRow("parameter write") << Operation::ParameterWrite << QStringList{};
+        // The folder of the parameter file is made on the stick, but the stick's top folder never flushed.
+        QTest::newRow("parameter write to an empty stick")
+            << Operation::FirstParameterWrite << QStringList{"/KelvorDat) not flushed"};
         QTest::newRow("firmware write") << Operation::FirmwareWrite << QStringList{};
         QTest::newRow("token file") << Operation::TokenFile << QStringList{tempLeft + "tokens.ini.", folderNotFlushed};
         QTest::newRow("first cloud sync")
@@ -262,7 +274,9 @@ private slots:
             s.arguments = {"normalize", "--setup", setup, "--out", s.work + "/crane.kvpf"};
             break;
         case Operation::ParameterWrite:
-            QVERIFY(Ran({"write-params", "--setup", setup, "--stick", s.start, "--mark", "none"}));
+        case Operation::FirstParameterWrite:
+            if (operation == Operation::ParameterWrite)
+                QVERIFY(Ran({"write-params", "--setup", setup, "--stick", s.start, "--mark", "none"}));
             s.arguments = {"write-params", "--setup", setup, "--stick", s.work, "--mark", "all"};
             break;
         case Operation::FirmwareWrite: {
