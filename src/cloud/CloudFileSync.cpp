@@ -1,6 +1,7 @@
 #include "CloudFileSync.h"
 
 #include "CloudTexts.h"
+#include "shell/FileWrite.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -299,6 +300,24 @@ void CloudFileSync::markDownloaded(int entry)
 QString CloudFileSync::WriteIndxFile() const
 {
     return CloudIndex::WriteIndxFile(indexPath(), m_working);
+}
+
+void CloudFileSync::RemoveSaveLeftovers() const
+{
+    QHash<QString, QSet<QString>> recorded; // folder -> the names of its files
+    recorded[QString()].insert(QFileInfo(indexPath()).fileName());
+    for (const tFileDataDropBox& entry : m_working.FileRecord)
+        if (entry.DirFile == texts::File)
+            recorded[entry.Folder].insert(entry.FileName);
+    const QDir data(m_dataFolder);
+    for (auto folder = recorded.cbegin(); folder != recorded.cend(); ++folder) {
+        const QDir dir(folder.key().isEmpty() ? m_dataFolder : data.filePath(folder.key()));
+        for (const QString& candidate : dir.entryList({QStringLiteral("*.??????")}, QDir::Files | QDir::Hidden)) {
+            const QString name = candidate.chopped(7);
+            if (!folder->contains(candidate) && folder->contains(name) && IsSaveLeftover(candidate, name))
+                QFile::remove(dir.filePath(candidate));
+        }
+    }
 }
 
 } // namespace kfm

@@ -44,6 +44,9 @@ public:
     QString targetFile(int entry) const;
     void markDownloaded(int entry);
     QString WriteIndxFile() const;
+    // Removes the whole copies a sync stopped in the instant before a rename left beside the index
+    // and the files it records. Called under the catalogue's lock, when no other sync writes here.
+    void RemoveSaveLeftovers() const;
 
     // Whether a store name can be used as a local file name without leaving its folder, and shows as
     // what it is: no control or invisible formatting character (which could turn a name around), no

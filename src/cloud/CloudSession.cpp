@@ -250,6 +250,7 @@ void CloudSession::downloaded(const QList<int>& done)
     count();
     if (const QString why = m_sync.WriteIndxFile(); !why.isEmpty())
         m_dialogs.error(QStringLiteral("The index file could not be written: ") + why);
+    m_sync.RemoveSaveLeftovers();
 }
 
 void CloudSession::GetFolderListGBClick()

@@ -95,6 +95,8 @@ QString CloudTokenFile::save(const CloudTokens& tokens)
         return QString(NotStored).arg(shown, BadCharacters);
     if (!QDir().mkpath(QFileInfo(m_path).absolutePath()))
         return QString(NotStored).arg(shown, NoFolder);
+    // A copy of the tokens that a stopped save left beside the file must not outlive it.
+    RemoveSaveLeftovers(m_path);
     QSaveFile file(m_path);
     if (!OpenForWhole(file))
         return QString(NotStored).arg(shown, file.errorString());
@@ -110,6 +112,7 @@ QString CloudTokenFile::save(const CloudTokens& tokens)
 void CloudTokenFile::remove()
 {
     QFile::remove(m_path);
+    RemoveSaveLeftovers(m_path);
 }
 
 } // namespace kfm

@@ -1,5 +1,9 @@
 #include "FileWrite.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QMap>
+
 #include <cerrno>
 #include <cstring>
 
@@ -28,6 +32,42 @@ QString SyncToDevice(QFileDevice& file)
         return SystemReason(errno);
 #endif
     return {};
+}
+
+QString FlushFolder(const QString& folder)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(folder)
+    return {};
+#else
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return SystemReason(errno);
+    // EINVAL: a file system that cannot flush a folder.
+    const int result = ::fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
+    ::close(fd);
+    return result == 0 ? QString() : SystemReason(result);
+#endif
+}
+
+bool IsSaveLeftover(const QString& candidate, const QString& name)
+{
+    if (candidate.size() != name.size() + 7 || !candidate.startsWith(name) || candidate.at(name.size()) != u'.')
+        return false;
+    for (const QChar c : QStringView(candidate).sliced(name.size() + 1))
+        if (!(c.isDigit() || (c.unicode() < 128 && c.isLetter())))
+            return false;
+    return true;
+}
+
+void RemoveSaveLeftovers(const QString& fileName)
+{
+    const QFileInfo file(fileName);
+    const QDir folder = file.absoluteDir();
+    for (const QString& candidate :
+         folder.entryList({file.fileName() + QStringLiteral(".??????")}, QDir::Files | QDir::Hidden))
+        if (IsSaveLeftover(candidate, file.fileName()))
+            QFile::remove(folder.filePath(candidate));
 }
 
 QString SystemReason(int code)
@@ -68,8 +108,11 @@ QString CommitWhole(QSaveFile& file)
         file.commit();
         return why;
     }
+    const QString name = file.fileName();
     if (!file.commit())
         return file.errorString();
+    if (const QString why = FlushFolder(QFileInfo(name).absolutePath()); !why.isEmpty())
+        return QStringLiteral("the file was written, but its name may not last a power cut (%1)").arg(why);
     return {};
 }
 
@@ -167,6 +210,17 @@ std::vector<WholeFileBatch::Outcome> WholeFileBatch::settle()
             outcome.error = file->errorString();
         outcomes.push_back(std::move(outcome));
     }
+    // The names last only once their folders do: whoever records the files (the index) comes after.
+    QMap<QString, QString> folders; // folder -> why its flush failed
+    for (const Outcome& outcome : outcomes)
+        if (outcome.error.isEmpty())
+            folders.insert(QFileInfo(outcome.fileName).absolutePath(), QString());
+    for (auto folder = folders.begin(); folder != folders.end(); ++folder)
+        folder.value() = FlushFolder(folder.key());
+    for (Outcome& outcome : outcomes)
+        if (outcome.error.isEmpty())
+            if (const QString why = folders.value(QFileInfo(outcome.fileName).absolutePath()); !why.isEmpty())
+                outcome.error = QStringLiteral("its name may not last a power cut (%1)").arg(why);
     m_files.clear();
     m_bytes = 0;
     return outcomes;

@@ -26,12 +26,23 @@ QString SystemReason(int code);
 // for it and ignores the answer, and a disk that runs full behind a delayed allocation says so only
 // here. Empty when done.
 QString SyncToDevice(QFileDevice& file);
+// Makes the names in `folder` as lasting as the files they name: a rename reaches the disk with its
+// folder, and a power cut before that may undo it. Windows writes a folder's names with the folder.
+// Empty when done, else the system's reason.
+QString FlushFolder(const QString& folder);
+// QSaveFile gives a file the name `<name>.XXXXXX` for an instant before it renames it over `<name>`;
+// a process stopped in that instant leaves that whole copy for good. Whether `candidate` is such a
+// leftover of a file named `name` (names without their folders).
+bool IsSaveLeftover(const QString& candidate, const QString& name);
+// Removes the leftovers of `fileName`: only for files in folders that the program alone writes.
+void RemoveSaveLeftovers(const QString& fileName);
 // Opens `file` unbuffered, so every write reaches the system at once and fails there.
 bool OpenForWhole(QSaveFile& file);
 // Writes all of `data`, or says why not.
 QString WriteAll(QFileDevice& file, QByteArrayView data);
-// Flushes the temporary file to the device and only then gives it its name; empty text when done.
-// On failure the temporary file is gone and the old file is as it was.
+// Flushes the temporary file to the device, only then gives it its name, and flushes that name's
+// folder; empty text when done. On failure before the rename the temporary file is gone and the old
+// file is as it was.
 QString CommitWhole(QSaveFile& file);
 
 // Starts the device's write of `length` bytes from `offset` without waiting for it (Linux), so that
@@ -58,7 +69,8 @@ public:
     void add(std::unique_ptr<QSaveFile> file);
     bool full() const { return qsizetype(m_files.size()) >= MaxFiles || m_bytes >= MaxBytes; }
     bool isEmpty() const { return m_files.empty(); }
-    // Flushes and names every waiting file, in the order they came; one outcome each.
+    // Flushes and names every waiting file, in the order they came, then flushes their folders; one
+    // outcome each. A file whose folder could not be flushed counts as failed.
     std::vector<Outcome> settle();
 
 private:

@@ -102,6 +102,24 @@ private slots:
         QVERIFY(batch.isEmpty());
     }
 
+    // A save stopped in the instant between its two names leaves `<name>.XXXXXX`; nothing else goes.
+    void theLeftoversOfAStoppedSaveGo()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("tokens.ini");
+        const QStringList leftovers{"tokens.ini.aB3dE9", "tokens.ini.Q1w2E3"};
+        const QStringList kept{"tokens.ini", "tokens.ini.aB3dE", "tokens.ini.aB3dE9x", "tokens.ini.aB-dE9",
+                               "other.ini.aB3dE9", "tokens.ini.d\u00e9j\u00e0vu"};
+        for (const QString& name : leftovers + kept)
+            QVERIFY(WriteFileWhole(dir.filePath(name), "x").isEmpty());
+        RemoveSaveLeftovers(file);
+        QStringList expected = kept;
+        expected.sort();
+        QStringList found = QDir(dir.path()).entryList(QDir::Files);
+        found.sort();
+        QCOMPARE(found, expected);
+    }
+
     void aBatchIsFullByCountOrBytes()
     {
         QTemporaryDir dir;
