@@ -21,6 +21,9 @@ QString replace(const QString& from, const QString& to);
 // Reads up to `limit` bytes of `path` past the system's cache, from the device itself.
 QString readUncached(const QString& path, qsizetype limit, QByteArray& bytes);
 
+// Makes the names in `folder` (a folder just made in it, say) reach the device.
+QString flushFolder(const QString& folder);
+
 void remove(const QString& path);
 
 // Why the system cannot reach what is under the name `path`, a link in a loop say, in the system's

@@ -1,5 +1,6 @@
 #include "StickWriteJob.h"
 
+#include "StickFileSystem.h"
 #include "StickImage.h"
 
 #include <QDir>
@@ -88,6 +89,9 @@ bool StickWriteJob::step()
         }
         // Only this one folder level is made; a failure shows when the file is written.
         m_madeFolder = !QFileInfo::exists(m_folder) && QDir().mkdir(m_folder);
+        // The new folder's name must last as the file in it will.
+        if (m_madeFolder)
+            why = stickfs::flushFolder(QFileInfo(m_folder).absolutePath());
         m_next = WriteTemporary;
         break;
     case WriteTemporary:

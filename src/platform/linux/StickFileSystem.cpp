@@ -66,19 +66,25 @@ QString writeNew(const QString& path, const QByteArray& bytes, const QDateTime& 
     return why;
 }
 
-QString replace(const QString& from, const QString& to)
+QString flushFolder(const QString& folder)
 {
-    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
-        return systemError("cannot rename to", to);
-    // The rename itself must reach the stick too; file systems that cannot flush a folder say so.
-    const int dir = openPath(QFileInfo(to).absolutePath(), O_RDONLY | O_DIRECTORY);
+    // File systems that cannot flush a folder say so.
+    const int dir = openPath(folder, O_RDONLY | O_DIRECTORY);
     if (dir >= 0) {
         const bool failed = ::fsync(dir) != 0 && errno != EINVAL && errno != ENOSYS && errno != ENOTSUP;
-        const QString why = failed ? systemError("cannot flush the folder of", to) : QString();
+        const QString why = failed ? systemError("cannot flush the folder", folder) : QString();
         ::close(dir);
         return why;
     }
     return {};
+}
+
+QString replace(const QString& from, const QString& to)
+{
+    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+        return systemError("cannot rename to", to);
+    // The rename itself must reach the stick too.
+    return flushFolder(QFileInfo(to).absolutePath());
 }
 
 QString readUncached(const QString& path, qsizetype limit, QByteArray& bytes)

@@ -114,6 +114,13 @@ QString readUncached(const QString& path, qsizetype limit, QByteArray& bytes)
     return {};
 }
 
+QString flushFolder(const QString& folder)
+{
+    // Windows writes a folder's names with the folder itself; a flush of it is neither needed nor offered.
+    Q_UNUSED(folder)
+    return {};
+}
+
 void remove(const QString& path)
 {
     NoCriticalErrorDialog quiet;
