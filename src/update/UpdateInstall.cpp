@@ -11,10 +11,6 @@
 #include <QRandomGenerator>
 #include <QThread>
 
-#ifndef Q_OS_WIN
-#include <fcntl.h>
-#include <unistd.h>
-#endif
 
 namespace kfm::UpdateInstall {
 
@@ -99,23 +95,6 @@ void RemoveTree(const QString& path)
             return;
     }
     QDir(doomed).removeRecursively();
-}
-
-// Makes the names in `folder` as lasting as the files they name; Windows writes them with the folder.
-QString FlushFolder(const QString& folder)
-{
-#ifdef Q_OS_WIN
-    Q_UNUSED(folder)
-    return {};
-#else
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return SystemReason(errno);
-    const int result = ::fsync(fd);
-    const int code = errno;
-    ::close(fd);
-    return result == 0 ? QString() : SystemReason(code);
-#endif
 }
 
 // Nothing runs from the version's folder: no program holds its running file.

@@ -225,29 +225,18 @@ private slots:
         // Faults the program still has, each as a part of the rig's text for it.
         QTest::addColumn<QStringList>("knownFaults");
         // QSaveFile links its file to a temporary name and renames that over the target: a stop in
-        // between leaves the temporary file for good. No QSaveFile write flushes the folder of the
-        // new name, and the sync writes its index before the downloads' folders are flushed.
+        // between leaves the temporary file (a whole copy of what was being written). The token file
+        // and the catalogue are the program's own folders, where the next run removes them; beside a
+        // setup file in the user's folder, a file of that name may be the user's.
         const QString tempLeft = QStringLiteral("the next run left files that an uninterrupted run does not: ");
-        const QString folderNotFlushed = QStringLiteral("the run ended in success with the folder");
-        QTest::newRow("setup file save") << Operation::SetupSave
-                                         << QStringList{tempLeft + "crane.kvpf.", folderNotFlushed};
+        QTest::newRow("setup file save") << Operation::SetupSave << QStringList{tempLeft + "crane.kvpf."};
         QTest::newRow("parameter write") << Operation::ParameterWrite << QStringList{};
-        // The folder of the parameter file is made on the stick, but the stick's top folder never flushed.
-        QTest::newRow("parameter write to an empty stick")
-            << Operation::FirstParameterWrite << QStringList{"/KelvorDat) not flushed"};
+        QTest::newRow("parameter write to an empty stick") << Operation::FirstParameterWrite << QStringList{};
         QTest::newRow("firmware write") << Operation::FirmwareWrite << QStringList{};
-        QTest::newRow("token file") << Operation::TokenFile << QStringList{tempLeft + "tokens.ini.", folderNotFlushed};
-        QTest::newRow("first cloud sync")
-            << Operation::FirstSync << QStringList{") commits before the folder", folderNotFlushed};
-        QTest::newRow("cloud sync with changed files")
-            << Operation::ChangedSync
-            << QStringList{tempLeft + "Readme.txt.", tempLeft + "Kelvor140_mf/Kelvor140_GPRS.kfwf.",
-                           tempLeft + "_KelvorFileStructure.idx.", ") commits before the folder", folderNotFlushed};
-        // A stop after the switch leaves the download and the unpacked package: the next run finds
-        // the version installed and goes no further, so only the window's next start tidies them.
-        QTest::newRow("update install") << Operation::Update
-                                        << QStringList{tempLeft + "versions/.download-99.1.0.0",
-                                                       tempLeft + "versions/.staging-99.1.0.0"};
+        QTest::newRow("token file") << Operation::TokenFile << QStringList{};
+        QTest::newRow("first cloud sync") << Operation::FirstSync << QStringList{};
+        QTest::newRow("cloud sync with changed files") << Operation::ChangedSync << QStringList{};
+        QTest::newRow("update install") << Operation::Update << QStringList{};
     }
 
     void survivesAStopAtEveryStep()

@@ -283,6 +283,31 @@ private slots:
         QCOMPARE(rig.transport->fetched(), QStringList{texts::UpdateDescriptionFile});
     }
 
+    // The hash is of the file as the disk holds it: a download changed after it came is refused.
+    void whatIsUnpackedIsWhatWasHashed()
+    {
+        Rig rig;
+        QVERIFY(rig.make());
+        const QString download = UpdateInstall::DownloadFile(rig.install, Version("1.1"));
+        bool changed = false;
+        const UpdateRunResult result = rig.run([&](const QString& line) {
+            if (line.startsWith("226") && QFileInfo::exists(download)) {
+                QFile file(download);
+                QVERIFY(file.open(QIODevice::ReadWrite));
+                QVERIFY(file.seek(file.size() / 2));
+                const char byte = file.peek(1).at(0);
+                QCOMPARE(file.write(QByteArray(1, char(byte ^ 0x20))), 1);
+                changed = true;
+            }
+        });
+        QVERIFY(changed);
+        QCOMPARE(result.outcome, UpdateOutcome::Failed);
+        QVERIFY2(result.message.contains("its SHA-256 differs from the one in the signed description"),
+                 qPrintable(result.message));
+        QCOMPARE(UpdateInstall::InstalledVersion(rig.install), std::optional<ProgramVersion>(Version("1.0")));
+        QCOMPARE(VersionsIn(rig.install), QStringList{"1.0.0.0"});
+    }
+
     void anInstalledUpdateIsNotInstalledTwice()
     {
         QTemporaryDir dir;
