@@ -16,13 +16,14 @@ SingleInstance::SingleInstance(const QString& name, const QString& folder)
     if (dir.isEmpty())
         dir = QDir::tempPath();
     QDir().mkpath(dir);
-    m_lock = std::make_unique<QLockFile>(QDir(dir).filePath(name + QStringLiteral(".lock")));
-    m_lock->setStaleLockTime(0); // only a dead owner makes a lock stale, never its age
+    m_lock = std::make_unique<ProcessLock>(QDir(dir).filePath(name + QStringLiteral(".lock")));
 }
 
 bool SingleInstance::tryLock()
 {
-    return m_lock->tryLock(0);
+    // A lock file that cannot be made (a read-only runtime folder) must not keep the program from
+    // starting: it then runs without the guard against a second instance.
+    return m_lock->tryLock() != ProcessLock::State::Taken;
 }
 
 void SingleInstance::release()

@@ -1,15 +1,16 @@
 #pragma once
 
-#include <QLockFile>
+#include "shell/ProcessLock.h"
+
 #include <QString>
 
 #include <memory>
 
 namespace kfm {
 
-// One running instance per user login: a lock file in the user's runtime folder (on Windows the
-// user's temporary folder). A lock left by a
-// crashed instance is recovered because QLockFile checks whether its owner still lives.
+// One running instance per user login: a lock on a file in the user's runtime folder (on Windows the
+// user's temporary folder). The system holds the lock for the running process only, so whatever a
+// crashed or killed instance left in the file never keeps the next one from starting.
 class SingleInstance final
 {
 public:
@@ -18,7 +19,7 @@ public:
     void release();
 
 private:
-    std::unique_ptr<QLockFile> m_lock;
+    std::unique_ptr<ProcessLock> m_lock;
 };
 
 } // namespace kfm
