@@ -154,8 +154,7 @@ void MainFrmCommands::wireShellHooks()
     h.createUsbDetector = [this] {
         m_sticks = std::make_unique<StickState>(m_listerFactory());
         connect(m_sticks.get(), &StickState::listChanged, &stickTools, &StickTools::refresh);
-        connect(m_sticks.get(), &StickState::driveSelectorChanged, &stickTools, &StickTools::refresh);
-        connect(m_sticks.get(), &StickState::writeButtonChanged, &stickTools, &StickTools::refresh); // a stick chosen
+        connect(m_sticks.get(), &StickState::choiceChanged, &stickTools, &StickTools::refresh);
         emit sticksCreated(m_sticks.get());
     };
     h.clearCurrentBlockChecks = [this] { names.ClearAllChecks1Click(); };

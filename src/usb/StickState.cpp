@@ -57,6 +57,11 @@ void StickState::startDelayTimer()
 
 void StickState::RefreshUSBStickList()
 {
+    relist(m_caption);
+}
+
+void StickState::relist(const QString& captionWithoutChoice)
+{
     m_sticks = m_lister->sticks();
     m_ADriveList.clear();
     m_items.clear();
@@ -64,9 +69,26 @@ void StickState::RefreshUSBStickList()
         m_ADriveList.append(stick.root);
         m_items.append(QDir::toNativeSeparators(stick.root) + UsbTexts::ItemSeparator + stick.label);
     }
-    m_selected = -1;
-    setWriteEnabled(false);
+    // Any USB device coming or going re-lists (a mouse, a second stick): the technician's choice must
+    // not go with it, only with the stick itself.
+    const QString before = m_xUSBDrv;
+    m_selected = m_xUSBDrv.isEmpty() ? -1 : int(m_ADriveList.indexOf(m_xUSBDrv));
+    if (m_selected < 0)
+        m_xUSBDrv.clear();
+    setWriteButton(m_selected >= 0 ? m_caption : captionWithoutChoice, m_selected >= 0);
     emit listChanged(m_items);
+    if (m_xUSBDrv != before)
+        emit choiceChanged();
+}
+
+void StickState::choose(const QString& root)
+{
+    const QString before = m_xUSBDrv;
+    m_selected = root.isEmpty() ? -1 : int(m_ADriveList.indexOf(root));
+    m_xUSBDrv = m_selected >= 0 ? root : QString();
+    setWriteEnabled(m_selected >= 0);
+    if (m_xUSBDrv != before)
+        emit choiceChanged();
 }
 
 void StickState::USBStickInserted()
@@ -81,9 +103,7 @@ void StickState::USBStickRemoved()
 {
     emit driveSelectorChanged(QDir::rootPath());
     m_USBAttached = false;
-    m_xUSBDrv.clear();
-    setWriteButton(UsbTexts::WriteCaptionPlain, false);
-    RefreshUSBStickList();
+    relist(UsbTexts::WriteCaptionPlain);
 }
 
 void StickState::USBDelayTimerTimer()
@@ -122,9 +142,7 @@ void StickState::USBStickRGClick(int index)
 {
     if (index < 0 || index >= m_ADriveList.size())
         return;
-    m_selected = index;
-    m_xUSBDrv = m_ADriveList.at(index);
-    setWriteEnabled(true);
+    choose(m_ADriveList.at(index));
 }
 
 QString StickState::GetHardDiskPartitionType(const QString& root)
@@ -150,7 +168,11 @@ void StickState::USBReadFATType()
 
 void StickState::USBGetFirstStick()
 {
-    m_xUSBDrv = GetFirstDiskDrive(m_lister->sticks());
+    // The stick taken is shown chosen in the list, like one the technician clicked.
+    const QString first = GetFirstDiskDrive(m_lister->sticks());
+    if (!first.isEmpty() && !m_ADriveList.contains(first))
+        RefreshUSBStickList();
+    choose(first);
 }
 
 } // namespace kfm

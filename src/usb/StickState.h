@@ -34,7 +34,8 @@ public:
     tUSBDriveReadPhase USBDriveReadPhase() const { return m_phase; }
     const QStringList& ADriveList() const { return m_ADriveList; }
 
-    // The radio group USBStickRG: item texts ("root - label") and the selected index (-1 = none).
+    // The radio group USBStickRG: item texts ("root - label") and the selected index (-1 = none). The
+    // selected item is the chosen stick, xUSBDrv(): chosen by the user, or by USBGetFirstStick().
     const QStringList& items() const { return m_items; }
     int selectedIndex() const { return m_selected; }
 
@@ -56,8 +57,10 @@ public:
     QString GetHardDiskPartitionType(const QString& root);
 
 signals:
-    // The list was rebuilt; no item is selected afterwards.
+    // The list was rebuilt. The chosen stick stays chosen while it is listed.
     void listChanged(const QStringList& items);
+    // Another stick, or none, is chosen now.
+    void choiceChanged();
     void writeButtonChanged(const QString& caption, bool enabled);
     // Where the mail page's drive selector should point: the chosen stick, or the system's root
     // folder when a USB device went away.
@@ -65,6 +68,11 @@ signals:
 
 private:
     void setWriteButton(const QString& caption, bool enabled);
+    // Makes `root` the chosen stick, or none when it is not listed; the write button follows.
+    void choose(const QString& root);
+    // Rebuilds the list; the chosen stick stays chosen while it is listed, and without one the write
+    // button takes `captionWithoutChoice`.
+    void relist(const QString& captionWithoutChoice);
     void startDelayTimer();
 
     std::unique_ptr<StickLister> m_lister;

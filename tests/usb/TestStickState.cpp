@@ -40,12 +40,21 @@ struct Rig
         fake = lister.get();
         state = std::make_unique<StickState>(std::move(lister));
     }
-    // Steps: plug:<key>, pull:<key>, usb+ / usb- (any other USB device), tick, click:<index>.
+    // Steps: plug:<key>, pull:<key>, usb+ / usb- (any other USB device), tick, click:<index>,
+    // order:<keys> (the system lists the sticks in this order from now on, e.g. order:BA), first (a file
+    // open takes the first stick).
     void run(const QString& script)
     {
         for (const QString& step : script.split(' ', Qt::SkipEmptyParts)) {
             const QString arg = step.section(':', 1);
-            if (step.startsWith("plug:"))
+            if (step.startsWith("order:")) {
+                StickList sticks;
+                for (const QChar key : arg)
+                    sticks << stickNamed(key);
+                fake->setSticks(sticks);
+            } else if (step == "first")
+                state->USBGetFirstStick();
+            else if (step.startsWith("plug:"))
                 fake->plugIn(stickNamed(arg));
             else if (step.startsWith("pull:"))
                 fake->pullOut(rootOf(arg));
@@ -108,13 +117,13 @@ private slots:
             << "" << true << true;
         QTest::newRow("t=2 FAT32 chosen before the read")
             << ""
-            << "tick plug:A click:0 tick tick" << P::ReadDrv << Fat32 << false << "A"
+            << "tick plug:A click:0 tick tick" << P::ReadDrv << Fat32 << true << "A"
             << "FAT32" << true << true;
         QTest::newRow("t=2 FAT16 chosen") << ""
-                                          << "tick plug:B click:0 tick tick" << P::ReadDrv << Fat16 << false << "B"
+                                          << "tick plug:B click:0 tick tick" << P::ReadDrv << Fat16 << true << "B"
                                           << "FAT16" << true << true;
         QTest::newRow("t=2 exFAT chosen") << ""
-                                          << "tick plug:C click:0 tick tick" << P::ReadDrv << Other << false << "C"
+                                          << "tick plug:C click:0 tick tick" << P::ReadDrv << Other << true << "C"
                                           << "exFAT" << true << true;
         QTest::newRow("ReadDrv waits while nothing is chosen")
             << ""
@@ -136,22 +145,26 @@ private slots:
             << ""
             << "tick plug:A click:0 tick tick pull:A" << P::ReadDrv << Plain << false << ""
             << "FAT32" << true << false;
-        QTest::newRow("removal of another device forgets a stick still plugged")
+        QTest::newRow("removal of another device keeps a stick still plugged")
             << "A"
-            << "tick click:0 usb-" << P::ClrIdle << Plain << false << ""
+            << "tick click:0 usb-" << P::ClrIdle << Plain << true << "A"
             << "" << false << false;
         QTest::newRow("other device arrival rebuilds like a stick")
             << "A"
-            << "tick click:0 usb+" << P::WaitReadFAT << Plain << false << "A"
+            << "tick click:0 usb+" << P::WaitReadFAT << Plain << true << "A"
             << "" << true << true;
         QTest::newRow("second arrival restarts the sequence")
             << ""
             << "tick plug:A tick tick plug:B" << P::WaitReadFAT << Other << false << ""
             << "" << true << true;
-        QTest::newRow("choice survives an arrival, selection does not")
+        QTest::newRow("choice survives another stick's arrival")
             << ""
-            << "tick plug:A click:0 plug:B" << P::WaitReadFAT << Plain << false << "A"
+            << "tick plug:A click:0 plug:B" << P::WaitReadFAT << Plain << true << "A"
             << "" << true << true;
+        QTest::newRow("chosen stick keeps its caption when another goes")
+            << ""
+            << "tick plug:A plug:B click:0 tick tick pull:B" << P::ReadDrv << Fat32 << true << "A"
+            << "FAT32" << true << false;
         QTest::newRow("file system read last decides after a removal")
             << ""
             << "tick plug:A click:0 tick tick pull:A plug:C tick tick" << P::ReadDrv << Fat32 << false << ""
@@ -179,6 +192,48 @@ private slots:
         QCOMPARE(s.xUSBFat(), fat);
         QCOMPARE(s.delayTimerActive(), timer);
         QCOMPARE(s.USBAttached(), attached);
+    }
+
+    // The chosen stick stays chosen, and shown selected, while it is listed, whatever else comes and
+    // goes; the write button is enabled exactly while a stick is chosen.
+    void choiceFollowsTheStick_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<int>("selected");
+        QTest::addColumn<QString>("drive");
+        QTest::addColumn<int>("choices"); // choiceChanged signals
+
+        QTest::newRow("nothing chosen") << "plug:A plug:B tick tick tick" << -1 << "" << 0;
+        QTest::newRow("a second stick arrives") << "plug:A click:0 plug:B" << 0 << "A" << 1;
+        QTest::newRow("the list is rebuilt after the read") << "plug:A click:0 tick tick tick" << 0 << "A" << 1;
+        QTest::newRow("a system USB event re-lists") << "plug:A click:0 usb+ usb- usb- tick tick" << 0 << "A" << 1;
+        QTest::newRow("another stick listed before it") << "plug:A click:0 order:BA usb+" << 1 << "A" << 1;
+        QTest::newRow("another stick goes") << "plug:A plug:B click:1 pull:A" << 0 << "B" << 1;
+        QTest::newRow("the chosen stick goes") << "plug:A plug:B click:1 pull:B" << -1 << "" << 2;
+        // The root comes back, but on Windows a drive letter is given to whatever stick comes next.
+        QTest::newRow("pulled and plugged back is not chosen again") << "plug:A click:0 pull:A plug:A" << -1 << "" << 2;
+        QTest::newRow("another stick clicked") << "plug:A plug:B click:0 click:1" << 1 << "B" << 2;
+        QTest::newRow("the same stick clicked again") << "plug:A click:0 click:0" << 0 << "A" << 1;
+        QTest::newRow("a file open takes the first stick") << "plug:B plug:A first" << 0 << "B" << 1;
+        QTest::newRow("no first stick: none chosen") << "plug:Z first" << -1 << "" << 0;
+    }
+    void choiceFollowsTheStick()
+    {
+        QFETCH(QString, script);
+        QFETCH(int, selected);
+        QFETCH(QString, drive);
+        QFETCH(int, choices);
+        Rig rig;
+        rig.run("tick");
+        QSignalSpy choiceChanges(rig.state.get(), &StickState::choiceChanged);
+        rig.run(script);
+        const StickState& s = *rig.state;
+        QCOMPARE(s.selectedIndex(), selected);
+        QCOMPARE(s.xUSBDrv(), rootOf(drive));
+        if (selected >= 0)
+            QCOMPARE(s.ADriveList().at(selected), rootOf(drive));
+        QCOMPARE(s.writeEnabled(), selected >= 0);
+        QCOMPARE(choiceChanges.size(), choices);
     }
 
     void listShowsRootAndLabel()
@@ -296,12 +351,10 @@ private slots:
         rig.run("tick plug:B click:0 tick");
         QSignalSpy buttons(rig.state.get(), &StickState::writeButtonChanged);
         rig.run("tick");
-        // Read enables the button, then the rebuild disables it again.
-        QCOMPARE(buttons.count(), 2);
+        // The read names the file system; the rebuild keeps the stick chosen and the button enabled.
+        QCOMPARE(buttons.count(), 1);
         QCOMPARE(buttons.at(0).at(0).toString(), Fat16);
         QCOMPARE(buttons.at(0).at(1).toBool(), true);
-        QCOMPARE(buttons.at(1).at(0).toString(), Fat16);
-        QCOMPARE(buttons.at(1).at(1).toBool(), false);
     }
 };
 

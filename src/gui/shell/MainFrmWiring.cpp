@@ -16,6 +16,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QClipboard>
 #include <QEvent>
 #include <QGroupBox>
@@ -333,10 +334,27 @@ void MainFrmWiring::rebuildReOpenMenu()
 
 void MainFrmWiring::wireSticks(StickState* state)
 {
-    const auto fillList = [this](const QStringList& items) {
-        TMainFrm::fillRadioGroup(m_frm.USBStickRG, items, m_commands.sticks()->selectedIndex());
+    const auto showChoice = [this] {
+        auto* buttons = m_frm.USBStickRG->findChild<QButtonGroup*>();
+        const int chosen = m_commands.sticks()->selectedIndex();
+        buttons->setExclusive(false); // else the last checked button cannot be unchecked
+        for (QAbstractButton* button : buttons->buttons())
+            button->setChecked(buttons->id(button) == chosen);
+        buttons->setExclusive(true);
+    };
+    const auto fillList = [this, showChoice](const QStringList& items) {
+        // A re-list that changed nothing (any USB device comes or goes) leaves the items, and the focus
+        // on one of them, where they are.
+        QStringList shown;
+        for (const QAbstractButton* button : m_frm.USBStickRG->findChild<QButtonGroup*>()->buttons())
+            shown << button->text();
+        if (shown == items)
+            showChoice();
+        else
+            TMainFrm::fillRadioGroup(m_frm.USBStickRG, items, m_commands.sticks()->selectedIndex());
     };
     connect(state, &StickState::listChanged, this, fillList);
+    connect(state, &StickState::choiceChanged, this, showChoice);
     connect(state, &StickState::listChanged, m_mailPage,
             [this, state] { m_mailPage->setStickRoots(state->ADriveList()); });
     connect(state, &StickState::driveSelectorChanged, m_mailPage, &TMailPage::pointAtDrive);
