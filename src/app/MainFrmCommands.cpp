@@ -44,18 +44,20 @@ MainFrmCommands::MainFrmCommands(TMainFrmLogic& shell, tInfo& info, Dialogs& dia
            {shell.environment().computerName, QString::fromLatin1(FileVersion), documentsFolder, workingFolder}),
       cloud(dialogs, shell.environment().catalogueRoot), webUpdate(shell.clock()),
       aboutBox(info, shell.clock(), webUpdate), updates(info, shell.clock(), webUpdate, aboutBox),
-      stickTools(info,
-                 {.stickRoot = [this] { return m_sticks ? m_sticks->xUSBDrv() : QString(); },
-                  .pcFirmware =
-                      [this] {
-                          std::array<QString, SystemCount> files;
-                          for (int board = 0; board < SystemCount; ++board)
-                              files[std::size_t(board)] =
-                                  PageFirmware(firmware.page(tSystem(board)), m_shell.environment().catalogueRoot);
-                          return files;
-                      },
-                  .setup = [this]() -> const SetupData& { return m_shell.data; }},
-                 [] { return CreatePlatformStickEjector(); }),
+      stickTools(
+          info,
+          {.stickRoot = [this] { return m_sticks ? m_sticks->xUSBDrv() : QString(); },
+           .stickListed = [this](const QString& root) { return m_sticks && m_sticks->ADriveList().contains(root); },
+           .pcFirmware =
+               [this] {
+                   std::array<QString, SystemCount> files;
+                   for (int board = 0; board < SystemCount; ++board)
+                       files[std::size_t(board)] =
+                           PageFirmware(firmware.page(tSystem(board)), m_shell.environment().catalogueRoot);
+                   return files;
+               },
+           .setup = [this]() -> const SetupData& { return m_shell.data; }},
+          [] { return CreatePlatformStickEjector(); }),
       m_shell(shell), m_info(info), m_dialogs(dialogs), m_workingFolder(std::move(workingFolder)),
       m_listerFactory(std::move(listerFactory))
 {
@@ -82,6 +84,12 @@ MainFrmCommands::MainFrmCommands(TMainFrmLogic& shell, tInfo& info, Dialogs& dia
     });
     connect(&files, &SetupFileCommands::captionChanged, this, &MainFrmCommands::captionChanged);
     connect(&names, &IONamesModel::nameEdited, this, &MainFrmCommands::redisplayLinks);
+    // Every change of the setup's texts and marks passes through one of the two grids' models.
+    for (const QAbstractItemModel* setupGrid :
+         {static_cast<QAbstractItemModel*>(&parms), static_cast<QAbstractItemModel*>(&names)}) {
+        connect(setupGrid, &QAbstractItemModel::dataChanged, &stickTools, &StickTools::setupChanged);
+        connect(setupGrid, &QAbstractItemModel::modelReset, &stickTools, &StickTools::setupChanged);
+    }
     wireShellHooks();
     wireUpdates();
 }

@@ -1,7 +1,10 @@
 #include "StickTools.h"
 
+#include "firmware/StickContentsTexts.h"
 #include "usb/EjectAfterWriting.h"
 #include "usb/EjectTexts.h"
+
+#include <QDir>
 
 namespace kfm {
 
@@ -33,8 +36,32 @@ void StickTools::run(std::function<void()> work, std::function<void()> done)
 
 void StickTools::read()
 {
+    // A stick pulled out stays the window's stick, so that it shows again when it is plugged back in.
+    if (const QString chosen = m_sources.stickRoot(); !chosen.isEmpty())
+        m_shownStick = chosen;
+    m_shownStickListed = !m_shownStick.isEmpty() && (!m_sources.stickListed || m_sources.stickListed(m_shownStick));
     // A few bytes of each firmware and a parameter file of a few KB: quick enough for the window's thread.
-    m_contents = ReadStickContents(m_sources.stickRoot(), m_sources.pcFirmware(), m_sources.setup());
+    // The root of a stick that is gone is not read: a folder left behind there is no stick.
+    m_contents =
+        ReadStickContents(m_shownStickListed ? m_shownStick : QString(), m_sources.pcFirmware(), m_sources.setup());
+    emit contentsChanged();
+}
+
+QString StickTools::headline() const
+{
+    namespace T = StickContentsTexts;
+    if (m_shownStick.isEmpty())
+        return T::NoStickChosen;
+    const QString shown = QDir::toNativeSeparators(m_shownStick);
+    return m_shownStickListed ? T::StickShown(shown) : T::StickPulledOut(shown);
+}
+
+void StickTools::setupChanged()
+{
+    if (!m_shown)
+        return;
+    // The stick's file as read, against the setup as it is now: nothing on the stick is read again.
+    m_contents.slotRows = CompareSlots(m_contents.parameterFile.contents, m_sources.setup());
     emit contentsChanged();
 }
 
@@ -48,6 +75,7 @@ void StickTools::StickContentsClick()
 void StickTools::StickContentsClosed()
 {
     m_shown = false;
+    m_shownStick.clear();
 }
 
 void StickTools::refresh()

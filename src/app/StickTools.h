@@ -30,7 +30,8 @@ public:
     // Where the contents come from, asked afresh at each reading.
     struct Sources
     {
-        std::function<QString()> stickRoot; // the chosen stick; empty when none is
+        std::function<QString()> stickRoot;                   // the chosen stick; empty when none is
+        std::function<bool(const QString& root)> stickListed; // the system lists a stick there now
         std::function<std::array<QString, SystemCount>()> pcFirmware;
         std::function<const SetupData&()> setup;
     };
@@ -41,6 +42,10 @@ public:
     void setEjector(EjectorFactory ejector) { m_ejector = std::move(ejector); }
 
     const StickContents& contents() const { return m_contents; }
+    // The stick the window shows: the chosen one, else the one chosen last while it is pulled out.
+    const QString& shownStick() const { return m_shownStick; }
+    // The window's top line: that stick, that it was pulled out, or that none is chosen.
+    QString headline() const;
     bool contentsShown() const { return m_shown; }
     bool contentsEnabled() const { return !m_sources.stickRoot().isEmpty(); }
     // No eject while one runs or while the stick is written.
@@ -52,6 +57,8 @@ public:
     void StickContentsClosed();
     // The stick list or a write changed what the stick holds: the open window reads it again.
     void refresh();
+    // The setup's texts or marks changed: the open window compares them with the stick again.
+    void setupChanged();
     void EjectStickClick();
     void EjectAfterWritingClick();
     void writeStarted();
@@ -74,6 +81,8 @@ private:
     Sources m_sources;
     EjectorFactory m_ejector;
     StickContents m_contents;
+    QString m_shownStick;
+    bool m_shownStickListed = false;
     bool m_shown = false;
     bool m_ejecting = false;
     bool m_writing = false;

@@ -45,8 +45,10 @@ StickFirmware ReadFirmware(tSystem board, const QString& stickRoot, bool stickFo
         firmware.pcVersion = ReadVersionText(pcPath, offset);
         firmware.pcDate = FileDosDateTime(pcPath);
     }
-    firmware.comparison =
-        firmware.onStick ? CompareVersions(firmware.stickVersion, firmware.pcVersion) : FirmwareComparison::Missing;
+    // Without the stick nothing is missing from it: there is nothing to compare.
+    firmware.comparison = !stickFound        ? FirmwareComparison::Unknown
+                          : firmware.onStick ? CompareVersions(firmware.stickVersion, firmware.pcVersion)
+                                             : FirmwareComparison::Missing;
     return firmware;
 }
 

@@ -16,7 +16,7 @@ namespace kfm {
 class BoardPage;
 
 // How the firmware on the stick stands beside the one on the PC. Unknown: there is nothing to hold
-// it against (no file on the PC, or either file too short to carry a version).
+// it against (no stick, no file on the PC, or either file too short to carry a version).
 enum class FirmwareComparison { Older, Same, Newer, Missing, Unknown };
 
 // One board's firmware: on the stick, and the PC file it would be replaced by.
@@ -52,7 +52,7 @@ struct StickSlot
 struct StickContents
 {
     QString stickRoot;
-    bool stickFound = false; // the root is a folder; without it every file counts as missing
+    bool stickFound = false; // the root is a folder; without it nothing is compared
     std::array<StickFirmware, SystemCount> firmware;
     QString parameterPath;
     ParameterFileRead parameterFile;

@@ -40,6 +40,17 @@ inline QString CannotReadParameterFile(const QString& path, const QString& why)
 }
 inline const QString NoStickFolder = QStringLiteral("The stick's folder \"%1\" is not there.");
 
+// The line at the top of the window: the stick it shows, and whether that stick is there.
+inline const QString NoStickChosen = QStringLiteral("No stick chosen.");
+inline QString StickShown(const QString& root)
+{
+    return QStringLiteral("Stick: %1").arg(root);
+}
+inline QString StickPulledOut(const QString& root)
+{
+    return QStringLiteral("The stick %1 was pulled out. Its contents show again when it is plugged back in.").arg(root);
+}
+
 // The firmware grid of the window.
 inline const std::array<QString, 7> FirmwareHeadings = {QStringLiteral("Software Description"),
                                                         QStringLiteral("File on Stick"),

@@ -13,6 +13,7 @@ void StickFirmwareModel::setContents(const StickContents& contents)
     beginResetModel();
     m_firmware = contents.firmware;
     m_filled = true;
+    m_stickFound = contents.stickFound;
     endResetModel();
 }
 
@@ -56,7 +57,7 @@ QVariant StickFirmwareModel::data(const QModelIndex& index, int role) const
     case PCVersionColumn:
         return f.pcVersion;
     case ComparisonColumn:
-        return ComparisonText(f.comparison);
+        return m_stickFound ? ComparisonText(f.comparison) : QString(); // nothing compared
     default:
         return {};
     }

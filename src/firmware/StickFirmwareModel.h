@@ -40,6 +40,7 @@ public:
 private:
     std::array<StickFirmware, SystemCount> m_firmware;
     bool m_filled = false;
+    bool m_stickFound = false;
 };
 
 } // namespace kfm

@@ -12,6 +12,7 @@ void StickSlotsModel::setContents(const StickContents& contents)
 {
     beginResetModel();
     m_slots = contents.slotRows;
+    m_stickFound = contents.stickFound;
     endResetModel();
 }
 
@@ -45,6 +46,9 @@ QVariant StickSlotsModel::data(const QModelIndex& index, int role) const
     case CaptionColumn:
         return s.caption;
     case StickColumn:
+        // Without the stick nothing can be said of what it holds.
+        if (!m_stickFound)
+            return QString();
         return s.state == StickSlot::NotOnStick ? T::NotOnStick : s.stickText;
     case SetupColumn:
         return s.setupText;

@@ -30,6 +30,7 @@ public:
 
 private:
     QList<StickSlot> m_slots;
+    bool m_stickFound = false;
 };
 
 } // namespace kfm

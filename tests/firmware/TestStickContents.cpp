@@ -365,7 +365,7 @@ private slots:
         const StickContents contents = ReadStickContents(gone, CatalogueFirmware(pc.path()), SetupData{});
         QVERIFY(!contents.stickFound);
         for (const StickFirmware& f : contents.firmware)
-            QCOMPARE(f.comparison, FirmwareComparison::Missing);
+            QCOMPARE(f.comparison, FirmwareComparison::Unknown);
         QCOMPARE(contents.parameterFile.status, ParameterFileRead::Missing);
         QCOMPARE(ParameterFileSummary(contents), StickContentsTexts::NoStickFolder.arg(QDir::toNativeSeparators(gone)));
     }

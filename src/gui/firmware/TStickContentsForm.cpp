@@ -10,7 +10,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QColor>
-#include <QDir>
 #include <QFont>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -156,13 +155,13 @@ TStickContentsForm::TStickContentsForm(QWidget* parent)
     resize(820, 560);
 }
 
-void TStickContentsForm::setContents(const StickContents& contents)
+void TStickContentsForm::setContents(const StickContents& contents, const QString& headline)
 {
-    StickLBL->setText(contents.stickRoot.isEmpty()
-                          ? QStringLiteral("No stick chosen.")
-                          : QStringLiteral("Stick: %1").arg(QDir::toNativeSeparators(contents.stickRoot)));
+    StickLBL->setText(headline);
     m_firmware->setContents(contents);
     ParameterFileLBL->setText(ParameterFileSummary(contents));
+    // Without a stick to read, the top line says all there is.
+    ParameterFileLBL->setVisible(!contents.stickRoot.isEmpty());
     const QStringList problems = ParameterFileProblems(contents);
     ProblemsLB->clear();
     ProblemsLB->addItems(problems);

@@ -24,7 +24,8 @@ class TStickContentsForm final : public QWidget
 public:
     explicit TStickContentsForm(QWidget* parent = nullptr);
 
-    void setContents(const StickContents& contents);
+    // `headline`: which stick this is, or that it was pulled out or none is chosen.
+    void setContents(const StickContents& contents, const QString& headline);
     // Shows the window, placed on its owner the first time, and brings it to the front.
     void showFront();
 

@@ -243,8 +243,9 @@ void MainFrmWiring::wireStickTools()
     connect(m_frm.EjectStickGB, &QPushButton::clicked, &tools, &StickTools::EjectStickClick);
     connect(m_frm.EjectStickMNU, &QAction::triggered, &tools, &StickTools::EjectStickClick);
     connect(m_frm.EjectAfterWritingMNU, &QAction::triggered, &tools, &StickTools::EjectAfterWritingClick);
-    connect(&tools, &StickTools::contentsChanged, m_stickContents,
-            [this] { m_stickContents->setContents(m_commands.stickTools.contents()); });
+    connect(&tools, &StickTools::contentsChanged, m_stickContents, [this] {
+        m_stickContents->setContents(m_commands.stickTools.contents(), m_commands.stickTools.headline());
+    });
     connect(&tools, &StickTools::showContents, m_stickContents, &TStickContentsForm::showFront);
     connect(m_stickContents, &TStickContentsForm::closed, &tools, &StickTools::StickContentsClosed);
     const auto apply = [this] {

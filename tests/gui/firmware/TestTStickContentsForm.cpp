@@ -1,4 +1,5 @@
 #include "firmware/StickContents.h"
+#include "firmware/StickContentsTexts.h"
 #include "firmware/StickImage.h"
 #include "gui/firmware/TStickContentsForm.h"
 #include "setup/SetupData.h"
@@ -47,7 +48,7 @@ private slots:
 
         TStickContentsForm form;
         QSignalSpy closed(&form, &TStickContentsForm::closed);
-        form.setContents(contents);
+        form.setContents(contents, StickContentsTexts::StickShown(QDir::toNativeSeparators(stick.path())));
         form.showFront();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QVERIFY(form.StickLBL->text().contains(QDir::toNativeSeparators(stick.path())));
@@ -98,7 +99,8 @@ private slots:
     {
         QTemporaryDir stick;
         TStickContentsForm form;
-        form.setContents(ReadStickContents(stick.path(), {}, SetupData{}));
+        form.setContents(ReadStickContents(stick.path(), {}, SetupData{}),
+                         StickContentsTexts::StickShown(stick.path()));
         form.showFront();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QVERIFY(!form.ParameterFileLBL->text().isEmpty());
@@ -106,6 +108,33 @@ private slots:
         QCOMPARE(form.SlotsSG->model()->rowCount(), 0);
         QTest::mouseClick(form.CloseGB, Qt::LeftButton);
         QVERIFY(!form.isVisible());
+    }
+
+    // Without a stick (pulled out, or none chosen) the window says so in its top line; nothing is
+    // listed as missing from the stick, nothing stands out as a difference, and no path is named.
+    void withoutAStickNothingIsMissing()
+    {
+        const QString headline = StickContentsTexts::StickPulledOut(QStringLiteral("E:\\"));
+        TStickContentsForm form;
+        form.setContents(ReadStickContents(QString(), {}, SetupData{}), headline);
+        form.showFront();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QCOMPARE(form.StickLBL->text(), headline);
+        QVERIFY(!form.ParameterFileLBL->isVisible());
+        QTest::keyClick(&form, Qt::Key_A, Qt::AltModifier); // "Show All Slots"
+        QVERIFY(form.AllSlotsCB->isChecked());
+        for (QTableView* grid : {form.FirmwareSG, form.SlotsSG}) {
+            const QAbstractItemModel* rows = grid->model();
+            QVERIFY(rows->rowCount() > 0);
+            for (int row = 0; row < rows->rowCount(); ++row) {
+                QVERIFY(!rows->index(row, 0).data(Qt::BackgroundRole).isValid());
+                for (int column = 0; column < rows->columnCount(); ++column) {
+                    const QString text = rows->index(row, column).data().toString();
+                    QVERIFY2(text != QLatin1String("missing") && text != StickContentsTexts::NotOnStick,
+                             qPrintable(grid->objectName() + ": " + text));
+                }
+            }
+        }
     }
 };
 
