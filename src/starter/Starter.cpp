@@ -63,12 +63,14 @@ bool ReadMarker(const wchar_t* folder, char (&version)[32])
     return read && VersionOf(text, version);
 }
 
-void Tell(bool window, const wchar_t* text)
+// The window's starter has no console to write to; the command line's writes where it was started.
+void Tell(const wchar_t* text)
 {
-    if (window)
-        MessageBoxW(nullptr, text, L"Kelvor Firmware Manager", MB_OK | MB_ICONERROR);
-    else
-        fwprintf(stderr, L"%ls\n", text);
+#ifdef KFM_STARTER_WINDOW
+    MessageBoxW(nullptr, text, L"Kelvor Firmware Manager", MB_OK | MB_ICONERROR);
+#else
+    fwprintf(stderr, L"%ls\n", text);
+#endif
 }
 
 } // namespace
@@ -84,7 +86,6 @@ int main()
         return 127;
     *slash = L'\0';
     const wchar_t* name = slash + 1;
-    const bool window = GetConsoleWindow() == nullptr;
     // Ctrl+C reaches the program in the same console; the starter waits for its end.
     SetConsoleCtrlHandler(nullptr, TRUE);
 
@@ -120,7 +121,7 @@ int main()
             break;
     }
     message[sizeof message / sizeof *message - 1] = L'\0';
-    Tell(window, message);
+    Tell(message);
     return 127;
 }
 
