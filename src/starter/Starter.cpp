@@ -105,8 +105,18 @@ int main()
         GetStartupInfoW(&startup);
         PROCESS_INFORMATION process{};
         // The command line as it came: the program reads its own arguments from it.
-        if (CreateProcessW(program, GetCommandLineW(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
-                           &process)) {
+        if (CreateProcessW(program, GetCommandLineW(), nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr, nullptr,
+                           &startup, &process)) {
+            // The program ends with its starter, as one process would: whoever ends the starter (a
+            // task manager, a script's time-out) ends the program too.
+            if (HANDLE job = CreateJobObjectW(nullptr, nullptr)) {
+                JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+                limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+                if (!SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits) ||
+                    !AssignProcessToJobObject(job, process.hProcess))
+                    CloseHandle(job); // the program then merely outlives its starter
+            }
+            ResumeThread(process.hThread);
             CloseHandle(process.hThread);
             WaitForSingleObject(process.hProcess, INFINITE);
             DWORD code = 1;
