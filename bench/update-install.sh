@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Times an update of a 100 MB program folder over FTP with TLS on loopback, side by side with the
+# Times an update of a 100 MB version over FTP with TLS on loopback, side by side with the
 # plainest tools doing the same work: curl over TLS, sha256sum, tar xzf into a new folder and sync
-# (the update flushes what it unpacked before it swaps the folders). Alternates the two, prints each
+# (the update flushes what it unpacked before it switches versions). Alternates the two, prints each
 # run and the medians. Run by hand, after a release build:
 #   bench/update-install.sh [BUILD_DIR] [RUNS]
 set -euo pipefail
@@ -17,10 +17,12 @@ trap 'kill "$peer" 2>/dev/null || true; [ -n "${KEEP:-}" ] || rm -rf "$work"' EX
 platform=linux-x86_64
 version=9.9.9.9
 
-# The new version: the marker and 100 MB that do not compress, in twenty files.
-mkdir -p "$work/new/lib"
+# The new version as a per-user install package holds it: the marker at the top and in the version's
+# folder, and 100 MB that do not compress, in twenty files.
+mkdir -p "$work/new/versions/$version/lib"
 printf 'KelvorFirmwareManager %s\n' "$version" >"$work/new/KelvorFirmwareManager.install"
-for i in $(seq -w 1 20); do head -c $((5 * 1024 * 1024)) /dev/urandom >"$work/new/lib/part$i.bin"; done
+cp "$work/new/KelvorFirmwareManager.install" "$work/new/versions/$version/"
+for i in $(seq -w 1 20); do head -c $((5 * 1024 * 1024)) /dev/urandom >"$work/new/versions/$version/lib/part$i.bin"; done
 package=$work/KelvorFirmwareManager-$version-$platform.tar.gz
 tar czf "$package" -C "$work/new" .
 
@@ -50,8 +52,9 @@ PublicKey=$(tail -n 1 "$work/keys/update.pub" | tr -d '\n')
 EOF
 
 program() {
-  rm -rf "$work/apps" && mkdir -p "$work/apps/KelvorFirmwareManager"
+  rm -rf "$work/apps" && mkdir -p "$work/apps/KelvorFirmwareManager/versions/1.0.0.0"
   printf 'KelvorFirmwareManager 1.0.0.0\n' >"$work/apps/KelvorFirmwareManager/KelvorFirmwareManager.install"
+  cp "$work/apps/KelvorFirmwareManager/KelvorFirmwareManager.install" "$work/apps/KelvorFirmwareManager/versions/1.0.0.0/"
   sync
   local start end
   start=$(date +%s.%N)
