@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QUrl>
 
 #include <functional>
 
@@ -31,6 +32,9 @@ public:
     {
         std::function<void(qint64 done, qint64 total)> progress; // may be empty
         std::function<bool()> cancelled;                         // may be empty
+        // A sign-in waits for the user in the browser at `address`, for `seconds` at most; called again
+        // with an empty address when the wait has ended. May be empty.
+        std::function<void(const QUrl& address, int seconds)> signInAwaited;
     };
 
     virtual ~CloudStore() = default;

@@ -44,7 +44,8 @@ QByteArray PkcePair::challengeOf(const QByteArray& verifier)
     return QCryptographicHash::hash(verifier, QCryptographicHash::Sha256).toBase64(Base64Url);
 }
 
-QString DropboxAuth::signIn(CloudTokens& tokens, const std::function<bool()>& cancelled)
+QString DropboxAuth::signIn(CloudTokens& tokens, const std::function<bool()>& cancelled,
+                            const std::function<void(const QUrl& address, int seconds)>& awaited)
 {
     OAuthLoopback loopback;
     if (const QString error = loopback.listen(m_config.redirectPort); !error.isEmpty())
@@ -63,13 +64,19 @@ QString DropboxAuth::signIn(CloudTokens& tokens, const std::function<bool()>& ca
     query.addQueryItem("redirect_uri", QUrl::toPercentEncoding(loopback.redirectUri()));
     query.addQueryItem("state", state);
     url.setQuery(query);
-    if (!m_openBrowser || !m_openBrowser(url))
+    // Where the address is shown, the user can open it by hand when no browser came up.
+    if ((!m_openBrowser || !m_openBrowser(url)) && !awaited)
         return NoBrowser;
 
     OAuthLoopback::Answer answer;
     const QDeadlineTimer deadline(qint64(m_signInSeconds) * 1000);
-    if (const QString error = loopback.wait(QString::fromLatin1(state), answer, deadline, cancelled); !error.isEmpty())
-        return error;
+    if (awaited)
+        awaited(url, m_signInSeconds);
+    const QString waited = loopback.wait(QString::fromLatin1(state), answer, deadline, cancelled);
+    if (awaited)
+        awaited({}, 0);
+    if (!waited.isEmpty())
+        return waited;
     m_secrets << answer.code;
     bool refused = false;
     return exchange({{"code", answer.code.toUtf8()},

@@ -37,8 +37,10 @@ public:
 
     void setSignInSeconds(int seconds) { m_signInSeconds = seconds; }
 
-    // New tokens through the browser. Empty text when `tokens` hold them, else why not.
-    QString signIn(CloudTokens& tokens, const std::function<bool()>& cancelled);
+    // New tokens through the browser. Empty text when `tokens` hold them, else why not. `awaited` (may be
+    // empty) learns the address the user is to sign in at, and when the wait for the browser ended.
+    QString signIn(CloudTokens& tokens, const std::function<bool()>& cancelled,
+                   const std::function<void(const QUrl& address, int seconds)>& awaited = {});
     // A new access token from `tokens.refreshToken`. Empty text when renewed, else why not; `refused`
     // tells that the store turned the refresh token down (revoked, unknown), not that it was unreachable.
     QString refresh(CloudTokens& tokens, const std::function<bool()>& cancelled, bool& refused);

@@ -142,7 +142,7 @@ QString DropboxStore::renewOrSignIn(const Progress& progress)
     }
     m_signedInThisSync = true;
     CloudTokens signedIn;
-    if (const QString error = m_auth.signIn(signedIn, progress.cancelled); !error.isEmpty()) {
+    if (const QString error = m_auth.signIn(signedIn, progress.cancelled, progress.signInAwaited); !error.isEmpty()) {
         m_signInFailure = clean(error);
         return m_signInFailure;
     }

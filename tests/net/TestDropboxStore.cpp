@@ -170,7 +170,7 @@ private slots:
         DropboxStore store(peer.config(), std::make_shared<MemoryTokens>(),
                            [&](const QUrl& url) { return opens && visit(url); });
         store.setSignInSeconds(60);
-        const CloudStore::Progress progress{{}, [&browser] { return !browser.opened().isEmpty(); }};
+        const CloudStore::Progress progress{{}, [&browser] { return !browser.opened().isEmpty(); }, {}};
         const QString error = store.connect(progress);
         QVERIFY2(error.contains(expected), qPrintable(error));
         QVERIFY(!store.connected());

@@ -115,7 +115,7 @@ private slots:
         REQUIRE_CLOUD_PEER(peer);
         DropboxStore store(peer.config(), std::make_shared<MemoryTokens>(CloudTokens{Access, {}, {}}, true), {});
         QList<qint64> reported;
-        const CloudStore::Progress progress{[&reported](qint64 done, qint64) { reported << done; }, {}};
+        const CloudStore::Progress progress{[&reported](qint64 done, qint64) { reported << done; }, {}, {}};
         QList<CloudItem> top;
         QCOMPARE(store.list(top, progress), QString());
 
@@ -160,7 +160,7 @@ private slots:
         QVERIFY(item);
 
         QList<std::pair<qint64, qint64>> reported;
-        const CloudStore::Progress progress{[&](qint64 done, qint64 total) { reported.append({done, total}); }, {}};
+        const CloudStore::Progress progress{[&](qint64 done, qint64 total) { reported.append({done, total}); }, {}, {}};
         const QString file = target.filePath("board/" + item->name);
         QCOMPARE(store.download(*item, file, progress), QString());
         QCOMPARE(ReadBytes(file), bytes);
@@ -319,7 +319,8 @@ private slots:
         QVERIFY(Find(top, path));
         QCOMPARE(Find(top, path)->size, qint64(listed));
         qint64 mostReported = 0;
-        const CloudStore::Progress progress{[&](qint64 done, qint64) { mostReported = qMax(mostReported, done); }, {}};
+        const CloudStore::Progress progress{
+            [&](qint64 done, qint64) { mostReported = qMax(mostReported, done); }, {}, {}};
 
         const QString error = store.download(*Find(top, path), file, progress);
         QVERIFY2(error.contains(expected), qPrintable(error));
