@@ -3,10 +3,14 @@
 #include "CloudTexts.h"
 #include "shell/Dialogs.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QLocale>
 #include <QSet>
+
+#include <utility>
 
 namespace kfm {
 
@@ -59,10 +63,95 @@ CloudStore::Progress CloudSession::workerProgress()
         if (step >= 0 && sameFile && step == last->step)
             return;
         last->step = step;
-        QMetaObject::invokeMethod(this, [this, done, total] { emit this->progress(done, total); });
+        QMetaObject::invokeMethod(this, [this, done, total] { showProgress(done, total); });
     };
     progress.cancelled = [cancelled = m_cancelled] { return cancelled->load(); };
+    progress.signInAwaited = [this](const QUrl& address, int seconds) {
+        QMetaObject::invokeMethod(this, [this, address, seconds] { showSignIn(address, seconds); });
+    };
     return progress;
+}
+
+void CloudSession::startWork(bool cancellable)
+{
+    m_busy = true;
+    m_cancellable = cancellable;
+    m_cancelAsked = false;
+    m_cancelled = std::make_shared<std::atomic<bool>>(m_ending);
+    m_signInAddress.clear();
+    m_file.clear();
+    m_percent = -1;
+}
+
+void CloudSession::endWork(const QString& activity)
+{
+    m_busy = false;
+    m_cancellable = false;
+    m_signInAddress.clear();
+    m_file.clear();
+    m_activity = activity;
+}
+
+void CloudSession::showProgress(qint64 done, qint64 total)
+{
+    emit progress(done, total);
+    if (m_file.isEmpty() || total <= 0 || m_cancelAsked)
+        return;
+    const int percent = int(qBound(qint64(0), done * 100 / total, qint64(100)));
+    if (percent == m_percent)
+        return;
+    m_percent = percent;
+    m_activity = texts::Downloading(m_file, m_fileNumber, m_fileCount, percent);
+    emit changed();
+}
+
+void CloudSession::showSignIn(const QUrl& address, int seconds)
+{
+    if (!m_busy)
+        return;
+    m_signInAddress = address;
+    if (!m_cancelAsked)
+        m_activity = address.isEmpty()
+                         ? texts::Connecting
+                         : texts::SignInAwaited(QLocale().toString(QDateTime::currentDateTime().addSecs(seconds).time(),
+                                                                   QLocale::ShortFormat));
+    emit changed();
+}
+
+void CloudSession::showFile(int number, const QString& storePath)
+{
+    if (!m_busy)
+        return;
+    m_file = storePath.startsWith(u'/') ? storePath.mid(1) : storePath;
+    m_fileNumber = number;
+    m_percent = -1;
+    showProgress(0, 1);
+}
+
+void CloudSession::CancelGBClick()
+{
+    if (!cancelEnabled())
+        return;
+    m_cancelAsked = true;
+    m_cancelled->store(true);
+    m_activity = texts::Cancelling;
+    emit changed();
+}
+
+void CloudSession::CloseBoxClick()
+{
+    if (!m_busy) {
+        CloseGBClick();
+        return;
+    }
+    m_closeWhenDone = true;
+    CancelGBClick();
+}
+
+void CloudSession::cancel()
+{
+    m_ending = true;
+    m_cancelled->store(true);
 }
 
 QString CloudSession::lockCatalogue()
@@ -88,7 +177,9 @@ void CloudSession::DropBoxConnectGBClick()
     emit changed();
     if (!m_store) {
         m_lastError = QStringLiteral("no firmware store is configured");
-        m_dialogs.error(QStringLiteral("The firmware store could not be reached:\n") + m_lastError);
+        m_activity = texts::NotReached(m_lastError);
+        emit changed();
+        m_dialogs.error(m_activity);
         return;
     }
     if (const QString why = lockCatalogue(); !why.isEmpty()) {
@@ -100,7 +191,8 @@ void CloudSession::DropBoxConnectGBClick()
     }
     if (const QString problem = m_sync.LoadIndex(); !problem.isEmpty())
         m_dialogs.message(MsgKind::Warning, problem + QStringLiteral(": every file of the store is offered again."));
-    m_busy = true;
+    startWork(true);
+    m_activity = texts::Connecting;
     emit changed();
     auto listing = std::make_shared<Listing>();
     run(
@@ -121,14 +213,20 @@ void CloudSession::DropBoxConnectGBClick()
 
 void CloudSession::connected(const QString& error, const QList<CloudItem>& tree)
 {
-    m_busy = false;
     m_lastError = error;
     if (!error.isEmpty()) {
+        // Asked for, a cancel needs no message box; anything else is said where it cannot be missed.
+        const bool cancelled = m_cancelAsked;
+        endWork(cancelled ? texts::ConnectCancelled : texts::NotReached(error));
         m_caption = texts::WebFileList;
         emit changed();
-        m_dialogs.error(QStringLiteral("The firmware store could not be reached:\n") + error);
+        if (!cancelled)
+            m_dialogs.error(m_activity);
+        if (std::exchange(m_closeWhenDone, false))
+            CloseGBClick();
         return;
     }
+    endWork({});
     if (m_store->serviceName() == texts::StoreServiceName)
         m_connLabel = texts::ConnectedToAccount;
     m_caption = texts::WebFileListConnected;
@@ -140,6 +238,8 @@ void CloudSession::connected(const QString& error, const QList<CloudItem>& tree)
         m_dialogs.message(MsgKind::Warning, texts::NotUsedHeading + u'\n' + m_sync.unusable().join(u'\n'));
     m_sync.UpdateFileIndxRecordsTemp();
     count();
+    if (std::exchange(m_closeWhenDone, false))
+        CloseGBClick();
 }
 
 void CloudSession::count()
@@ -154,11 +254,11 @@ void CloudSession::DownloadAllGBClick()
 {
     if (!downloadEnabled() || !m_store)
         return;
-    m_busy = true;
+    startWork(true);
     m_progressVisible = true;
     m_fetched.clear();
     m_failures.clear();
-    emit changed();
+    m_activity.clear();
 
     QList<Fetch> plan;
     for (const int entry : m_sync.filesToDownload()) {
@@ -170,7 +270,10 @@ void CloudSession::DownloadAllGBClick()
         item.size = e.Size;
         plan.append({entry, item, m_sync.targetFile(entry)});
     }
+    m_fileCount = int(plan.size());
+    emit changed();
     auto done = std::make_shared<QList<int>>();
+    auto notTried = std::make_shared<int>(0);
     const auto report = [this](const QString& file, const QString& error) {
         QMetaObject::invokeMethod(this, [this, file, error] {
             if (error.isEmpty())
@@ -180,8 +283,11 @@ void CloudSession::DownloadAllGBClick()
             emit fileDone(file, error);
         });
     };
+    const auto starting = [this](int number, const QString& storePath) {
+        QMetaObject::invokeMethod(this, [this, number, storePath] { showFile(number, storePath); });
+    };
     run(
-        [store = m_store, plan, done, report, progress = workerProgress()] {
+        [store = m_store, plan, done, notTried, report, starting, progress = workerProgress()] {
             // A click after a sync that a failed sign-in ended is the user's new try.
             if (!store->signInFailure().isEmpty())
                 store->beginSync();
@@ -199,12 +305,19 @@ void CloudSession::DownloadAllGBClick()
             };
             QSet<QString> folders; // made or found already: one look per folder, not per file
             bool signInFailed = false;
-            for (const Fetch& fetch : plan) {
+            for (qsizetype i = 0; i < plan.size(); ++i) {
+                const Fetch& fetch = plan.at(i);
+                // After a cancel the rest is counted, not named: the user knows why they did not come.
+                if (progress.cancelled()) {
+                    *notTried = int(plan.size() - i);
+                    break;
+                }
                 // Without a sign-in nothing more can come: the rest is named, not tried.
                 if (signInFailed) {
                     report(fetch.target, texts::NotTriedAfterSignIn);
                     continue;
                 }
+                starting(int(i + 1), fetch.item.path);
                 const QString folder = QFileInfo(fetch.target).path();
                 if (!folders.contains(folder)) {
                     QDir().mkdir(folder);
@@ -217,7 +330,8 @@ void CloudSession::DownloadAllGBClick()
                 QString error = store->download(fetch.item, fetch.target, progress, &batch);
                 // The store dropped a sign-in it no longer takes: the file is tried once more, which
                 // renews the sign-in or signs in through the browser.
-                if (!error.isEmpty() && !store->connected() && store->signInFailure().isEmpty())
+                if (!error.isEmpty() && !store->connected() && store->signInFailure().isEmpty() &&
+                    !progress.cancelled())
                     error = store->download(fetch.item, fetch.target, progress, &batch);
                 if (!error.isEmpty()) {
                     signInFailed = !store->signInFailure().isEmpty();
@@ -230,14 +344,14 @@ void CloudSession::DownloadAllGBClick()
             }
             settle();
         },
-        [this, done] { downloaded(*done); });
+        [this, done, notTried] { downloaded(*done, *notTried); });
 }
 
-void CloudSession::downloaded(const QList<int>& done)
+void CloudSession::downloaded(const QList<int>& done, int notTried)
 {
     for (const int entry : done)
         m_sync.markDownloaded(entry);
-    m_busy = false;
+    endWork(m_cancelAsked ? texts::DownloadCancelled : QString());
     QString text = texts::NoFilesDownloaded;
     if (!done.isEmpty()) {
         m_progressVisible = false;
@@ -245,12 +359,16 @@ void CloudSession::downloaded(const QList<int>& done)
     }
     emit changed();
     if (!m_failures.isEmpty())
-        text += QStringLiteral("\n\nNot downloaded (offered again next time):\n") + m_failures.join(u'\n');
+        text += QStringLiteral("\n\n") + texts::NotDownloadedHeading + u'\n' + m_failures.join(u'\n');
+    if (notTried > 0)
+        text += u'\n' + texts::NotTriedAfterCancel(notTried);
     m_dialogs.inform(text);
     count();
     if (const QString why = m_sync.WriteIndxFile(); !why.isEmpty())
         m_dialogs.error(QStringLiteral("The index file could not be written: ") + why);
     m_sync.RemoveSaveLeftovers();
+    if (std::exchange(m_closeWhenDone, false))
+        CloseGBClick();
 }
 
 void CloudSession::GetFolderListGBClick()
@@ -267,14 +385,16 @@ void CloudSession::DisconnectDropBoxGBClick()
         return;
     if (m_dialogs.message(MsgKind::Confirmation, texts::ForgetSignInQuestion, Yes | No, No) != Yes)
         return;
-    m_busy = true;
+    startWork(false);
     emit changed();
     // The system's secret store may take its time to answer: not on the window's thread.
     run([store = m_store] { store->forgetSignIn(); },
         [this] {
-            m_busy = false;
+            endWork({});
             m_connLabel = texts::NotConnected;
             emit changed();
+            if (std::exchange(m_closeWhenDone, false))
+                CloseGBClick();
         });
 }
 
@@ -285,6 +405,7 @@ void CloudSession::CloseGBClick()
     // Released with the window: a later Download All follows a new listing, made under the lock again.
     m_lock.unlock();
     m_count = 0;
+    m_activity.clear();
     if (m_store)
         m_store->disconnect();
     m_connLabel = texts::NotConnected;

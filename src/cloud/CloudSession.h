@@ -39,6 +39,13 @@ public:
     bool connectEnabled() const { return !m_busy; }
     bool disconnectEnabled() const { return !m_busy && m_store; }
     bool busy() const { return m_busy; }
+    // A connection (with its sign-in) or a Download All runs, and no cancel was asked for yet.
+    bool cancelEnabled() const { return m_busy && m_cancellable && !m_cancelAsked; }
+    // What the running work does (the file and its percentage, the sign-in awaited), or how the last
+    // one ended when it ended early; empty otherwise.
+    QString activity() const { return m_activity; }
+    // Where the awaited sign-in is to be done, for the user to open by hand; empty when none is awaited.
+    QUrl signInAddress() const { return m_signInAddress; }
     bool progressVisible() const { return m_progressVisible; }
     const QList<CloudItem>& tree() const { return m_tree; }
     // Counts the listings taken, so a view rebuilds its tree only when a new one came.
@@ -60,8 +67,13 @@ public:
     // Forgets the stored sign-in, after the user confirmed it: the next connection signs in anew.
     void DisconnectDropBoxGBClick();
     void CloseGBClick();
+    // Ends the running connection or Download All early: a partial file is removed, and every file not
+    // fetched is offered again.
+    void CancelGBClick();
+    // The window's close box: closes at once, or cancels the running work and closes when it has ended.
+    void CloseBoxClick();
     // Asks the store's running call to end, for the program's end; a call after it ends at once.
-    void cancel() { m_cancelled->store(true); }
+    void cancel();
 
 signals:
     void changed();
@@ -74,13 +86,31 @@ signals:
 
 private:
     void run(std::function<void()> work, std::function<void()> done);
+    // Marks the session busy for work that `cancellable` or not, with a cancel of its own.
+    void startWork(bool cancellable);
+    // The work has ended: what it showed meanwhile goes, and a close the user asked for follows.
+    void endWork(const QString& activity);
     void connected(const QString& error, const QList<CloudItem>& tree);
-    void downloaded(const QList<int>& done);
+    void downloaded(const QList<int>& done, int notTried);
     void count();
     CloudStore::Progress workerProgress();
+    void showProgress(qint64 done, qint64 total);
+    void showSignIn(const QUrl& address, int seconds);
+    void showFile(int number, const QString& storePath);
 
     Dialogs& m_dialogs;
+    // The running work's own: a cancel never reaches work that starts after it.
     std::shared_ptr<std::atomic<bool>> m_cancelled = std::make_shared<std::atomic<bool>>(false);
+    bool m_ending = false;
+    bool m_cancellable = false;
+    bool m_cancelAsked = false;
+    bool m_closeWhenDone = false;
+    QString m_activity;
+    QUrl m_signInAddress;
+    QString m_file; // the store path of the file being fetched
+    int m_fileNumber = 0;
+    int m_fileCount = 0;
+    int m_percent = -1;
     CloudFileSync m_sync;
     ProcessLock m_lock{m_sync.lockPath()};
     std::shared_ptr<CloudStore> m_store;

@@ -102,6 +102,33 @@ inline QString FilesToDownload(int n)
            : n == 1 ? OneFileToDownload
                     : QString::number(n) + QStringLiteral(" Files to Download");
 }
+inline const QString Cancel = QStringLiteral("Cancel");
+// The line under the tree: what the running work does, or how the last one ended.
+inline const QString Connecting = QStringLiteral("Connecting to the firmware store...");
+inline QString SignInAwaited(const QString& until)
+{
+    return QStringLiteral("Waiting for the sign-in to the firmware store in the browser, until %1. If no browser "
+                          "page opened, open this address in a browser:")
+        .arg(until);
+}
+inline QString Downloading(const QString& file, int number, int count, int percent)
+{
+    return QStringLiteral("Downloading %1 (%2 of %3): %4%").arg(Visible(file)).arg(number).arg(count).arg(percent);
+}
+inline const QString Cancelling = QStringLiteral("Cancelling...");
+inline const QString ConnectCancelled = QStringLiteral("Cancelled: the store was not listed.");
+inline const QString DownloadCancelled =
+    QStringLiteral("Cancelled: the files not downloaded are offered again next time.");
+inline QString NotReached(const QString& why)
+{
+    return QStringLiteral("The firmware store could not be reached:\n") + why;
+}
+inline const QString NotDownloadedHeading = QStringLiteral("Not downloaded (offered again next time):");
+inline QString NotTriedAfterCancel(int n)
+{
+    return n == 1 ? QStringLiteral("1 more file was not tried, as the download was cancelled.")
+                  : QStringLiteral("%1 more files were not tried, as the download was cancelled.").arg(n);
+}
 inline const QString NoFilesDownloaded = QStringLiteral("No Files Downloaded");
 inline QString FilesDownloaded(int n)
 {

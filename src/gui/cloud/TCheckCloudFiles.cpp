@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -24,10 +26,10 @@ constexpr int ProgressHeight = 19;
 } // namespace
 
 TCheckCloudFiles::TCheckCloudFiles(CloudSession& session, QWidget* parent)
-    // A tool window that stays on top, with a fixed frame and no close box: "Close" (or Esc) is the way
-    // out, so a download is never left running behind a closed window.
+    // A tool window that stays on top, with a fixed frame. Its close box, like Esc, cancels running work
+    // first, so a download is never left running behind a closed window.
     : QWidget(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::MSWindowsFixedSizeDialogHint),
+                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       m_session(session)
 {
     setObjectName(QStringLiteral("TCheckCloudFiles"));
@@ -41,7 +43,7 @@ TCheckCloudFiles::TCheckCloudFiles(CloudSession& session, QWidget* parent)
     FilesTV->setIndentation(19);
     FilesTV->setMinimumWidth(TreeWidth);
     FilesTV->setAccessibleName(QStringLiteral("Files"));
-    grid->addWidget(FilesTV, 0, 0, 3, 1);
+    grid->addWidget(FilesTV, 0, 0, 4, 1);
 
     CloseGB = new QPushButton(texts::Close, this);
     CloseGB->setObjectName(QStringLiteral("CloseGB"));
@@ -50,7 +52,26 @@ TCheckCloudFiles::TCheckCloudFiles(CloudSession& session, QWidget* parent)
     DownloadAllGB->setObjectName(QStringLiteral("DownloadAllGB"));
     DownloadAllGB->setEnabled(false);
     grid->addWidget(DownloadAllGB, 1, 1);
-    grid->setRowStretch(2, 1);
+    // Always there, enabled while work runs: the buttons keep their places.
+    CancelGB = new QPushButton(texts::Cancel, this);
+    CancelGB->setObjectName(QStringLiteral("CancelGB"));
+    CancelGB->setAccessibleName(texts::Cancel);
+    CancelGB->setEnabled(false);
+    grid->addWidget(CancelGB, 2, 1);
+    grid->setRowStretch(3, 1);
+
+    ActivityLBL = new QLabel(this);
+    ActivityLBL->setObjectName(QStringLiteral("ActivityLBL"));
+    ActivityLBL->setAccessibleName(QStringLiteral("Activity"));
+    ActivityLBL->setWordWrap(true);
+    ActivityLBL->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    grid->addWidget(ActivityLBL, 4, 0, 1, 2);
+    // Read only, but selectable and reached by Tab: the address is to be copied into a browser by hand.
+    SignInAddressED = new QLineEdit(this);
+    SignInAddressED->setObjectName(QStringLiteral("SignInAddressED"));
+    SignInAddressED->setAccessibleName(QStringLiteral("Sign-in address"));
+    SignInAddressED->setReadOnly(true);
+    grid->addWidget(SignInAddressED, 5, 0, 1, 2);
 
     ProgressBar = new QProgressBar(this);
     ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
@@ -58,10 +79,12 @@ TCheckCloudFiles::TCheckCloudFiles(CloudSession& session, QWidget* parent)
     ProgressBar->setTextVisible(false);
     ProgressBar->setRange(0, 100);
     ProgressBar->setValue(0);
-    grid->addWidget(ProgressBar, 3, 0, 1, 2);
+    ProgressBar->setAccessibleName(QStringLiteral("Download progress"));
+    grid->addWidget(ProgressBar, 6, 0, 1, 2);
 
     connect(CloseGB, &QPushButton::clicked, &m_session, &CloudSession::CloseGBClick);
     connect(DownloadAllGB, &QPushButton::clicked, &m_session, &CloudSession::DownloadAllGBClick);
+    connect(CancelGB, &QPushButton::clicked, &m_session, &CloudSession::CancelGBClick);
     connect(&m_session, &CloudSession::changed, this, &TCheckCloudFiles::applySession);
     connect(&m_session, &CloudSession::showWindow, this, [this] {
         show();
@@ -87,7 +110,9 @@ TCheckCloudFiles::TCheckCloudFiles(CloudSession& session, QWidget* parent)
 void TCheckCloudFiles::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        if (CloseGB->isEnabled())
+        if (CancelGB->isEnabled())
+            CancelGB->click();
+        else if (CloseGB->isEnabled())
             CloseGB->click();
         return;
     }
@@ -96,10 +121,9 @@ void TCheckCloudFiles::keyPressEvent(QKeyEvent* event)
 
 void TCheckCloudFiles::closeEvent(QCloseEvent* event)
 {
-    // The session hides the window once it is closed; while a download runs it stays.
+    // The session hides the window once it is closed, after the work it cancels has ended.
     event->ignore();
-    if (CloseGB->isEnabled())
-        CloseGB->click();
+    m_session.CloseBoxClick();
 }
 
 void TCheckCloudFiles::applySession()
@@ -108,6 +132,15 @@ void TCheckCloudFiles::applySession()
     DownloadAllGB->setText(m_session.downloadCaption());
     DownloadAllGB->setEnabled(m_session.downloadEnabled());
     CloseGB->setEnabled(!m_session.busy());
+    CancelGB->setEnabled(m_session.cancelEnabled());
+    ActivityLBL->setText(m_session.activity());
+    ActivityLBL->setVisible(!m_session.activity().isEmpty());
+    const QString address = m_session.signInAddress().toString(QUrl::FullyEncoded);
+    if (SignInAddressED->text() != address) {
+        SignInAddressED->setText(address);
+        SignInAddressED->setCursorPosition(0);
+    }
+    SignInAddressED->setVisible(!address.isEmpty());
     ProgressBar->setVisible(m_session.progressVisible() || m_session.busy());
     if (m_session.treeGeneration() != m_treeGeneration)
         rebuildTree();

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+class QLabel;
+class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QTreeWidget;
@@ -12,8 +14,9 @@ namespace kfm {
 class CloudSession;
 struct CloudItem;
 
-// The "Web File List" window: the store's tree, "Close", "Download All..." and the progress bar. It
-// shows the session's state and forwards its buttons to it.
+// The "Web File List" window: the store's tree, "Close", "Download All...", "Cancel", a line on what
+// runs (with the address of a sign-in awaited in the browser) and the progress bar. It shows the
+// session's state and forwards its buttons to it.
 class TCheckCloudFiles final : public QWidget
 {
     Q_OBJECT
@@ -24,12 +27,15 @@ public:
     QTreeWidget* FilesTV = nullptr;
     QPushButton* CloseGB = nullptr;
     QPushButton* DownloadAllGB = nullptr;
+    QPushButton* CancelGB = nullptr;
+    QLabel* ActivityLBL = nullptr;
+    QLineEdit* SignInAddressED = nullptr;
     QProgressBar* ProgressBar = nullptr;
 
 protected:
-    // Esc does what "Close" does: the frame has no close box.
+    // Esc is "Cancel" while work runs, else "Close".
     void keyPressEvent(QKeyEvent* event) override;
-    // Some window managers draw a close box whatever the frame asks for: it does what "Close" does.
+    // The close box closes at once, or cancels the running work and closes when it has ended.
     void closeEvent(QCloseEvent* event) override;
 
 private:

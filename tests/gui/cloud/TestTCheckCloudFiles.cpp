@@ -3,8 +3,10 @@
 #include "gui/cloud/TCheckCloudFiles.h"
 #include "gui/shell/MainFrmWiring.h"
 #include "gui/shell/TMainFrm.h"
+#include "net/CloudStoreFixture.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSemaphore>
@@ -32,7 +34,9 @@ public:
     QString download(const CloudItem& item, const QString& target, const Progress& p, WholeFileBatch* batch) override
     {
         p.progress(item.size / 2, item.size); // half of it arrived when the test looks
-        go.acquire();
+        while (!go.tryAcquire(1, 10))
+            if (p.cancelled && p.cancelled())
+                return QStringLiteral("Cancelled.");
         return inner.download(item, target, p, batch);
     }
     void disconnect() override {}
@@ -60,6 +64,70 @@ struct Program : TestComposition
         frm->AdvToolBarPager1->setCurrentIndex(1);
     }
     TCheckCloudFiles* window() const { return wiring->cloudWindow(); }
+};
+
+// The controls for the running work, found by their names.
+struct WorkControls
+{
+    explicit WorkControls(const QWidget* window)
+        : cancel(window->findChild<QPushButton*>("CancelGB")), activity(window->findChild<QLabel*>("ActivityLBL")),
+          address(window->findChild<QLineEdit*>("SignInAddressED"))
+    {}
+    bool found() const { return cancel && activity && address; }
+    QPushButton* cancel;
+    QLabel* activity;
+    QLineEdit* address;
+};
+
+const QString RefreshToken = QStringLiteral("peer-refresh-token-3390");
+const QString Held = QStringLiteral("/Kelvor140_mf/b.kfwf");
+
+// The window on the store's HTTP API (tests/peers/cloud_peer.py), serving three files of one board.
+// Signed in, a refresh token the store takes is stored; else the connection signs in through a
+// browser that the test opens but never finishes.
+struct StoreProgram : TestComposition
+{
+    QTemporaryDir served;
+    std::unique_ptr<CloudPeer> peer;
+    std::shared_ptr<MemoryTokens> tokens;
+    TestBrowser browser;
+    std::unique_ptr<TMainFrm> frm;
+    MainFrmWiring* wiring = nullptr;
+
+    explicit StoreProgram(bool signedIn, int signInSeconds = 60)
+    {
+        for (const QString& name : {"a.kfwf", "b.kfwf", "c.kfwf"})
+            WriteBytes(served.filePath("Kelvor140_mf/" + name), Pattern(64 * 1024, quint32(name.at(0).unicode())));
+        peer = std::make_unique<CloudPeer>(CloudPeer::Options{.root = served.path(), .refreshTokens = {RefreshToken}});
+        tokens = std::make_shared<MemoryTokens>(CloudTokens{{}, {}, signedIn ? RefreshToken : QString()}, signedIn);
+        if (!peer->started())
+            return;
+        auto store = std::make_shared<DropboxStore>(peer->config(), tokens, browser.opener(false));
+        store->setSignInSeconds(signInSeconds);
+        commands->cloud.setStore(store);
+        frm = std::make_unique<TMainFrm>(*logic);
+        wiring = new MainFrmWiring(*frm, *commands, dialogs, false);
+        logic->FormCreate();
+        frm->show();
+        frm->AdvToolBarPager1->setCurrentIndex(1);
+    }
+    TCheckCloudFiles* window() const { return wiring->cloudWindow(); }
+    QStringList boardFolder() const
+    {
+        return QDir(env.catalogueRoot + "Kelvor140_mf").entryList(QDir::Files | QDir::Hidden | QDir::System);
+    }
+    // Cancel, Esc (in the address line while it shows) or the close box.
+    void endBy(const QString& how) const
+    {
+        const WorkControls w(window());
+        if (how == "Cancel")
+            QTest::mouseClick(w.cancel, Qt::LeftButton);
+        else if (how == "Esc")
+            QTest::keyClick(w.address->isVisible() ? static_cast<QWidget*>(w.address) : window()->FilesTV,
+                            Qt::Key_Escape);
+        else
+            window()->close();
+    }
 };
 
 } // namespace
@@ -153,23 +221,24 @@ private slots:
         QCOMPARE(p.frm->ConnLbl->text(), QStringLiteral("Not connected"));
     }
 
-    // The frame has a title but no close box and cannot be resized; Esc is the keyboard's "Close" and,
-    // like the button, waits for a running download. So does a close box a window manager draws anyway.
-    void escapeClosesAFixedFrameWithoutCloseBox_data()
+    // The frame has a title and a close box and cannot be resized. Esc cancels a running download and
+    // then, like the button, closes; the close box cancels it and closes once it has ended.
+    void escapeAndCloseBoxEndARunningDownload_data()
     {
         QTest::addColumn<bool>("byKey");
         QTest::newRow("Esc") << true;
-        QTest::newRow("window manager's close") << false;
+        QTest::newRow("close box") << false;
     }
-    void escapeClosesAFixedFrameWithoutCloseBox()
+    void escapeAndCloseBoxEndARunningDownload()
     {
         QFETCH(bool, byKey);
         Program p;
         TCheckCloudFiles* window = p.window();
+        const WorkControls w(window);
+        QVERIFY(w.found());
         const Qt::WindowFlags flags = window->windowFlags();
         QVERIFY(flags & Qt::WindowTitleHint);
-        QVERIFY(flags & Qt::CustomizeWindowHint);
-        QVERIFY(!(flags & Qt::WindowCloseButtonHint));
+        QVERIFY(flags & Qt::WindowCloseButtonHint);
         QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
         QTest::mouseClick(p.frm->DropBoxConnectGB, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!p.commands->cloud.busy(), 10000);
@@ -183,16 +252,134 @@ private slots:
                 window->close();
         };
         QTest::mouseClick(window->DownloadAllGB, Qt::LeftButton);
+        QVERIFY(w.cancel->isEnabled());
+        QTRY_COMPARE_WITH_TIMEOUT(w.activity->text(),
+                                  QStringLiteral("Downloading Kelvor140_mf/Kelvor140_GPRS.kfwf (1 of 3): 33%"), 10000);
         closeIt();
-        QVERIFY(window->isVisible());
-        QVERIFY(p.commands->cloud.busy());
-        p.store->go.release(3);
         QTRY_VERIFY_WITH_TIMEOUT(!p.commands->cloud.busy(), 10000);
-
-        closeIt();
-        QVERIFY(!window->isVisible());
+        QCOMPARE(window->isVisible(), byKey);
+        QVERIFY(p.dialogs.texts().last().contains("Kelvor140_GPRS.kfwf: Cancelled."));
+        QVERIFY(p.dialogs.texts().last().contains("2 more files were not tried, as the download was cancelled."));
+        if (byKey) {
+            QCOMPARE(w.activity->text(),
+                     QStringLiteral("Cancelled: the files not downloaded are offered again next time."));
+            QCOMPARE(window->DownloadAllGB->text(), QStringLiteral("3 Files to Download"));
+            closeIt();
+            QVERIFY(!window->isVisible());
+        }
         QCOMPARE(p.frm->AdvToolBarPager1->currentIndex(), 0);
         QCOMPARE(p.frm->ConnLbl->text(), QStringLiteral("Not connected"));
+    }
+
+    void waysToEnd_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Cancel") << "Cancel";
+        QTest::newRow("Esc") << "Esc";
+        QTest::newRow("close box") << "close box";
+    }
+
+    // A sign-in awaited in the browser says so, with the address to open by hand, and can be ended:
+    // no message box follows a cancel the user asked for.
+    void aSignInAwaitedSaysWhereAndEndsOnRequest_data() { waysToEnd_data(); }
+    void aSignInAwaitedSaysWhereAndEndsOnRequest()
+    {
+        QFETCH(QString, how);
+        StoreProgram p(false);
+        REQUIRE_CLOUD_PEER(*p.peer);
+        TCheckCloudFiles* window = p.window();
+        const WorkControls w(window);
+        QVERIFY(w.found());
+        QTest::mouseClick(p.frm->DropBoxConnectGB, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(p.browser.opened().size(), 1, 10000);
+        const QString address = p.browser.opened().first().toString(QUrl::FullyEncoded);
+        QTRY_COMPARE_WITH_TIMEOUT(w.address->text(), address, 10000);
+        QVERIFY(w.address->isVisible());
+        QVERIFY(w.address->isReadOnly());
+        QVERIFY2(w.activity->text().startsWith("Waiting for the sign-in to the firmware store in the browser, until "),
+                 qPrintable(w.activity->text()));
+        QCOMPARE(window->windowTitle(), QStringLiteral("Web File List - PLEASE WAIT"));
+        QVERIFY(w.cancel->isEnabled());
+        QVERIFY(!window->CloseGB->isEnabled());
+
+        p.endBy(how);
+        QTRY_VERIFY_WITH_TIMEOUT(!p.commands->cloud.busy(), 10000);
+        QCOMPARE(p.dialogs.texts(), QStringList());
+        QCOMPARE(p.peer->count("/oauth2/token"), 0);
+        QCOMPARE(p.frm->ConnLbl->text(), QStringLiteral("Not connected"));
+        if (how == "close box") {
+            QVERIFY(!window->isVisible());
+            return;
+        }
+        QVERIFY(window->isVisible());
+        QCOMPARE(w.activity->text(), QStringLiteral("Cancelled: the store was not listed."));
+        QVERIFY(!w.address->isVisible());
+        QCOMPARE(window->windowTitle(), QStringLiteral("Web File List"));
+        QVERIFY(!w.cancel->isEnabled());
+        QTest::keyClick(window->FilesTV, Qt::Key_Escape);
+        QVERIFY(!window->isVisible());
+    }
+
+    // A sign-in never finished ends at its time-out, which says why.
+    void aSignInNotFinishedEndsAtItsTimeOut()
+    {
+        StoreProgram p(false, 2);
+        REQUIRE_CLOUD_PEER(*p.peer);
+        TCheckCloudFiles* window = p.window();
+        const WorkControls w(window);
+        QVERIFY(w.found());
+        QTest::mouseClick(p.frm->DropBoxConnectGB, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(w.address->isVisible(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!p.commands->cloud.busy(), 15000);
+        const QString why = QStringLiteral("The sign-in in the browser did not finish in time.");
+        QCOMPARE(p.dialogs.texts(), QStringList{"The firmware store could not be reached:\n" + why});
+        QVERIFY(w.activity->text().endsWith(why));
+        QVERIFY(!w.address->isVisible());
+        QVERIFY(!w.cancel->isEnabled());
+        QVERIFY(window->CloseGB->isEnabled());
+    }
+
+    // A download shows its file and percentage, and can be ended: the file that was coming leaves
+    // nothing behind, and it and the files not tried are offered again.
+    void aDownloadShowsItsFileAndEndsOnRequest_data() { waysToEnd_data(); }
+    void aDownloadShowsItsFileAndEndsOnRequest()
+    {
+        QFETCH(QString, how);
+        StoreProgram p(true);
+        REQUIRE_CLOUD_PEER(*p.peer);
+        TCheckCloudFiles* window = p.window();
+        const WorkControls w(window);
+        QVERIFY(w.found());
+        QTest::mouseClick(p.frm->DropBoxConnectGB, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!p.commands->cloud.busy(), 10000);
+        QCOMPARE(window->DownloadAllGB->text(), QStringLiteral("3 Files to Download"));
+
+        QVERIFY(p.peer->send({{"hold", QJsonArray{Held}}}));
+        QTest::mouseClick(window->DownloadAllGB, Qt::LeftButton);
+        QVERIFY(p.peer->waitForHeld(Held));
+        QTRY_COMPARE_WITH_TIMEOUT(w.activity->text(), QStringLiteral("Downloading Kelvor140_mf/b.kfwf (2 of 3): 50%"),
+                                  10000);
+        QVERIFY(w.cancel->isEnabled());
+        p.endBy(how);
+        QTRY_VERIFY_WITH_TIMEOUT(!p.commands->cloud.busy(), 10000);
+
+        const QString report = p.dialogs.texts().value(0);
+        QVERIFY2(report.startsWith("1 Files Downloaded\n") && report.contains("b.kfwf: Cancelled.") &&
+                     report.endsWith("1 more file was not tried, as the download was cancelled."),
+                 qPrintable(report));
+        QCOMPARE(p.boardFolder(), QStringList{"a.kfwf"});
+        QCOMPARE(window->isVisible(), how != "close box");
+        if (window->isVisible()) {
+            QCOMPARE(w.activity->text(),
+                     QStringLiteral("Cancelled: the files not downloaded are offered again next time."));
+            QCOMPARE(window->DownloadAllGB->text(), QStringLiteral("2 Files to Download"));
+            QTest::keyClick(window->FilesTV, Qt::Key_Escape);
+            QVERIFY(!window->isVisible());
+        }
+        // The next time, from the index.
+        QTest::mouseClick(p.frm->DropBoxConnectGB, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!p.commands->cloud.busy(), 10000);
+        QCOMPARE(window->DownloadAllGB->text(), QStringLiteral("2 Files to Download"));
     }
 };
 
