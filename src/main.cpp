@@ -11,6 +11,7 @@
 #include "gui/shell/KfmApplication.h"
 #include "gui/shell/MainFrmWiring.h"
 #include "gui/shell/QtDialogs.h"
+#include "gui/shell/SetupFileDrop.h"
 #include "gui/shell/TAboutBox.h"
 #include "gui/shell/TMainFrm.h"
 #include "platform/Folders.h"
@@ -56,6 +57,15 @@ std::shared_ptr<kfm::NetworkModule> ProgramNetworkModule()
 #else
     return std::make_shared<kfm::NetworkModule>(&kfm_net_services);
 #endif
+}
+
+// The first argument that is no option: Qt has taken its own (-platform, -style) out already.
+QString SetupFileArgument(const QStringList& arguments)
+{
+    for (const QString& argument : arguments.mid(1))
+        if (!argument.startsWith(QLatin1Char('-')))
+            return argument;
+    return {};
 }
 
 } // namespace
@@ -145,6 +155,20 @@ int main(int argc, char** argv)
         return 1;
     }
     mainFrm->show();
+
+    // A setup file named on the command line (the desktop's double-click on it) opens as File Open
+    // opens it, and so does one dropped on the window.
+    const auto openSetupFile = [&](const QString& file) {
+        mainFrm->activatePage(pgSysSettings);
+        try {
+            commands.files.OpenGivenFile(file);
+        } catch (const std::exception&) {
+            // The error policy: what the open read before stays, the window goes on.
+        }
+    };
+    new SetupFileDrop(*mainFrm, openSetupFile);
+    if (const QString file = SetupFileArgument(KfmApplication::arguments()); !file.isEmpty())
+        openSetupFile(file);
 
     const int result = app.exec();
     instance.release();

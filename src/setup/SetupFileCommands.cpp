@@ -76,6 +76,18 @@ bool SetupFileCommands::BrowseSetupFile()
     const QString fileName = m_dialogs.openFileName(setupDialog());
     if (fileName.isEmpty())
         return false;
+    return open(fileName);
+}
+
+bool SetupFileCommands::OpenGivenFile(const QString& fileName)
+{
+    call(m_hooks.takeFirstStick);
+    CurrentSetupFile.clear();
+    return open(QFileInfo(fileName).absoluteFilePath());
+}
+
+bool SetupFileCommands::open(const QString& fileName)
+{
     emit openDialogPathChanged(fileName);
     // Nothing of the window changes for a file that does not read: it never becomes the target of
     // a later save, the caption, folder and recent list go on showing the file that is loaded.

@@ -45,6 +45,9 @@ public:
 
     // Open a setup file: the System Settings branch of `BrowseFileGBClick`. True when a file was read.
     bool BrowseSetupFile();
+    // Opens a file named without the dialog (on the command line, dropped on the window) as File Open
+    // opens the one chosen there. True when it was read.
+    bool OpenGivenFile(const QString& fileName);
     // Without a current file: a save-as whose file becomes the current one.
     SaveOutcome SaveFileGBClick();
     SaveOutcome FileSaveAsMNUClick();
@@ -69,6 +72,7 @@ private:
     FileDialogSetup setupDialog() const;
     // Reads into the setup data; a file that does not read is reported and changes nothing.
     bool readFile(const QString& fileName);
+    bool open(const QString& fileName);
     void showReadData();
     void selectFile(const QString& fileName);
     SaveOutcome write(const QString& fileName);

@@ -106,6 +106,29 @@ private slots:
         QVERIFY(f.dialogs.shown.isEmpty());
     }
 
+    // A file named on the command line or dropped on the window opens as File Open opens it, without
+    // the dialog; a name relative to the current folder is remembered whole.
+    void aGivenFileOpensAsFileOpenDoes()
+    {
+        Fixture f;
+        const QString file = f.makeFile("Crane7.kvpf", "smtp.seven");
+        QSignalSpy caption(&f.commands, &SetupFileCommands::captionChanged);
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(f.dir.path()));
+        const bool opened = f.commands.OpenGivenFile("Crane7.kvpf");
+        QDir::setCurrent(before);
+        QVERIFY(opened);
+        QVERIFY(f.dialogs.fileDialogs.isEmpty());
+        QCOMPARE(f.data.ParmSettings[tmdServerName].ParmValue, QString("smtp.seven"));
+        QCOMPARE(f.commands.CurrentSetupFile, file);
+        QCOMPARE(f.recent.entries(), QStringList{file});
+        const QString folder = QDir::toNativeSeparators(f.dir.path() + "/");
+        QCOMPARE(f.info.ReturnVariable(ivBROWSEBASEPATH).toString(), folder);
+        QCOMPARE(caption.last().at(0).toString(), "Selected File - [Crane7.kvpf] from Path [" + folder + "]");
+        QCOMPARE(f.calls, (QStringList{"stick", "read", "links"}));
+        QVERIFY(f.dialogs.shown.isEmpty());
+    }
+
     void openingTwiceLeavesOneEntryOnTop()
     {
         Fixture f;
@@ -357,16 +380,18 @@ private slots:
     // browse folder and the recent list go on showing the file that is loaded.
     void failedOpenLeavesTheWindowAsItWas_data()
     {
-        QTest::addColumn<bool>("reopen");
+        QTest::addColumn<int>("how"); // 0: File Open, 1: ReOpen, 2: given (command line, dropped)
         QTest::addColumn<QString>("name");
-        QTest::newRow("open, broken") << false << "SetupCutInLinkGroup.kvpf";
-        QTest::newRow("open, gone") << false << "<missing>";
-        QTest::newRow("re-open, broken") << true << "SetupCutInLinkGroup.kvpf";
-        QTest::newRow("re-open, gone") << true << "<missing>";
+        QTest::newRow("open, broken") << 0 << "SetupCutInLinkGroup.kvpf";
+        QTest::newRow("open, gone") << 0 << "<missing>";
+        QTest::newRow("re-open, broken") << 1 << "SetupCutInLinkGroup.kvpf";
+        QTest::newRow("re-open, gone") << 1 << "<missing>";
+        QTest::newRow("given, broken") << 2 << "SetupCutInLinkGroup.kvpf";
+        QTest::newRow("given, gone") << 2 << "<missing>";
     }
     void failedOpenLeavesTheWindowAsItWas()
     {
-        QFETCH(bool, reopen);
+        QFETCH(int, how);
         QFETCH(QString, name);
         Fixture f;
         const QString good = f.makeFile("Good.kvpf", "good");
@@ -381,8 +406,10 @@ private slots:
         const QString file = name == "<missing>" ? elsewhere.filePath("Gone.kvpf") : elsewhere.filePath(name);
         if (name != "<missing>")
             QVERIFY(QFile::copy(dataFile(name), file));
-        if (reopen) {
+        if (how == 1) {
             QVERIFY(!f.commands.adpMRUFilesClick(file));
+        } else if (how == 2) {
+            QVERIFY(!f.commands.OpenGivenFile(file));
         } else {
             f.dialogs.setNextFileName(file);
             QVERIFY(!f.commands.BrowseSetupFile());
