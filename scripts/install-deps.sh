@@ -10,7 +10,7 @@ packages=(cmake clang-14 g++ make pkg-config qt6-base-dev libgl-dev libudev-dev 
           libsodium-dev libarchive-dev libssl-dev librsvg2-bin ninja-build)
 if [ "${1:-}" = test ]; then
   packages+=(mtools dosfstools fusefat python3-aiosmtpd python3-pyftpdlib python3-openssl openssl fonts-dejavu-core
-             dbus-daemon libfuzzer-14-dev desktop-file-utils appstream man-db lintian dpkg-dev file)
+             dbus-daemon libfuzzer-14-dev desktop-file-utils shared-mime-info appstream man-db lintian dpkg-dev file)
 fi
 if [ "${1:-}" = package ]; then
   packages+=(dpkg-dev file)

@@ -14,6 +14,20 @@ fail() {
 desktop-file-validate "$source_dir/data/$app_id.desktop" || fail "the desktop entry does not validate"
 grep -qx "StartupWMClass=KelvorFirmwareManager" "$source_dir/data/$app_id.desktop" ||
   fail "the desktop entry's StartupWMClass is not the window's class"
+# A setup file opens in the program: the entry takes a file and names the type the MIME file gives.
+grep -qx "Exec=kelvor-firmware-manager %f" "$source_dir/data/$app_id.desktop" ||
+  fail "the desktop entry does not pass the file it opens"
+grep -qx "MimeType=application/x-kelvor-setup;" "$source_dir/data/$app_id.desktop" ||
+  fail "the desktop entry does not name the setup file's type"
+mime=$(mktemp -d)
+mkdir -p "$mime/mime/packages"
+cp "$source_dir/data/$app_id.xml" "$mime/mime/packages/"
+if ! found=$(XDG_DATA_DIRS="$mime" update-mime-database "$mime/mime" 2>&1) || grep -qiE "warning|error" <<<"$found"; then
+  fail "update-mime-database finds fault with $app_id.xml: $found"
+fi
+grep -q "application/x-kelvor-setup" "$mime/mime/globs2" || fail "the MIME database has no glob for .kvpf"
+grep -q "Kelvor Setup File" "$mime/mime/application/x-kelvor-setup.xml" || fail "the type is not named \"Kelvor Setup File\""
+rm -rf "$mime"
 if ! appstreamcli validate --no-net "$build_dir/data/$app_id.metainfo.xml"; then
   appstreamcli validate --no-net --explain "$build_dir/data/$app_id.metainfo.xml" || true
   fail "the AppStream file does not validate"

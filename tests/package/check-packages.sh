@@ -24,6 +24,7 @@ version=$(dpkg-deb -f "$deb" Version)
 contents=$(dpkg-deb -c "$deb" | awk '{ print $6 }')
 for path in ./usr/bin/kelvor-firmware-manager ./usr/bin/kelvor-fwm \
   ./usr/share/applications/org.kelvor.KelvorFirmwareManager.desktop \
+  ./usr/share/mime/packages/org.kelvor.KelvorFirmwareManager.xml \
   ./usr/share/icons/hicolor/scalable/apps/kelvor-firmware-manager.svg \
   ./usr/share/icons/hicolor/{16x16,24x24,32x32,48x48,64x64,128x128,256x256}/apps/kelvor-firmware-manager.png \
   ./usr/share/metainfo/org.kelvor.KelvorFirmwareManager.metainfo.xml \
