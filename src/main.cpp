@@ -15,6 +15,7 @@
 #include "gui/shell/TAboutBox.h"
 #include "gui/shell/TMainFrm.h"
 #include "platform/Folders.h"
+#include "platform/InstanceRequests.h"
 #include "platform/SingleInstance.h"
 #include "platform/StickListerFactory.h"
 #include "shell/BuildInfo.h"
@@ -26,11 +27,15 @@
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QThread>
 #include <QTimer>
 
 #include <cstdio>
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 #include <exception>
 #include <memory>
 
@@ -87,9 +92,18 @@ int main(int argc, char** argv)
 
     SingleInstance instance(texts::ProgramName);
     if (!instance.tryLock()) {
+        // Given a setup file (a double-click on one), the second start hands it to the running instance.
+        if (const QString file = SetupFileArgument(KfmApplication::arguments()); !file.isEmpty()) {
+#ifdef Q_OS_WIN
+            AllowSetForegroundWindow(ASFW_ANY); // the running instance may come to the front
+#endif
+            if (InstanceRequests::Send(texts::ProgramName, QFileInfo(file).absoluteFilePath(), 10000))
+                return 0;
+        }
         QMessageBox::warning(nullptr, texts::ProgramName, texts::AlreadyRunning, QMessageBox::Ok);
         return 1;
     }
+    InstanceRequests requests(texts::ProgramName); // files later starts hand over
 
     // No update removes the folder this program runs from while it runs; the folders of versions
     // nothing runs from any more go now.
@@ -169,6 +183,16 @@ int main(int argc, char** argv)
     new SetupFileDrop(*mainFrm, openSetupFile);
     if (const QString file = SetupFileArgument(KfmApplication::arguments()); !file.isEmpty())
         openSetupFile(file);
+    const auto openRequested = [&] {
+        for (const QString& file : requests.takeFiles()) {
+            mainFrm->setWindowState((mainFrm->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+            mainFrm->raise();
+            mainFrm->activateWindow();
+            openSetupFile(file);
+        }
+    };
+    QObject::connect(&requests, &InstanceRequests::requested, mainFrm.get(), openRequested);
+    openRequested(); // handed over while this instance was starting
 
     const int result = app.exec();
     instance.release();

@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -32,15 +33,22 @@ private slots:
     // The desktop starts the program with the setup file a technician double-clicked: it opens as
     // File Open opens it, which keeps its folder as the next browse folder at once (the recent list
     // is kept when the program closes).
+    void aSetupFileGivenIsOpened_data()
+    {
+        QTest::addColumn<bool>("running"); // the file goes to an instance that runs already
+        QTest::newRow("first start") << false;
+        QTest::newRow("second start") << true;
+    }
     void aSetupFileGivenIsOpened()
     {
 #ifdef Q_OS_WIN
-        QSKIP("the recent list lives in the user's registry; the Windows install test opens a file by its type");
+        QSKIP("the program's settings live in the user's registry; the Windows install test opens a file by its type");
 #endif
+        QFETCH(bool, running);
         QTemporaryDir dir;
-        const QString file = dir.filePath("crane7.kvpf");
+        QVERIFY(QDir().mkpath(dir.filePath("mail")));
+        const QString file = dir.filePath("mail/crane7.kvpf");
         QVERIFY(QFile::copy(QString(qgetenv("KFM_TEST_DATA")) + "/CliSetupUtf8.kvpf", file));
-        QProcess program;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("XDG_CONFIG_HOME", dir.filePath("config"));
@@ -48,22 +56,40 @@ private slots:
         env.insert("XDG_RUNTIME_DIR", dir.filePath("runtime"));
         QVERIFY(QDir().mkpath(dir.filePath("runtime")));
         QFile::setPermissions(dir.filePath("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        program.setProcessEnvironment(env);
-        program.setWorkingDirectory(dir.path());
-        program.start(KFM_PROGRAM_PATH, {"crane7.kvpf"});
-        QVERIFY(program.waitForStarted(30000));
         const QString settings = dir.filePath("config/Kelvor/KelvorFirmwareManager.conf");
-        const QDeadlineTimer deadline(60000);
-        const QByteArray folder = "Browse%20Path=" + QDir(dir.path()).canonicalPath().toUtf8() + "/\n";
-        bool opened = false;
-        while (!opened && !deadline.hasExpired() && program.state() == QProcess::Running) {
-            QThread::msleep(200);
+        const auto browsePathIs = [&](const QString& folder) {
             QFile conf(settings);
-            opened = conf.open(QIODevice::ReadOnly) && conf.readAll().contains(folder);
+            return conf.open(QIODevice::ReadOnly) &&
+                   conf.readAll().contains("Browse%20Path=" + QDir(folder).canonicalPath().toUtf8() + "/\n");
+        };
+        const auto waitFor = [](const std::function<bool()>& condition, QProcess& program) {
+            const QDeadlineTimer deadline(60000);
+            while (!condition() && !deadline.hasExpired() && program.state() == QProcess::Running)
+                QThread::msleep(200);
+            return condition();
+        };
+
+        QProcess program;
+        program.setProcessEnvironment(env);
+        program.setWorkingDirectory(dir.filePath("mail"));
+        program.start(KFM_PROGRAM_PATH, running ? QStringList{} : QStringList{"crane7.kvpf"});
+        QVERIFY(program.waitForStarted(30000));
+        const auto end = qScopeGuard([&] {
+            program.kill();
+            program.waitForFinished(10000);
+        });
+        if (running) {
+            QVERIFY2(waitFor([&] { return QFile::exists(settings); }, program), "the program did not start");
+            QProcess second;
+            second.setProcessEnvironment(env);
+            second.setWorkingDirectory(dir.filePath("mail"));
+            second.start(KFM_PROGRAM_PATH, {"crane7.kvpf"});
+            QVERIFY(second.waitForFinished(30000));
+            QCOMPARE(second.exitCode(), 0); // handed over: no "Program already running"
         }
-        program.kill();
-        program.waitForFinished(10000);
-        QVERIFY2(opened, "the file given was not opened within a minute");
+        QVERIFY2(waitFor([&] { return browsePathIs(dir.filePath("mail")); }, program),
+                 "the file given was not opened within a minute");
+        QCOMPARE(program.state(), QProcess::Running);
     }
 };
 
