@@ -4,11 +4,15 @@
 # Windows. At its top the marker and the two starters; in versions\<version>\ both programs, every
 # DLL they load (found by following their imports), the Qt plugins for the window system, styles and
 # TLS, all stripped, and the notices and licence texts of those libraries (THIRD-PARTY-NOTICES.txt,
-# licenses\). Ends up in build-windows/packages/.
+# licenses\). Beside it KelvorFirmwareManager-<version>-windows-x86_64-setup.exe, the per-user
+# installer of the same files (NSIS). Every program and the installer are signed when
+# KFM_SIGN_CERT and KFM_SIGN_KEY name the publisher's certificate and key (scripts/windows-sign.sh).
+# Ends up in build-windows/packages/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/windows-build.sh -DBUILD_TESTING=OFF
 command -v zip >/dev/null || { echo "zip is missing (apt-get install zip)" >&2; exit 1; }
+command -v makensis >/dev/null || { echo "makensis is missing (apt-get install nsis)" >&2; exit 1; }
 
 stage=$windows_build/stage
 rm -rf "$stage" && mkdir -p "$stage"
@@ -55,8 +59,14 @@ done
 find "$stage" -name '*.exe' -o -name '*.dll' | xargs x86_64-w64-mingw32-strip --strip-unneeded
 scripts/windows-notices.sh "$own" "$windows_prefix" "$KFM_WINDOWS_CACHE/src"
 
+find "$stage" -name '*.exe' -print0 | xargs -0 scripts/windows-sign.sh
+
 mkdir -p "$windows_build/packages"
 zip_file=$windows_build/packages/KelvorFirmwareManager-$version-windows-x86_64.zip
 rm -f "$zip_file"
 (cd "$stage" && zip -qr9 "$zip_file" .)
-ls -l "$zip_file"
+setup_file=$windows_build/packages/KelvorFirmwareManager-$version-windows-x86_64-setup.exe
+makensis -V2 -DVERSION="$version" -DSTAGE="$stage" -DICON="$windows_build/data/kelvor-firmware-manager.ico" \
+  -DOUTFILE="$setup_file" data/windows/installer.nsi
+scripts/windows-sign.sh "$setup_file"
+ls -l "$zip_file" "$setup_file"

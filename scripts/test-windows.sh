@@ -63,3 +63,7 @@ export KFM_WINE_STICK="E:|Z:$stick|$label|$file_system" KFM_SCRATCH_REGISTRY=1
 export WINEQT_QPA_PLATFORM=offscreen WINEQT_FORCE_STDERR_LOGGING=1 WINEQT_QPA_FONTDIR=Z:/usr/share/fonts/truetype/dejavu
 ctest --test-dir "$windows_build" --output-on-failure -j"$(nproc)"
 wineserver -w
+
+# The packages of the same programs, and the installer as a technician and an IT department meet it.
+scripts/package-windows.sh
+tests/package/check-windows-installer.sh "$windows_build"

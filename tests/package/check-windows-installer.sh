@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# Checks the Windows installer as a technician and an IT department meet it, under wine in a fresh
+# prefix: signed (with a throw-away certificate made here), a silent per-user install with its Start
+# menu entry, its "Apps & features" entry and the .kvpf type; a setup file opened by its type; an
+# upgrade in place by a newer installer that keeps the user's data; a silent uninstall that leaves
+# nothing of the program and keeps that data.
+# Usage: check-windows-installer.sh WINDOWS_BUILD_DIR   (after scripts/package-windows.sh)
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+build=$(cd "$1" && pwd)
+stage=$build/stage
+version=$(awk '{print $2}' "$stage/KelvorFirmwareManager.install")
+work=$(mktemp -d)
+export WINEPREFIX=$work/wine WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+trap 'wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
+failed=0
+fail() {
+  echo "FAIL: $*" >&2
+  failed=1
+}
+reg_value() { wine reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' | awk -v v="$2" '$1 == v { $1 = ""; $2 = ""; sub(/^ +/, ""); print }'; }
+
+# A throw-away publisher: the installers and every program in them signed as a release is.
+openssl req -x509 -newkey rsa:2048 -nodes -keyout "$work/sign.key" -out "$work/sign.pem" -days 2 \
+  -subj "/CN=Kelvor Test Publisher" -addext extendedKeyUsage=codeSigning 2>/dev/null
+export KFM_SIGN_CERT=$work/sign.pem KFM_SIGN_KEY=$work/sign.key
+make_setup() { # VERSION OUT: an installer of the staged programs as that version
+  local v=$1 out=$2 copy=$work/stage-$1
+  rm -rf "$copy" && mkdir -p "$copy/versions"
+  cp "$stage"/*.exe "$copy/"
+  cp -r "$stage/versions/$version" "$copy/versions/$v"
+  printf 'KelvorFirmwareManager %s\n' "$v" | tee "$copy/KelvorFirmwareManager.install" >"$copy/versions/$v/KelvorFirmwareManager.install"
+  find "$copy" -name '*.exe' -print0 | xargs -0 scripts/windows-sign.sh >/dev/null
+  makensis -V1 -DVERSION="$v" -DSTAGE="$copy" -DICON="$build/data/kelvor-firmware-manager.ico" -DOUTFILE="$out" \
+    data/windows/installer.nsi
+  scripts/windows-sign.sh "$out" >/dev/null
+}
+make_setup "$version" "$work/setup.exe"
+make_setup 99.0.0.0 "$work/setup-newer.exe"
+for file in "$work/setup.exe" "$work/stage-$version/kelvor-firmware-manager.exe" \
+  "$work/stage-$version/versions/$version/kelvor-fwm.exe"; do
+  osslsigncode verify -CAfile "$work/sign.pem" -in "$file" >/dev/null 2>&1 || fail "osslsigncode does not verify $file"
+done
+
+wineboot -i >/dev/null 2>&1 || true
+wineserver -w
+local_app=$WINEPREFIX/drive_c/users/$USER/AppData/Local
+[ -d "$local_app" ] || local_app=$(find "$WINEPREFIX/drive_c/users" -maxdepth 3 -path '*/AppData/Local' | head -1)
+install=$local_app/Programs/KelvorFirmwareManager
+menu=$(dirname "$local_app")/Roaming/Microsoft/Windows/Start\ Menu/Programs
+uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\KelvorFirmwareManager'
+
+wine "$work/setup.exe" /S || fail "the silent install ended with $?"
+wineserver -w
+[ "$(cat "$install/KelvorFirmwareManager.install" 2>/dev/null)" = "KelvorFirmwareManager $version" ] ||
+  fail "no install of version $version in $install"
+[ -f "$menu/Kelvor Firmware Manager.lnk" ] || fail "no Start menu entry"
+[ "$(reg_value "$uninstall_key" DisplayVersion)" = "$version" ] || fail "the uninstall entry does not name $version"
+[ "$(reg_value "$uninstall_key" Publisher)" = "Kelvor" ] || fail "the uninstall entry names no publisher"
+[ "$(reg_value 'HKCU\Software\Classes\.kvpf' '(Default)')" = "KelvorFirmwareManager.SetupFile" ] ||
+  fail "the .kvpf type is not registered"
+[ "$(reg_value 'HKCU\Software\Classes\KelvorFirmwareManager.SetupFile' '(Default)')" = "Kelvor Setup File" ] ||
+  fail "the type is not named \"Kelvor Setup File\""
+
+# A setup file opened by its type: the program takes it as File Open does and keeps its folder.
+mkdir -p "$work/mail"
+cp tests/data/CliSetupUtf8.kvpf "$work/mail/crane7.kvpf"
+(cd "$work/mail" && WINEQT_QPA_PLATFORM=offscreen wine start /unix "$work/mail/crane7.kvpf" >/dev/null 2>&1) || true
+opened=""
+for _ in $(seq 120); do
+  opened=$(reg_value 'HKCU\Software\Kelvor\KelvorFirmwareManager' 'Browse Path')
+  [ -n "$opened" ] && break
+  sleep 0.5
+done
+[[ "$opened" == *mail* ]] || fail "crane7.kvpf did not open in the program (its browse folder is \"$opened\")"
+wineserver -k 2>/dev/null || true
+wineserver -w
+
+# The user's data, which no upgrade or uninstall may touch.
+mkdir -p "$local_app/KelvorFirmwareManager/Kelvor140_mf"
+echo firmware >"$local_app/KelvorFirmwareManager/Kelvor140_mf/Kv140V1.bin"
+wine "$work/setup-newer.exe" /S || fail "the silent upgrade ended with $?"
+wineserver -w
+[ "$(cat "$install/KelvorFirmwareManager.install")" = "KelvorFirmwareManager 99.0.0.0" ] || fail "the upgrade did not switch"
+[ "$(reg_value "$uninstall_key" DisplayVersion)" = "99.0.0.0" ] || fail "the uninstall entry kept the old version"
+[ -n "$(reg_value 'HKCU\Software\Kelvor\KelvorFirmwareManager' 'Browse Path')" ] || fail "the upgrade lost the settings"
+
+wine "$install/Uninstall.exe" /S || fail "the silent uninstall ended with $?"
+wineserver -w
+sleep 2
+wineserver -w
+[ ! -e "$install" ] || fail "the uninstall left $(find "$install" | head -5)"
+[ ! -e "$menu/Kelvor Firmware Manager.lnk" ] || fail "the uninstall left the Start menu entry"
+! wine reg query "$uninstall_key" >/dev/null 2>&1 || fail "the uninstall left its entry"
+! wine reg query 'HKCU\Software\Classes\.kvpf' >/dev/null 2>&1 || fail "the uninstall left the .kvpf type"
+[ -f "$local_app/KelvorFirmwareManager/Kelvor140_mf/Kv140V1.bin" ] || fail "the uninstall took the firmware catalogue"
+[ -n "$(reg_value 'HKCU\Software\Kelvor\KelvorFirmwareManager' 'Browse Path')" ] || fail "the uninstall took the settings"
+[ $failed -eq 0 ] && echo "the Windows installer of version $version passes"
+exit $failed
