@@ -15,7 +15,7 @@ prefix=$cache/mingw64
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo=sudo
 packages=(g++-mingw-w64-x86-64-posix wine64 wine cmake ninja-build qt6-base-dev-tools qt6-base-dev xvfb dpkg-dev
-          autoconf automake libtool librsvg2-bin dosfstools zip fonts-dejavu-core openbox)
+          autoconf automake libtool librsvg2-bin dosfstools zip fonts-dejavu-core openbox nsis osslsigncode)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
