@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QSettings>
 #include <QThread>
 
 
@@ -125,6 +126,23 @@ QString ReplaceMarker(const QString& installFolder, const ProgramVersion& versio
     return FlushFolder(installFolder);
 }
 
+// An install the Windows installer made has an entry in the user's "Apps & features": it names the
+// version that runs now. Nothing to do elsewhere, or for an install the installer did not make.
+void NameInAppsAndFeatures(const QString& installFolder, const ProgramVersion& version)
+{
+#ifdef Q_OS_WIN
+    QSettings entry(
+        QStringLiteral("HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\KelvorFirmwareManager"),
+        QSettings::NativeFormat);
+    const QString location = entry.value(QStringLiteral("InstallLocation")).toString();
+    if (!location.isEmpty() && QFileInfo(location) == QFileInfo(installFolder))
+        entry.setValue(QStringLiteral("DisplayVersion"), version.toString());
+#else
+    Q_UNUSED(installFolder)
+    Q_UNUSED(version)
+#endif
+}
+
 } // namespace
 
 QByteArray MarkerText(const ProgramVersion& version)
@@ -228,6 +246,7 @@ QString Switch(const QString& installFolder, const QString& unpacked, const Prog
             return problem + unchanged;
         return problem + QStringLiteral("; %1 names another version now").arg(MarkerFile);
     }
+    NameInAppsAndFeatures(install, version);
     return {};
 }
 

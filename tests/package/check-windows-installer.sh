@@ -76,6 +76,42 @@ done
 wineserver -k 2>/dev/null || true
 wineserver -w
 
+# The program's own update of the install: a newer signed package from an FTP server on loopback
+# (plain FTP: wine's TLS cannot end a protected data connection), then the Start menu entry starts
+# the new version.
+zip_version=98.0.0.0
+make_setup "$zip_version" "$work/setup-unused.exe"
+mkdir -p "$work/server/systemfw" "$work/keys"
+package=$work/KelvorFirmwareManager-$zip_version-windows-x86_64.zip
+(cd "$work/stage-$zip_version" && zip -qr9 "$package" .)
+fwm() { wine "$install/kelvor-fwm.exe" "$@" 2>&1 | tr -d '\r'; }
+win() { winepath -w "$1" 2>/dev/null; }
+fwm update-keygen --secret "$(win "$work/keys/update.key")" --public "$(win "$work/keys/update.pub")" >/dev/null
+fwm sign-update --secret "$(win "$work/keys/update.key")" --version "$zip_version" \
+  --package "windows-x86_64=$(win "$package")" --out "$(win "$work/server/systemfw")" >/dev/null ||
+  fail "sign-update refused the Windows package"
+mkfifo "$work/peer.in"
+/usr/bin/python3 tests/peers/ftp_peer.py --root "$work/server" --user kfm-install --password 'Inst#4ll-pw' --no-tls \
+  --lifetime 300 <"$work/peer.in" >"$work/peer.out" 2>/dev/null &
+exec 3>"$work/peer.in"
+for _ in $(seq 100); do grep -q ready "$work/peer.out" 2>/dev/null && break; sleep 0.1; done
+port=$(sed -n 's/.*"ready": \([0-9]*\).*/\1/p' "$work/peer.out" | head -1)
+printf '[Update]\nHost=127.0.0.1\nPort=%s\nUserName=kfm-install\nPassword=Inst#4ll-pw\nEncryption=none\nPublicKey=%s\n' \
+  "$port" "$(tail -n 1 "$work/keys/update.pub" | tr -d '\r\n')" >"$work/deploy.ini"
+updated=$(fwm check-update --config "$(win "$work/deploy.ini")" --install)
+grep -q "Version $zip_version is installed" <<<"$updated" || fail "the program did not update its install: $updated"
+[ "$(reg_value "$uninstall_key" DisplayVersion)" = "$zip_version" ] || fail "the uninstall entry does not follow the update"
+exec 3>&-
+(WINEQT_QPA_PLATFORM=offscreen wine start /unix "$menu/Kelvor Firmware Manager.lnk" >/dev/null 2>&1) || true
+started=""
+for _ in $(seq 120); do
+  [ -f "$install/versions/$zip_version/KelvorFirmwareManager.running" ] && started=yes && break
+  sleep 0.5
+done
+[ -n "$started" ] || fail "the Start menu entry did not start version $zip_version after the update"
+wineserver -k 2>/dev/null || true
+wineserver -w
+
 # The user's data, which no upgrade or uninstall may touch.
 mkdir -p "$local_app/KelvorFirmwareManager/Kelvor140_mf"
 echo firmware >"$local_app/KelvorFirmwareManager/Kelvor140_mf/Kv140V1.bin"
