@@ -1,5 +1,6 @@
 #include "InstanceRequests.h"
 
+#include "SingleInstance.h"
 #include "shell/FileWrite.h"
 
 #include <QCoreApplication>
@@ -7,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 #include <QThread>
 
 namespace kfm {
@@ -19,14 +19,7 @@ constexpr qint64 MaxRequestBytes = 64 * 1024;
 
 QString RequestFolder(const QString& name, const QString& folder)
 {
-    QString dir = folder;
-#ifndef Q_OS_WIN
-    if (dir.isEmpty())
-        dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-#endif
-    if (dir.isEmpty())
-        dir = QDir::tempPath();
-    return QDir(dir).filePath(name + QStringLiteral(".requests"));
+    return QDir(SingleInstance::Folder(folder)).filePath(name + QStringLiteral(".requests"));
 }
 
 } // namespace

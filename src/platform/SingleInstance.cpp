@@ -5,7 +5,7 @@
 
 namespace kfm {
 
-SingleInstance::SingleInstance(const QString& name, const QString& folder)
+QString SingleInstance::Folder(const QString& folder)
 {
     QString dir = folder;
 #ifndef Q_OS_WIN
@@ -15,6 +15,12 @@ SingleInstance::SingleInstance(const QString& name, const QString& folder)
 #endif
     if (dir.isEmpty())
         dir = QDir::tempPath();
+    return dir;
+}
+
+SingleInstance::SingleInstance(const QString& name, const QString& folder)
+{
+    const QString dir = Folder(folder);
     QDir().mkpath(dir);
     m_lock = std::make_unique<ProcessLock>(QDir(dir).filePath(name + QStringLiteral(".lock")));
 }

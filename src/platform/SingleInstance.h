@@ -15,6 +15,8 @@ class SingleInstance final
 {
 public:
     explicit SingleInstance(const QString& name, const QString& folder = {});
+    // Where the lock lives: `folder`, else the user's runtime folder (Windows: the temporary one).
+    static QString Folder(const QString& folder = {});
     bool tryLock();
     void release();
 
