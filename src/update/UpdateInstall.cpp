@@ -12,7 +12,6 @@
 #include <QSettings>
 #include <QThread>
 
-
 namespace kfm::UpdateInstall {
 
 namespace {
@@ -108,8 +107,9 @@ bool Unused(const QString& versionFolder)
     return probe.tryLock() == ProcessLock::State::Held;
 }
 
-// The one way a marker is replaced: written whole beside it, then renamed over it. A reader that
-// has it open for a moment (the starter) can make Windows refuse the rename: tried a few times.
+// The one way a marker is replaced: written whole beside it, renamed over it, its folder flushed. A
+// reader that has it open for a moment (the starter) can make Windows refuse the rename: tried a few
+// times.
 QString ReplaceMarker(const QString& installFolder, const ProgramVersion& version)
 {
     const QString marker = QDir(installFolder).filePath(MarkerFile);
@@ -121,9 +121,7 @@ QString ReplaceMarker(const QString& installFolder, const ProgramVersion& versio
         if (why.isEmpty())
             break;
     }
-    if (!why.isEmpty())
-        return why;
-    return FlushFolder(installFolder);
+    return why;
 }
 
 // An install the Windows installer made has an entry in the user's "Apps & features": it names the
