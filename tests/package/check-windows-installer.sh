@@ -24,21 +24,23 @@ reg_value() { wine reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' | awk -v v="$
 openssl req -x509 -newkey rsa:2048 -nodes -keyout "$work/sign.key" -out "$work/sign.pem" -days 2 \
   -subj "/CN=Kelvor Test Publisher" -addext extendedKeyUsage=codeSigning 2>/dev/null
 export KFM_SIGN_CERT=$work/sign.pem KFM_SIGN_KEY=$work/sign.key
-make_setup() { # VERSION OUT: an installer of the staged programs as that version
-  local v=$1 out=$2 copy=$work/stage-$1
+make_stage() { # VERSION: the staged programs as that version, signed, in $work/stage-VERSION
+  local v=$1 copy=$work/stage-$1
   rm -rf "$copy" && mkdir -p "$copy/versions"
   cp "$stage"/*.exe "$copy/"
   cp -r "$stage/versions/$version" "$copy/versions/$v"
   printf 'KelvorFirmwareManager %s\n' "$v" | tee "$copy/KelvorFirmwareManager.install" >"$copy/versions/$v/KelvorFirmwareManager.install"
   find "$copy" -name '*.exe' -print0 | xargs -0 scripts/windows-sign.sh >/dev/null
-  makensis -V1 -DVERSION="$v" -DSTAGE="$copy" -DICON="$build/data/kelvor-firmware-manager.ico" -DOUTFILE="$out" \
-    data/windows/installer.nsi
-  scripts/windows-sign.sh "$out" >/dev/null
+}
+make_setup() { # VERSION OUT: an installer of the staged programs as that version
+  make_stage "$1"
+  makensis -V1 -DVERSION="$1" -DSTAGE="$work/stage-$1" -DICON="$build/data/kelvor-firmware-manager.ico" \
+    -DOUTFILE="$2" data/windows/installer.nsi
+  scripts/windows-sign.sh "$2" >/dev/null
 }
 make_setup "$version" "$work/setup.exe"
 make_setup 99.0.0.0 "$work/setup-newer.exe"
-for file in "$work/setup.exe" "$work/stage-$version/kelvor-firmware-manager.exe" \
-  "$work/stage-$version/versions/$version/kelvor-fwm.exe"; do
+for file in "$work/setup.exe" "$work/stage-$version"/*.exe "$work/stage-$version/versions/$version"/*.exe; do
   osslsigncode verify -CAfile "$work/sign.pem" -in "$file" >/dev/null 2>&1 || fail "osslsigncode does not verify $file"
 done
 
@@ -80,7 +82,7 @@ wineserver -w
 # (plain FTP: wine's TLS cannot end a protected data connection), then the Start menu entry starts
 # the new version.
 zip_version=98.0.0.0
-make_setup "$zip_version" "$work/setup-unused.exe"
+make_stage "$zip_version"
 mkdir -p "$work/server/systemfw" "$work/keys"
 package=$work/KelvorFirmwareManager-$zip_version-windows-x86_64.zip
 (cd "$work/stage-$zip_version" && zip -qr9 "$package" .)
