@@ -161,11 +161,10 @@ std::optional<ProgramVersion> InstalledVersion(const QString& folder)
 
 QString InstallFolderOf(const QString& programFolder)
 {
-    const QString program = QDir::cleanPath(QFileInfo(programFolder).absoluteFilePath());
-    QDir install(program);
+    QDir install(QDir::cleanPath(QFileInfo(programFolder).absoluteFilePath()));
     if (install.cdUp() && install.dirName() == VersionsFolder && install.cdUp() && InstalledVersion(install.path()))
         return install.path();
-    return program;
+    return QDir::cleanPath(programFolder);
 }
 
 QString VersionFolder(const QString& installFolder, const ProgramVersion& version)
@@ -275,8 +274,7 @@ void Tidy(const QString& installFolder)
 
 std::unique_ptr<ProcessLock> MarkRunning(const QString& programFolder)
 {
-    const QString install = InstallFolderOf(programFolder);
-    if (install == QDir::cleanPath(QFileInfo(programFolder).absoluteFilePath()))
+    if (InstallFolderOf(programFolder) == QDir::cleanPath(programFolder))
         return nullptr;
     auto lock = std::make_unique<ProcessLock>(QDir(programFolder).filePath(RunningFile));
     if (lock->tryLockShared() != ProcessLock::State::Held)

@@ -2,6 +2,8 @@
 #include "UpdateFixtures.h"
 #include "shell/ProcessLock.h"
 
+#include <QHash>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -137,8 +139,16 @@ private slots:
         // Downloads of the versions before this one went to the temporary folder.
         const QString temp = dir.filePath("tmp");
         QVERIFY(QDir().mkpath(temp));
-        for (const char* variable : {"TMPDIR", "TMP", "TEMP"})
+        QHash<QByteArray, QByteArray> before;
+        for (const char* variable : {"TMPDIR", "TMP", "TEMP"}) {
+            before.insert(variable, qgetenv(variable));
             qputenv(variable, QDir::toNativeSeparators(temp).toLocal8Bit());
+        }
+        // The later tests make their folders in the real temporary folder again.
+        const auto restore = qScopeGuard([&before] {
+            for (auto variable = before.cbegin(); variable != before.cend(); ++variable)
+                variable.value().isNull() ? qunsetenv(variable.key()) : qputenv(variable.key(), variable.value());
+        });
         for (const QString& name : {"KelvorFirmwareManager-old.download", "KelvorFirmwareManager-new.download"}) {
             QFile f(temp + "/" + name);
             QVERIFY(f.open(QIODevice::WriteOnly) && f.write("part") == 4 && f.flush());
