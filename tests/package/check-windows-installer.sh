@@ -18,7 +18,12 @@ fail() {
   echo "FAIL: $*" >&2
   failed=1
 }
-reg_value() { wine reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' | awk -v v="$2" '$1 == v { $1 = ""; $2 = ""; sub(/^ +/, ""); print }'; }
+reg_value() { # KEY NAME: the value's text; NAME "(Default)" is the key's own value
+  local which=(/v "$2")
+  [ "$2" != "(Default)" ] || which=(/ve)
+  wine reg query "$1" "${which[@]}" 2>/dev/null | tr -d '\r' |
+    awk -v v="$2" 'index($0, "    " v " ") == 1 { sub(/^ +.* +REG_[A-Z_]+ +/, ""); print }' || true
+}
 
 # A throw-away publisher: the installers and every program in them signed as a release is.
 openssl req -x509 -newkey rsa:2048 -nodes -keyout "$work/sign.key" -out "$work/sign.pem" -days 2 \
@@ -46,7 +51,7 @@ done
 
 wineboot -i >/dev/null 2>&1 || true
 wineserver -w
-local_app=$WINEPREFIX/drive_c/users/$USER/AppData/Local
+local_app=$WINEPREFIX/drive_c/users/${USER:-$(id -un)}/AppData/Local
 [ -d "$local_app" ] || local_app=$(find "$WINEPREFIX/drive_c/users" -maxdepth 3 -path '*/AppData/Local' | head -1)
 install=$local_app/Programs/KelvorFirmwareManager
 menu=$(dirname "$local_app")/Roaming/Microsoft/Windows/Start\ Menu/Programs
@@ -65,9 +70,16 @@ wineserver -w
   fail "the type is not named \"Kelvor Setup File\""
 
 # A setup file opened by its type: the program takes it as File Open does and keeps its folder.
+# wine's HKCR does not show the user's own classes as Windows' does (wine start finds no association),
+# so the command the type names is run as Windows would run it for a double-click.
 mkdir -p "$work/mail"
 cp tests/data/CliSetupUtf8.kvpf "$work/mail/crane7.kvpf"
-(cd "$work/mail" && WINEQT_QPA_PLATFORM=offscreen wine start /unix "$work/mail/crane7.kvpf" >/dev/null 2>&1) || true
+command=$(reg_value 'HKCU\Software\Classes\KelvorFirmwareManager.SetupFile\shell\open\command' '(Default)')
+[[ "$command" == *'" "%1"' ]] || fail "the type's Open command does not pass the file: $command"
+program=${command#\"}
+program=${program%%\"*}
+(cd "$work/mail" && WINEQT_QPA_PLATFORM=offscreen wine "$program" "$(winepath -w "$work/mail/crane7.kvpf")" \
+  >/dev/null 2>&1 &)
 opened=""
 for _ in $(seq 120); do
   opened=$(reg_value 'HKCU\Software\Kelvor\KelvorFirmwareManager' 'Browse Path')
