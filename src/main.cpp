@@ -33,11 +33,13 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <exception>
+#include <functional>
+#include <memory>
+
 #ifdef Q_OS_WIN
 #include <windows.h>
 #endif
-#include <exception>
-#include <memory>
 
 namespace {
 
@@ -183,7 +185,13 @@ int main(int argc, char** argv)
     new SetupFileDrop(*mainFrm, openSetupFile);
     if (const QString file = SetupFileArgument(KfmApplication::arguments()); !file.isEmpty())
         openSetupFile(file);
-    const auto openRequested = [&] {
+    std::function<void()> openRequested;
+    openRequested = [&] {
+        // Not while a dialog of the window waits for an answer: the file opens once it is closed.
+        if (KfmApplication::activeModalWidget()) {
+            QTimer::singleShot(500, mainFrm.get(), [&openRequested] { openRequested(); });
+            return;
+        }
         for (const QString& file : requests.takeFiles()) {
             mainFrm->setWindowState((mainFrm->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
             mainFrm->raise();
