@@ -95,7 +95,10 @@ QString WriteAll(QFileDevice& file, QByteArrayView data)
     return {};
 }
 
-QString CommitWhole(QSaveFile& file)
+namespace {
+
+// CommitWhole() but for its folder's flush, which a batch makes once for all its files.
+QString CommitFile(QSaveFile& file)
 {
     if (!file.flush() || file.error() != QFileDevice::NoError) {
         const QString why = file.errorString();
@@ -108,9 +111,18 @@ QString CommitWhole(QSaveFile& file)
         file.commit();
         return why;
     }
-    const QString name = file.fileName();
     if (!file.commit())
         return file.errorString();
+    return {};
+}
+
+} // namespace
+
+QString CommitWhole(QSaveFile& file)
+{
+    const QString name = file.fileName();
+    if (const QString why = CommitFile(file); !why.isEmpty())
+        return why;
     if (const QString why = FlushFolder(QFileInfo(name).absolutePath()); !why.isEmpty())
         return QStringLiteral("the file was written, but its name may not last a power cut (%1)").arg(why);
     return {};
@@ -205,7 +217,7 @@ std::vector<WholeFileBatch::Outcome> WholeFileBatch::settle()
         if (!outcome.error.isEmpty())
             file->cancelWriting(); // the temporary file goes when the QSaveFile does
         else if (!flushed)
-            outcome.error = CommitWhole(*file);
+            outcome.error = CommitFile(*file);
         else if (!file->commit())
             outcome.error = file->errorString();
         outcomes.push_back(std::move(outcome));

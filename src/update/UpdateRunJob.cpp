@@ -123,18 +123,18 @@ void UpdateRunJob::step()
     status(
         QStringLiteral("The update description is signed by the publisher and names version %1").arg(m_result.version));
 
-    // A run that was stopped after its switch left its download and unpacked files: they go now, not
-    // only at the window's next start.
-    if (m_settings.install && UpdateInstall::NotReplaceable(m_settings.installFolder).isEmpty()) {
-        ProcessLock lock(UpdateInstall::LockFile(m_settings.installFolder));
-        if (lock.tryLock() == ProcessLock::State::Held)
-            UpdateInstall::Tidy(m_settings.installFolder);
-    }
     // An update installed by this session and not yet started counts as here already.
     ProgramVersion current = m_settings.running;
     if (const auto installed = UpdateInstall::InstalledVersion(m_settings.installFolder); installed)
         current = std::max(current, *installed);
     if (offered <= current) {
+        // A run stopped after its switch left its download and unpacked files: they go now, not only
+        // at the window's next start. An install that goes on tidies under its own lock.
+        if (m_settings.install && UpdateInstall::NotReplaceable(m_settings.installFolder).isEmpty()) {
+            ProcessLock lock(UpdateInstall::LockFile(m_settings.installFolder));
+            if (lock.tryLock() == ProcessLock::State::Held)
+                UpdateInstall::Tidy(m_settings.installFolder);
+        }
         m_result.outcome = UpdateOutcome::NoNewerVersion;
         m_result.message =
             offered == current
