@@ -1,12 +1,15 @@
 #include "MainFrmCommands.h"
 
 #include "links/LinkDataExport.h"
+#include "links/LinkTexts.h"
 #include "links/MenuDescriptors.h"
 #include "platform/StickEjectorFactory.h"
 #include "shell/BuildInfo.h"
 #include "shell/Dialogs.h"
 #include "shell/tInfo.h"
 #include "update/UpdateSettings.h"
+
+#include <QDir>
 
 namespace kfm {
 
@@ -170,6 +173,7 @@ void MainFrmCommands::wireShellHooks()
     h.clearMailStatus = [this] { mail.clearStatus(); };
     connect(&mail, &MailPage::statusPanelText, &m_shell, &TMainFrmLogic::setStatusPanel3);
     connect(&stickTools, &StickTools::status, &m_shell, &TMainFrmLogic::setStatusPanel3);
+    connect(&cloud, &CloudSession::statusText, &m_shell, &TMainFrmLogic::setStatusPanel3);
     h.buildIONamesGrid = [this] { names.refresh(); };
     h.rebuildParmGrid = [this] { parms.SetupParmsSG(); };
     h.setupBoardPages = [this] {
@@ -263,15 +267,23 @@ void MainFrmCommands::USBWriteGBClick()
 void MainFrmCommands::ExportLinkDataGBClick()
 {
     const QString failure = kfm::ExportLinkDataGBClick(m_shell.data.LinkData, m_workingFolder);
-    if (!failure.isEmpty())
-        m_dialogs.error(failure);
+    reportGeneratedFile(LinkTexts::LinkDataFileName, failure);
 }
 
 void MainFrmCommands::WriteMenuCCodeGBClick()
 {
     const QString failure = kfm::WriteMenuCCodeGBClick(m_workingFolder);
-    if (!failure.isEmpty())
+    reportGeneratedFile(LinkTexts::MenuDescriptorsFileName, failure);
+}
+
+void MainFrmCommands::reportGeneratedFile(const char* fileName, const QString& failure)
+{
+    if (!failure.isEmpty()) {
         m_dialogs.error(failure);
+        return;
+    }
+    const QString path = QDir(m_workingFolder).absoluteFilePath(QString::fromLatin1(fileName));
+    m_dialogs.inform(QString::fromLatin1(LinkTexts::FileWritten).arg(QDir::toNativeSeparators(path)));
 }
 
 } // namespace kfm

@@ -81,6 +81,8 @@ signals:
     void pcbVersionsChanged(const QStringList& items);
 
 private:
+    // A generated file names where it went (the working folder is shown nowhere else), or why not.
+    void reportGeneratedFile(const char* fileName, const QString& failure);
     BoardPageHooks boardPageHooks(const QString& documentsFolder, const QString& workingFolder);
     StickWriterHooks stickWriterHooks();
     void boardPagesChanged();

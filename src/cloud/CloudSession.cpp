@@ -219,6 +219,7 @@ void CloudSession::connected(const QString& error, const QList<CloudItem>& tree)
         const bool cancelled = m_cancelAsked;
         endWork(cancelled ? texts::ConnectCancelled : texts::NotReached(error));
         m_caption = texts::WebFileList;
+        forgetListing();
         emit changed();
         if (!cancelled)
             m_dialogs.error(m_activity);
@@ -242,10 +243,25 @@ void CloudSession::connected(const QString& error, const QList<CloudItem>& tree)
         CloseGBClick();
 }
 
+void CloudSession::forgetListing()
+{
+    m_tree.clear();
+    ++m_treeGeneration;
+    m_count = 0;
+    m_toDownload.clear();
+    m_downloadCaption = texts::FilesToDownload(0);
+}
+
 void CloudSession::count()
 {
     m_caption = texts::WebFileList;
     m_count = m_sync.CountFilesToDownload();
+    m_toDownload.clear();
+    ++m_treeGeneration; // the tree marks what is to download
+    for (const int entry : m_sync.filesToDownload()) {
+        const tFileDataDropBox& e = m_sync.FileIndxDataTemp().FileRecord.at(entry);
+        m_toDownload.insert(e.StorePath, e.LocalIndx == 0);
+    }
     m_downloadCaption = texts::FilesToDownload(m_count);
     emit changed();
 }
@@ -373,10 +389,23 @@ void CloudSession::downloaded(const QList<int>& done, int notTried)
 
 void CloudSession::GetFolderListGBClick()
 {
-    if (!m_store)
+    if (!folderListEnabled())
         return;
-    if (const QString why = m_store->saveTokens(); !why.isEmpty())
-        m_dialogs.error(QStringLiteral("The store's tokens could not be kept: ") + why);
+    startWork(false);
+    emit changed();
+    auto why = std::make_shared<QString>();
+    // The system's secret store may spin an event loop of its own: on the worker, as every store call.
+    run([store = m_store, why] { *why = store->saveTokens(); },
+        [this, why] {
+            endWork({});
+            emit changed();
+            if (why->isEmpty())
+                emit statusText(texts::SignInKept);
+            else
+                m_dialogs.error(texts::SignInNotKept(*why));
+            if (std::exchange(m_closeWhenDone, false))
+                CloseGBClick();
+        });
 }
 
 void CloudSession::DisconnectDropBoxGBClick()
@@ -393,6 +422,7 @@ void CloudSession::DisconnectDropBoxGBClick()
             endWork({});
             m_connLabel = texts::NotConnected;
             emit changed();
+            emit statusText(texts::SignInForgotten);
             if (std::exchange(m_closeWhenDone, false))
                 CloseGBClick();
         });

@@ -4,6 +4,7 @@
 #include "CloudStore.h"
 #include "shell/ProcessLock.h"
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 
@@ -38,6 +39,8 @@ public:
     bool downloadEnabled() const { return !m_busy && m_count > 0; }
     bool connectEnabled() const { return !m_busy; }
     bool disconnectEnabled() const { return !m_busy && m_store; }
+    // The store is for one thread at a time: its tokens are kept only while no other work runs on it.
+    bool folderListEnabled() const { return !m_busy && m_store; }
     bool busy() const { return m_busy; }
     // A connection (with its sign-in) or a Download All runs, and no cancel was asked for yet.
     bool cancelEnabled() const { return m_busy && m_cancellable && !m_cancelAsked; }
@@ -48,7 +51,9 @@ public:
     QUrl signInAddress() const { return m_signInAddress; }
     bool progressVisible() const { return m_progressVisible; }
     const QList<CloudItem>& tree() const { return m_tree; }
-    // Counts the listings taken, so a view rebuilds its tree only when a new one came.
+    // The files "Download All..." fetches, by store path: true for one never fetched, false for a change.
+    const QHash<QString, bool>& toDownload() const { return m_toDownload; }
+    // Counts the listings and counts taken, so a view rebuilds its tree only when one came.
     int treeGeneration() const { return m_treeGeneration; }
     // Why the last connection failed; empty after one that worked.
     QString lastError() const { return m_lastError; }
@@ -63,6 +68,7 @@ public:
 
     void DropBoxConnectGBClick();
     void DownloadAllGBClick();
+    // Keeps the store's current sign-in on this PC at once, on the worker, as no other work runs.
     void GetFolderListGBClick();
     // Forgets the stored sign-in, after the user confirmed it: the next connection signs in anew.
     void DisconnectDropBoxGBClick();
@@ -81,6 +87,8 @@ signals:
     void progress(qint64 done, qint64 total);
     // A file was fetched (its local name), or not (with why).
     void fileDone(const QString& file, const QString& error);
+    // How a command of the ribbon's cloud page ended, for the main window's status bar.
+    void statusText(const QString& text);
     // The window closed: the main window shows its "Tools" ribbon page and re-reads the active page.
     void closed();
 
@@ -91,6 +99,8 @@ private:
     // The work has ended: what it showed meanwhile goes, and a close the user asked for follows.
     void endWork(const QString& activity);
     void connected(const QString& error, const QList<CloudItem>& tree);
+    // A failed connection leaves no listing of an earlier one to download from.
+    void forgetListing();
     void downloaded(const QList<int>& done, int notTried);
     void count();
     CloudStore::Progress workerProgress();
@@ -115,6 +125,7 @@ private:
     ProcessLock m_lock{m_sync.lockPath()};
     std::shared_ptr<CloudStore> m_store;
     QList<CloudItem> m_tree;
+    QHash<QString, bool> m_toDownload;
     QString m_caption;
     QString m_connLabel;
     QString m_downloadCaption;

@@ -91,6 +91,14 @@ inline const QString ConnectedToAccount = QStringLiteral("Connected to Kelvor's 
 inline const QString NotConnected = QStringLiteral("Not connected");
 inline const QString ForgetSignInQuestion = QStringLiteral(
     "Forget the sign-in to the firmware store on this PC?\nThe next \"Web Update Files\" signs in anew.");
+// The status bar's word on "Get Folder List" and "Disconnect DropBox".
+inline const QString SignInKept = QStringLiteral("The sign-in to the firmware store is kept on this PC.");
+inline QString SignInNotKept(const QString& why)
+{
+    return QStringLiteral("The store's tokens could not be kept: ") + why;
+}
+inline const QString SignInForgotten =
+    QStringLiteral("The sign-in to the firmware store on this PC is forgotten; the next \"Web Update Files\" signs in anew.");
 inline const QString StoreServiceName = QStringLiteral("Dropbox");
 inline const QString Close = QStringLiteral("Close");
 inline const QString DownloadAll = QStringLiteral("Download All...");
@@ -103,6 +111,14 @@ inline QString FilesToDownload(int n)
                     : QString::number(n) + QStringLiteral(" Files to Download");
 }
 inline const QString Cancel = QStringLiteral("Cancel");
+// The tree's columns, and the mark of a file that "Download All..." fetches.
+inline const QString ColumnName = QStringLiteral("Name");
+inline const QString ColumnSize = QStringLiteral("Size");
+inline const QString ColumnChanged = QStringLiteral("Changed in the store");
+inline const QString ColumnFetch = QStringLiteral("To fetch");
+inline const QString FetchNew = QStringLiteral("new");
+inline const QString FetchChanged = QStringLiteral("changed");
+inline const QString ToDownloadHeading = QStringLiteral("To download:");
 // The line under the tree: what the running work does, or how the last one ended.
 inline const QString Connecting = QStringLiteral("Connecting to the firmware store...");
 inline QString SignInAwaited(const QString& until)

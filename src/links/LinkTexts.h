@@ -45,6 +45,8 @@ inline constexpr const char* OnlyOneInputQuestion = "Only 1 input defined for th
 
 inline constexpr const char* LinkDataFileName = "LinkData.txt";
 inline constexpr const char* MenuDescriptorsFileName = "MenuDescriptors.c";
+// %1 the file with its full path: the working folder is nowhere else to be seen.
+inline constexpr const char* FileWritten = "The file %1 was written.";
 // %1 the file with its full path, %2 why it could not be written.
 inline constexpr const char* FileNotWritten = "The file %1 could not be written: %2";
 

@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -22,6 +23,7 @@ constexpr int ClientWidth = 465;
 constexpr int ClientHeight = 338;
 constexpr int TreeWidth = 365;
 constexpr int ProgressHeight = 19;
+enum Column { ColName, ColSize, ColChanged, ColFetch, ColumnCount };
 
 } // namespace
 
@@ -39,7 +41,8 @@ TCheckCloudFiles::TCheckCloudFiles(CloudSession& session, QWidget* parent)
     grid->setContentsMargins(4, 4, 4, 0);
     FilesTV = new QTreeWidget(this);
     FilesTV->setObjectName(QStringLiteral("FilesTV"));
-    FilesTV->setHeaderHidden(true);
+    FilesTV->setColumnCount(ColumnCount);
+    FilesTV->setHeaderLabels({texts::ColumnName, texts::ColumnSize, texts::ColumnChanged, texts::ColumnFetch});
     FilesTV->setIndentation(19);
     FilesTV->setMinimumWidth(TreeWidth);
     FilesTV->setAccessibleName(QStringLiteral("Files"));
@@ -152,6 +155,16 @@ void TCheckCloudFiles::rebuildTree()
     FilesTV->clear();
     addItems(nullptr, m_session.tree());
     FilesTV->expandAll();
+    for (int column = 0; column < ColumnCount; ++column)
+        FilesTV->resizeColumnToContents(column);
+    QStringList names;
+    for (auto it = m_session.toDownload().cbegin(); it != m_session.toDownload().cend(); ++it)
+        names.append(texts::Visible(it.key().startsWith(u'/') ? it.key().mid(1) : it.key()));
+    names.sort();
+    // "1 File to Download" names its file where the pointer and a screen reader find it.
+    const QString which = names.isEmpty() ? QString() : texts::ToDownloadHeading + u'\n' + names.join(u'\n');
+    DownloadAllGB->setToolTip(which);
+    DownloadAllGB->setAccessibleDescription(which);
 }
 
 void TCheckCloudFiles::addItems(QTreeWidgetItem* parent, const QList<CloudItem>& items)
@@ -160,6 +173,19 @@ void TCheckCloudFiles::addItems(QTreeWidgetItem* parent, const QList<CloudItem>&
         auto* node = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(FilesTV);
         node->setText(0, texts::Visible(item.name)); // a name must not turn the tree's text around
         node->setData(0, Qt::UserRole, item.path);
+        if (!item.folder) {
+            if (item.size >= 0)
+                node->setText(ColSize, QLocale().formattedDataSize(item.size));
+            node->setTextAlignment(ColSize, Qt::AlignRight | Qt::AlignVCenter);
+            if (item.modified.isValid())
+                node->setText(ColChanged, QLocale().toString(item.modified.toLocalTime(), QLocale::ShortFormat));
+            if (const auto fetch = m_session.toDownload().constFind(item.path); fetch != m_session.toDownload().cend()) {
+                node->setText(ColFetch, *fetch ? texts::FetchNew : texts::FetchChanged);
+                QFont bold = node->font(ColName);
+                bold.setBold(true);
+                node->setFont(ColName, bold);
+            }
+        }
         addItems(node, item.children);
     }
 }

@@ -6,6 +6,7 @@
 #include "gui/shell/MainFrmWiring.h"
 #include "gui/shell/TMainFrm.h"
 #include "links/LinkRules.h"
+#include "links/LinkTexts.h"
 #include "setup/SetupFile.h"
 
 #include <QAction>
@@ -181,8 +182,12 @@ private slots:
                                                         QDir::toNativeSeparators(p.dir.filePath("stick") + "/")});
             QTRY_VERIFY(p.frm->USBWriteGB->isEnabled());
         }
-        if (control == "ExportLinkDataGB")
+        if (control == "ExportLinkDataGB") {
             QVERIFY(QFileInfo::exists(p.env.workingFolder + "/LinkData.txt"));
+            const QString written = QDir(p.env.workingFolder).absoluteFilePath("LinkData.txt");
+            QCOMPARE(p.dialogs.texts(), QStringList{QString::fromLatin1(LinkTexts::FileWritten)
+                                                        .arg(QDir::toNativeSeparators(written))});
+        }
         if (control == "InterconnectEditorGridGB")
             QVERIFY(p.wiring->ioLink()->isVisible());
         p.wiring->ioLink()->close();
