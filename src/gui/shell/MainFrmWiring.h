@@ -53,6 +53,8 @@ private:
     // Runs the work's own end handler `done` and tells the close about the end.
     void finishWork(CloseAfterWork::Work work, bool failed, const std::function<void()>& done);
     void wireQuickAccessBar();
+    void wireLinkWindow(Dialogs& dialogs, bool developerWorkstation);
+    void wireStickWrite();
     void wireNameLinking();
     void wireSticks(StickState* state);
     void rebuildReOpenMenu();

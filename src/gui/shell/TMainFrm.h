@@ -96,6 +96,7 @@ private:
     QWidget* buildDevToolsPage();
     QWidget* buildMailPage();
     void buildStatusBar();
+    void applyStatusBar(const MainFrmControls& controls);
     void applyControls();
 
     TMainFrmLogic& m_logic;

@@ -1,0 +1,79 @@
+#include "MainFrmWiring.h"
+#include "TMainFrm.h"
+#include "app/MainFrmCommands.h"
+#include "gui/WorkerThreads.h"
+#include "gui/cloud/TCheckCloudFiles.h"
+#include "gui/mail/TMailPage.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include <utility>
+
+// The network's work: the mail page, the cloud store's files and the program's updates.
+namespace kfm {
+
+void MainFrmWiring::wireMailPage()
+{
+    MailPage& mail = m_commands.mail;
+    m_mailPage = new TMailPage(mail);
+    m_frm.setPageContent(pgEMail, m_mailPage);
+    connect(m_frm.SendMailGB, &QPushButton::clicked, &mail, &MailPage::SendMailGBClick);
+    connect(&mail, &MailPage::changed, this, [this] { m_frm.SendMailGB->setEnabled(m_commands.mail.sendEnabled()); });
+    mail.runJob = [this](std::shared_ptr<MailSendJob> job, std::function<void()> done) {
+        m_workers->run(
+            [job] { job->run(); },
+            [this, job, done = std::move(done)] { finishWork(CloseAfterWork::Work::Mail, !job->result().sent, done); });
+    };
+}
+
+void MainFrmWiring::wireCloud()
+{
+    CloudSession& cloud = m_commands.cloud;
+    m_cloudWindow = new TCheckCloudFiles(cloud, &m_frm);
+    cloud.runOnWorker = [this](std::function<void()> work, std::function<void()> done) {
+        m_workers->run(std::move(work), [this, done = std::move(done)] {
+            done();
+            if (m_commands.cloud.busy())
+                return; // the session's next step runs on
+            workEnded(CloseAfterWork::Work::Download, std::exchange(m_downloadFailed, false));
+        });
+    };
+    connect(&cloud, &CloudSession::fileDone, this, [this](const QString&, const QString& error) {
+        if (!error.isEmpty())
+            m_downloadFailed = true;
+    });
+    connect(m_frm.DropBoxConnectGB, &QPushButton::clicked, &cloud, &CloudSession::DropBoxConnectGBClick);
+    connect(m_frm.GetFolderListGB, &QPushButton::clicked, &cloud, &CloudSession::GetFolderListGBClick);
+    connect(m_frm.DisconnectDropBoxGB, &QPushButton::clicked, &cloud, &CloudSession::DisconnectDropBoxGBClick);
+    const auto applyCloud = [this] {
+        const CloudSession& c = m_commands.cloud;
+        m_frm.ConnLbl->setText(c.connLabel());
+        m_frm.DropBoxConnectGB->setEnabled(c.connectEnabled());
+        m_frm.DisconnectDropBoxGB->setEnabled(c.disconnectEnabled());
+    };
+    connect(&cloud, &CloudSession::changed, this, applyCloud);
+    applyCloud();
+    // Closing the list shows the "Tools" ribbon page and re-reads the active page, so the catalogue
+    // lists what was fetched.
+    connect(&cloud, &CloudSession::closed, this, [this] {
+        m_frm.AdvToolBarPager1->setCurrentIndex(0);
+        m_commands.shellLogic().AdvPagerChange(m_commands.shellLogic().activePage());
+    });
+}
+
+void MainFrmWiring::wireUpdates()
+{
+    // The connection test and the update run block a worker, never the window.
+    m_commands.webUpdate.runner = [this](std::function<void()> work, std::function<void()> done) {
+        m_workers->run(std::move(work), std::move(done));
+    };
+    UpdateCheckCommands& updates = m_commands.updates;
+    connect(m_frm.CheckForUpdatesMNU, &QAction::triggered, &updates, &UpdateCheckCommands::CheckVersionClick);
+    connect(m_frm.AlwaysCheckOnStartupMNU, &QAction::triggered, &updates,
+            &UpdateCheckCommands::AlwaysCheckVersiononStartupClick);
+}
+
+} // namespace kfm
