@@ -15,6 +15,14 @@ void unassign(tLinkData& link)
     link = tLinkData{};
 }
 
+// The name the IO names grid shows, with the default name beside one the user gave.
+QString named(const QString& name, const QString& defaultName)
+{
+    if (name.isEmpty() || name == defaultName)
+        return defaultName;
+    return QString::fromLatin1(LinkTexts::RenamedIO).arg(name, defaultName);
+}
+
 IOLinkCommands::RandomInt systemRandom()
 {
     auto engine = std::make_shared<std::mt19937>(std::random_device{}());
@@ -45,7 +53,7 @@ void IOLinkCommands::DeleteCurrentInput1Click(int row)
     qsizetype k = rowInput < 0 ? -1 : inputs.indexOf(std::uint8_t(rowInput));
     if (k < 0)
         k = n;
-    const QString question = QString::fromLatin1(LinkTexts::DeleteInputQuestion).arg(k + 1);
+    const QString question = deleteInputQuestion(k < n ? inputs.at(k) : -1, int(k));
     if (m_dialogs.message(MsgKind::Information, question, Yes | No, No) != Yes)
         return;
     if (n > 1) {
@@ -62,12 +70,39 @@ void IOLinkCommands::DeleteCurrentInput1Click(int row)
 void IOLinkCommands::DeleteCurrentOutput1Click(int row)
 {
     const int o = m_model.outputOfRow(row);
+    if (o >= 0)
+        unassignAfter(o, QString::fromLatin1(LinkTexts::DeleteOutputQuestion).arg(o + 1));
+}
+
+void IOLinkCommands::deleteLinkOfOutput(int row)
+{
+    const int o = m_model.outputOfRow(row);
     if (o < 0)
         return;
-    const QString question = QString::fromLatin1(LinkTexts::DeleteOutputQuestion).arg(o + 1);
+    const qsizetype n = m_data.LinkData[o].Input.size();
+    const QString inputs = n == 0   ? QString::fromLatin1(LinkTexts::NoInputs)
+                           : n == 1 ? QString::fromLatin1(LinkTexts::OneInput)
+                                    : QString::fromLatin1(LinkTexts::SomeInputs).arg(n);
+    unassignAfter(o, QString::fromLatin1(LinkTexts::DeleteLinkQuestion)
+                         .arg(o + 1)
+                         .arg(named(m_data.OutputDefs[o].IOName, IODefaultNames[OutputDefaultRow + o].Label), inputs));
+}
+
+QString IOLinkCommands::deleteInputQuestion(int input, int position) const
+{
+    // A row without an input, or an input past the last board (only a file can hold one), has no name:
+    // its place in the group names it.
+    const QString name = input >= 0 && input < InputCount
+                             ? named(m_data.InputDefs[input].IOName, IODefaultNames[input].Label)
+                             : QStringLiteral("Input #%1").arg(position + 1);
+    return QString::fromLatin1(LinkTexts::DeleteInputQuestion).arg(name);
+}
+
+void IOLinkCommands::unassignAfter(int output, const QString& question)
+{
     if (m_dialogs.message(MsgKind::Information, question, Yes | No, No) != Yes)
         return;
-    unassign(m_data.LinkData[o]);
+    unassign(m_data.LinkData[output]);
     m_model.DisplayLinks();
 }
 

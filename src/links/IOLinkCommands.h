@@ -24,9 +24,17 @@ public:
     void DisplayRefreshGBClick();
     void DeleteCurrentInput1Click(int row);
     void DeleteCurrentOutput1Click(int row);
+    // Delete on an output's cell: the whole link of the row's output, after a question that names it.
+    void deleteLinkOfOutput(int row);
+    // The question of "Delete Current Input" for `input` at `position` in its group, naming it as the
+    // IO names grid does.
+    QString deleteInputQuestion(int input, int position) const;
     void InitiliseData();
 
 private:
+    // Asks `question` (default No) and unassigns the output on Yes.
+    void unassignAfter(int output, const QString& question);
+
     IOLinkGridModel& m_model;
     SetupData& m_data;
     Dialogs& m_dialogs;

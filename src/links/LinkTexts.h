@@ -39,8 +39,16 @@ inline constexpr const char* AddAsOutput = "Add as Output";
 inline constexpr const char* SetAnOutputFirst = "Set an Output first";
 // A longer group would be saved, but no setup file reader or firmware image could take it back.
 inline constexpr const char* OutputInputsFull = "Output #%1 already has %2 inputs, the most one output can take";
-inline constexpr const char* DeleteInputQuestion = "Do you want to delete Input #%1 in this group?";
+// %1 the input by its name: its place in the group says nothing to the user.
+inline constexpr const char* DeleteInputQuestion = "Do you want to delete %1 in this group?";
+// A renamed input: %1 its name, %2 the name it had by default.
+inline constexpr const char* RenamedIO = "\"%1\" (%2)";
 inline constexpr const char* DeleteOutputQuestion = "Do you want to delete Output #%1 ?";
+// Delete on an output's cell: %1 the output's number, %2 its name, %3 its inputs (below).
+inline constexpr const char* DeleteLinkQuestion = "Do you want to delete the whole link of Output #%1, %2, with %3?";
+inline constexpr const char* NoInputs = "no inputs";
+inline constexpr const char* OneInput = "its 1 input";
+inline constexpr const char* SomeInputs = "its %1 inputs";
 inline constexpr const char* OnlyOneInputQuestion = "Only 1 input defined for this output - delete Input and Output?";
 
 inline constexpr const char* LinkDataFileName = "LinkData.txt";

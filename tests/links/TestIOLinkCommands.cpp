@@ -1,6 +1,7 @@
 #include "LinkTestData.h"
 #include "fakes/FakeDialogs.h"
 #include "links/IOLinkCommands.h"
+#include "links/LinkTexts.h"
 
 #include <QTest>
 
@@ -53,7 +54,7 @@ private slots:
         m_model->DisplayLinks();
         m_dialogs.setNextAnswer(Yes);
         m_commands->DeleteCurrentInput1Click(row);
-        QCOMPARE(m_dialogs.texts(), QStringList{"Do you want to delete Input #1 in this group?"});
+        QCOMPARE(m_dialogs.texts(), QStringList{QString::fromLatin1(LinkTexts::DeleteInputQuestion).arg("Input #1.6")});
         QCOMPARE(m_dialogs.shown[0].kind, MsgKind::Information);
         QCOMPARE(m_dialogs.shown[0].buttons, MsgButtons(Yes | No));
         QCOMPARE(m_dialogs.shown[0].defaultButton, No);
@@ -67,7 +68,7 @@ private slots:
         m_model->DisplayLinks();
         m_dialogs.setNextAnswer(Yes);
         m_commands->DeleteCurrentInput1Click(2);
-        QCOMPARE(m_dialogs.texts(), QStringList{"Do you want to delete Input #3 in this group?"});
+        QCOMPARE(m_dialogs.texts(), QStringList{QString::fromLatin1(LinkTexts::DeleteInputQuestion).arg("Input #1.12")});
         QCOMPARE(m_data.LinkData[4].Input, (QList<std::uint8_t>{5, 9}));
         m_dialogs.setNextAnswer(Yes);
         m_commands->DeleteCurrentInput1Click(0);
@@ -103,7 +104,7 @@ private slots:
         m_dialogs.setNextAnswer(Yes);
         m_dialogs.setNextAnswer(MsgButton(answer));
         m_commands->DeleteCurrentInput1Click(0);
-        QCOMPARE(m_dialogs.texts(), (QStringList{"Do you want to delete Input #1 in this group?",
+        QCOMPARE(m_dialogs.texts(), (QStringList{QString::fromLatin1(LinkTexts::DeleteInputQuestion).arg("Input #3.7"),
                                                  "Only 1 input defined for this output - delete Input and Output?"}));
         QCOMPARE(m_dialogs.shown[1].kind, MsgKind::Confirmation);
         QCOMPARE(m_dialogs.shown[1].defaultButton, No);

@@ -198,10 +198,13 @@ int TIOLinkFrm::currentRow() const
 void TIOLinkFrm::deleteLinkOfRow()
 {
     const int row = currentRow();
-    if (m_model.TempInputArray().value(row, -1) >= 0)
+    const int column = m_grid->currentIndex().column();
+    // The output's side of a row stands for its whole link; the input's side for the row's input.
+    const bool outputSide = column >= IOLinkGridModel::ColOutput && column <= IOLinkGridModel::ColOutputNo;
+    if (!outputSide && m_model.TempInputArray().value(row, -1) >= 0)
         m_commands.DeleteCurrentInput1Click(row);
     else
-        m_commands.DeleteCurrentOutput1Click(row);
+        m_commands.deleteLinkOfOutput(row);
 }
 
 bool TIOLinkFrm::dropName(const QMimeData* name, int row)

@@ -1,6 +1,7 @@
 #include "fakes/FakeDialogs.h"
 #include "gui/TextFit.h"
 #include "gui/links/TIOLinkFrm.h"
+#include "links/LinkTexts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -172,6 +173,39 @@ private slots:
         QCOMPARE(m_grid->model()->rowCount(), 3);
     }
 
+    // Delete on the output's side of any row of a link asks for the whole link, naming the output (and
+    // the name it had by default, when renamed) and its inputs; on the input's side, the input by name.
+    void deleteOnTheOutputSideRemovesTheWholeLink_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::newRow("Output") << int(Model::ColOutput);
+        QTest::newRow("Output Board") << int(Model::ColOutputBoard);
+        QTest::newRow("output number") << int(Model::ColOutputNo);
+    }
+    void deleteOnTheOutputSideRemovesTheWholeLink()
+    {
+        QFETCH(int, column);
+        m_data.LinkData[5] = {{1, 2}, 5, 2, 1, 0};
+        m_data.OutputDefs[5].IOName = QStringLiteral("Boom Light");
+        m_data.InputDefs[2].IOName = QStringLiteral("Hoist Up");
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+        m_grid->setFocus();
+        m_grid->setCurrentIndex(m_grid->model()->index(1, Model::ColInput));
+        QTest::keyClick(m_grid, Qt::Key_Delete); // nothing queued: No
+        QCOMPARE(m_dialogs.texts(), QStringList{QString::fromLatin1(LinkTexts::DeleteInputQuestion)
+                                                    .arg(QStringLiteral("\"Hoist Up\" (Input #1.3)"))});
+        m_grid->setCurrentIndex(m_grid->model()->index(1, column));
+        m_dialogs.setNextAnswer(Yes);
+        QTest::keyClick(m_grid, Qt::Key_Delete);
+        QCOMPARE(m_dialogs.texts().last(), QString::fromLatin1(LinkTexts::DeleteLinkQuestion)
+                                               .arg(6)
+                                               .arg(QStringLiteral("\"Boom Light\" (Output #1.6)"),
+                                                    QString::fromLatin1(LinkTexts::SomeInputs).arg(2)));
+        QCOMPARE(m_data.LinkData[5], tLinkData{});
+        QCOMPARE(m_grid->model()->rowCount(), 1);
+    }
+
     // Delete on a link row does what the pop-up menu does for it: the row's input goes, or, on the row
     // of an output without inputs, the output; each after the same question.
     void deleteKeyRemovesTheLinkOfTheRow()
@@ -184,13 +218,15 @@ private slots:
         m_grid->setCurrentIndex(m_grid->model()->index(1, Model::ColInput));
         m_dialogs.setNextAnswer(Yes);
         QTest::keyClick(m_grid, Qt::Key_Delete);
-        QCOMPARE(m_dialogs.texts(), QStringList{"Do you want to delete Input #2 in this group?"});
+        QCOMPARE(m_dialogs.texts(), QStringList{QString::fromLatin1(LinkTexts::DeleteInputQuestion).arg("Input #1.3")});
         QCOMPARE(m_data.LinkData[5].Input, QList<std::uint8_t>{1});
 
         m_grid->setCurrentIndex(m_grid->model()->index(1, Model::ColOutput));
         m_dialogs.setNextAnswer(No);
         QTest::keyClick(m_grid, Qt::Key_Delete);
-        QCOMPARE(m_dialogs.texts().last(), QString("Do you want to delete Output #10 ?"));
+        QCOMPARE(m_dialogs.texts().last(), QString::fromLatin1(LinkTexts::DeleteLinkQuestion)
+                                               .arg(10)
+                                               .arg(QStringLiteral("Output #2.4"), QString::fromLatin1(LinkTexts::NoInputs)));
         QCOMPARE(int(m_data.LinkData[9].Output), 9);
         m_dialogs.setNextAnswer(Yes);
         QTest::keyClick(m_grid, Qt::Key_Delete);

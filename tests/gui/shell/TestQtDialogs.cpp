@@ -1,6 +1,7 @@
 #include "gui/links/TIOLinkFrm.h"
 #include "gui/shell/QtDialogs.h"
 #include "gui/widgets/WindowPlacement.h"
+#include "links/LinkTexts.h"
 #include "setup/IONameMime.h"
 
 #include <QApplication>
@@ -148,7 +149,7 @@ private slots:
         QTest::newRow("delete output") << "output" << QStringList{"Do you want to delete Output #6 ?"};
         QTest::newRow("delete the only input")
             << "input"
-            << QStringList{"Do you want to delete Input #1 in this group?",
+            << QStringList{QString::fromLatin1(LinkTexts::DeleteInputQuestion).arg("Input #1.2"),
                            "Only 1 input defined for this output - delete Input and Output?"};
     }
     void boxesFromTheLinkWindow()
