@@ -8,6 +8,7 @@
 #include "shell/Dialogs.h"
 #include "shell/tInfo.h"
 #include "update/UpdateSettings.h"
+#include "usb/UsbTexts.h"
 
 #include <QDir>
 
@@ -217,7 +218,7 @@ void MainFrmCommands::takeFirstStick()
         return;
     if (m_sticks->xUSBDrv().isEmpty())
         m_sticks->USBGetFirstStick();
-    if (m_sticks->xUSBFat() != QStringLiteral("FAT32"))
+    if (m_sticks->xUSBFat() != UsbTexts::Fat32)
         m_sticks->USBReadFATType();
 }
 

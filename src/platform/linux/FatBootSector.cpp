@@ -7,6 +7,7 @@ namespace kfm {
 namespace {
 
 constexpr qsizetype SectorSize = 512;
+constexpr QLatin1String Fat32("FAT32");
 
 quint32 le16(QByteArrayView b, qsizetype at)
 {
@@ -45,7 +46,7 @@ QString FatTypeFromClusterCount(quint64 clusters)
         return QStringLiteral("FAT12");
     if (clusters < 65525)
         return QStringLiteral("FAT16");
-    return QStringLiteral("FAT32");
+    return Fat32;
 }
 
 bool IsNtfsBootSector(QByteArrayView sector)
@@ -82,7 +83,7 @@ std::optional<FatBootSector> ParseFatBootSector(QByteArrayView sector)
     result.clusterCount = (totalSectors - metaSectors) / sectorsPerCluster;
     result.fatType = FatTypeFromClusterCount(result.clusterCount);
     // FAT32 keeps a longer parameter block, so its label sits further on.
-    result.label = labelAt(sector, result.fatType == QLatin1String("FAT32") ? 71 : 43);
+    result.label = labelAt(sector, result.fatType == Fat32 ? 71 : 43);
     return result;
 }
 
