@@ -102,6 +102,13 @@ QVariant IONamesModel::data(const QModelIndex& index, int role) const
     }
 }
 
+QVariant IONamesModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < ColumnCount)
+        return data(index(0, section), role).toString();
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
 Qt::ItemFlags IONamesModel::flags(const QModelIndex& index) const
 {
     if (!index.isValid())

@@ -102,6 +102,13 @@ QVariant ParmGridModel::data(const QModelIndex& index, int role) const
     }
 }
 
+QVariant ParmGridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < ColumnCount)
+        return data(index(0, section), role);
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
 Qt::ItemFlags ParmGridModel::flags(const QModelIndex& index) const
 {
     if (!index.isValid())

@@ -68,10 +68,18 @@ void SetupFileCommands::showReadData()
     call(m_hooks.redisplayLinks);
 }
 
+void SetupFileCommands::setCurrentFile(const QString& fileName)
+{
+    if (fileName == CurrentSetupFile)
+        return;
+    CurrentSetupFile = fileName;
+    emit currentFileChanged(fileName);
+}
+
 bool SetupFileCommands::BrowseSetupFile()
 {
     call(m_hooks.takeFirstStick);
-    CurrentSetupFile.clear();
+    setCurrentFile({});
     emit openDialogPathChanged(QString());
     const QString fileName = m_dialogs.openFileName(setupDialog());
     if (fileName.isEmpty())
@@ -82,7 +90,7 @@ bool SetupFileCommands::BrowseSetupFile()
 bool SetupFileCommands::OpenGivenFile(const QString& fileName)
 {
     call(m_hooks.takeFirstStick);
-    CurrentSetupFile.clear();
+    setCurrentFile({});
     return open(QFileInfo(fileName).absoluteFilePath());
 }
 
@@ -96,7 +104,8 @@ bool SetupFileCommands::open(const QString& fileName)
     selectFile(fileName);
     m_info.SetVariable(ivBROWSEBASEPATH, ListPathFileName);
     m_recent.add(fileName);
-    CurrentSetupFile = fileName;
+    setCurrentFile(fileName);
+    emit setupStored();
     showReadData();
     return true;
 }
@@ -115,7 +124,10 @@ SetupFileCommands::SaveOutcome SetupFileCommands::SaveFileGBClick()
 {
     if (!CurrentSetupFile.isEmpty()) {
         CreateStringListData(m_data, m_strings);
-        return write(CurrentSetupFile);
+        const SaveOutcome outcome = write(CurrentSetupFile);
+        if (outcome.result == SaveResult::Written)
+            emit setupStored();
+        return outcome;
     }
     // A file saved without a name asked for must be one File Open lists, and the next save goes to
     // it again instead of asking once more.
@@ -123,7 +135,7 @@ SetupFileCommands::SaveOutcome SetupFileCommands::SaveFileGBClick()
     if (outcome.result == SaveResult::Written) {
         selectFile(outcome.fileName);
         m_recent.add(outcome.fileName);
-        CurrentSetupFile = outcome.fileName;
+        setCurrentFile(outcome.fileName);
     }
     return outcome;
 }
@@ -143,7 +155,11 @@ SetupFileCommands::SaveOutcome SetupFileCommands::FileSaveAsMNUClick()
             return {SaveResult::Cancelled, fileName};
         }
     }
-    return write(fileName);
+    const SaveOutcome outcome = write(fileName);
+    // A copy under another name keeps the work as safely as a save does.
+    if (outcome.result == SaveResult::Written)
+        emit setupStored();
+    return outcome;
 }
 
 void SetupFileCommands::NewCraneFile1Click()
@@ -151,7 +167,9 @@ void SetupFileCommands::NewCraneFile1Click()
     ClearData(m_data);
     call(m_hooks.clearCurrentBlockChecks);
     // Forgetting the file keeps a later save from writing the cleared data over it unasked.
-    CurrentSetupFile.clear();
+    setCurrentFile({});
+    // A fresh start: the file last opened still holds its own data, nothing is lost.
+    emit setupStored();
     call(m_hooks.redisplayLinks);
 }
 
@@ -163,12 +181,13 @@ bool SetupFileCommands::adpMRUFilesClick(const QString& fileName)
             m_hooks.firmwareEntryChosen(fileName);
         return false;
     }
-    CurrentSetupFile.clear();
+    setCurrentFile({});
     emit openDialogPathChanged(fileName);
     if (!readFile(fileName))
         return false;
     selectFile(fileName);
-    CurrentSetupFile = fileName;
+    setCurrentFile(fileName);
+    emit setupStored();
     showReadData();
     return true;
 }

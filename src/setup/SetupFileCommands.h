@@ -67,6 +67,10 @@ signals:
     void captionChanged(const QString& caption);
     // The path last chosen in the shared open dialog `DirectoryBrowse` (empty after a cancel).
     void openDialogPathChanged(const QString& path);
+    // CurrentSetupFile changed (the window's title names it).
+    void currentFileChanged(const QString& fileName);
+    // The setup is now what a file holds (read or written), or a fresh start: nothing unsaved.
+    void setupStored();
 
 private:
     FileDialogSetup setupDialog() const;
@@ -76,6 +80,7 @@ private:
     void showReadData();
     void selectFile(const QString& fileName);
     SaveOutcome write(const QString& fileName);
+    void setCurrentFile(const QString& fileName);
     static void call(const std::function<void()>& hook)
     {
         if (hook)

@@ -77,6 +77,11 @@ private slots:
         QCOMPARE(model.rowCount(), rows);
         QCOMPARE(model.index(0, 1).data().toString(), numberHeading);
         QCOMPARE(model.index(0, 2).data().toString(), nameHeading);
+        // The same headings as column headers, which a screen reader reads.
+        QCOMPARE(model.headerData(1, Qt::Horizontal).toString(), numberHeading);
+        QCOMPARE(model.headerData(2, Qt::Horizontal).toString(), nameHeading);
+        QCOMPARE(model.headerData(0, Qt::Horizontal).toString(), QString());
+        QCOMPARE(model.headerData(3, Qt::Horizontal).toString(), QString());
         QCOMPARE(model.index(1, 0).data().toString(), QString("1"));
         QCOMPARE(model.index(1, 1).data().toString(), firstLabel);
         QCOMPARE(model.index(rows - 1, 1).data().toString(), lastLabel);

@@ -52,6 +52,17 @@ private slots:
         }
     }
 
+    void columnHeadersAreTheCaptions()
+    {
+        SetupData data;
+        ParmGridModel model(data);
+        const QStringList captions{QString(), "Parameter", "Parameter Value", QString()};
+        for (int col = 0; col < model.columnCount(); ++col) {
+            QCOMPARE(model.headerData(col, Qt::Horizontal).toString(), captions.at(col));
+            QCOMPARE(model.index(0, col).data().toString(), captions.at(col)); // drawn as row 0 too
+        }
+    }
+
     // Only the password hides behind bullets, one per character; its editor gets the text, and what
     // is typed there is stored as it is.
     void passwordShowsBullets_data()

@@ -276,6 +276,56 @@ private slots:
         QCOMPARE(f.info.ReturnVariable(ivBROWSEBASEPATH).toString(), QDir::toNativeSeparators(f.dir.path() + "/"));
     }
 
+    // What the window's title and its save-before-exit question follow: the file that is current, and
+    // each moment the setup becomes what a file holds.
+    void storedAndCurrentFileAreReported_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<QString>("current"); // file name, "" for none
+        QTest::newRow("open") << "open" << 1 << "Crane.kvpf";
+        QTest::newRow("open cancelled") << "cancel" << 0 << "";
+        QTest::newRow("open unreadable") << "broken" << 0 << "";
+        QTest::newRow("re-open") << "reopen" << 1 << "Crane.kvpf";
+        QTest::newRow("save without file") << "save" << 1 << "Named.kvpf";
+        QTest::newRow("save as") << "saveas" << 1 << "";
+        QTest::newRow("save as refused") << "saveas-cancel" << 0 << "";
+        QTest::newRow("new data file") << "new" << 1 << "";
+    }
+    void storedAndCurrentFileAreReported()
+    {
+        QFETCH(QString, command);
+        QFETCH(int, stored);
+        QFETCH(QString, current);
+        Fixture f;
+        const QString crane = f.makeFile("Crane.kvpf", "one");
+        const QString broken = f.path("Broken.kvpf");
+        QFile(broken).open(QIODevice::WriteOnly);
+        f.makeFile("Existing.kvpf", "old");
+        QSignalSpy storedSpy(&f.commands, &SetupFileCommands::setupStored);
+        QSignalSpy currentSpy(&f.commands, &SetupFileCommands::currentFileChanged);
+        if (command == "open" || command == "broken")
+            f.dialogs.setNextFileName(command == "open" ? crane : broken);
+        if (command == "open" || command == "cancel" || command == "broken")
+            f.commands.BrowseSetupFile();
+        if (command == "reopen")
+            f.commands.adpMRUFilesClick(crane);
+        if (command == "save" || command == "saveas") {
+            f.dialogs.setNextFileName(f.path("Named"));
+            command == "save" ? f.commands.SaveFileGBClick() : f.commands.FileSaveAsMNUClick();
+        }
+        if (command == "saveas-cancel") {
+            f.dialogs.setNextFileName(f.path("Existing.kvpf"));
+            f.commands.FileSaveAsMNUClick(); // the overwrite question takes its default, Cancel
+        }
+        if (command == "new")
+            f.commands.NewCraneFile1Click();
+        QCOMPARE(storedSpy.count(), stored);
+        QCOMPARE(QFileInfo(f.commands.CurrentSetupFile).fileName(), current);
+        const QString lastReported = currentSpy.isEmpty() ? QString() : currentSpy.last().at(0).toString();
+        QCOMPARE(QFileInfo(lastReported).fileName(), current);
+    }
+
     void saveAsOntoAnExistingFile_data()
     {
         QTest::addColumn<int>("answer");
