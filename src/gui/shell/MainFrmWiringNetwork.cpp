@@ -53,6 +53,7 @@ void MainFrmWiring::wireCloud()
         m_frm.ConnLbl->setText(c.connLabel());
         m_frm.DropBoxConnectGB->setEnabled(c.connectEnabled());
         m_frm.DisconnectDropBoxGB->setEnabled(c.disconnectEnabled());
+        m_frm.GetFolderListGB->setEnabled(c.folderListEnabled());
     };
     connect(&cloud, &CloudSession::changed, this, applyCloud);
     applyCloud();
