@@ -3,6 +3,7 @@
 #include "app/MainFrmTexts.h"
 #include "app/ModuleCloudStore.h"
 #include "app/ModuleMailTransport.h"
+#include "app/ModuleUpdatePackageTools.h"
 #include "app/ModuleUpdateTransport.h"
 #include "app/NetworkModule.h"
 #include "app/TMainFrmLogic.h"
@@ -128,6 +129,7 @@ int main(int argc, char** argv)
     const std::shared_ptr<NetworkModule> network = ProgramNetworkModule();
     commands.mail.setTransport(std::make_shared<ModuleMailTransport>(network));
     commands.webUpdate.setTransport(std::make_shared<ModuleUpdateTransport>(network));
+    commands.webUpdate.setPackageTools(std::make_shared<ModuleUpdatePackageTools>(network));
     // The store signs in from its worker; the desktop opens the browser on the window's thread.
     commands.cloud.setStore(
         std::make_shared<ModuleCloudStore>(network, environment.deployment.cloud, [&app](const QUrl& url) {

@@ -4,6 +4,7 @@
 #include "cloud/CloudStore.h"
 #include "mail/MailTransport.h"
 #include "shell/BuildInfo.h"
+#include "update/UpdatePackageTools.h"
 #include "update/UpdateTransport.h"
 
 #include <QByteArray>
@@ -14,11 +15,11 @@
 
 namespace kfm {
 
-// What the network module makes: the libcurl transports and the cloud store with its token store. On
-// Linux the window program loads the module (libcurl, TLS, Kerberos, QtKeychain and the rest) only when
-// a command first needs the network, so none of it is loaded, relocated or held in memory at start.
-// Module and program come from one build: the program compares the module's version entry point with
-// NetModuleBuild() before it asks for anything else.
+// What the network module makes: the libcurl transports, the cloud store with its token store and the
+// update's package checks. On Linux the window program loads the module (libcurl, TLS, Kerberos,
+// QtKeychain, libsodium, libarchive and the rest) only when a command first needs the network, so none of it is loaded,
+// relocated or held in memory at start. Module and program come from one build: the program compares the module's
+// version entry point with NetModuleBuild() before it asks for anything else.
 class NetServices
 {
 public:
@@ -26,6 +27,8 @@ public:
 
     virtual std::shared_ptr<MailTransport> mailTransport() const = 0;
     virtual std::shared_ptr<UpdateTransport> updateTransport() const = 0;
+    // The update's signature, hash and archive checks, on the libraries the module maps.
+    virtual std::shared_ptr<const UpdatePackageTools> updatePackageTools() const = 0;
     // The store keeps its tokens in the system's secret store, or in the user's file where none runs.
     virtual std::shared_ptr<CloudStore> cloudStore(const CloudConfig& config, BrowserOpener openBrowser) const = 0;
 

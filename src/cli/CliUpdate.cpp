@@ -170,7 +170,7 @@ QString CheckUpdate(const tUpdateProfile& profile, const QString& installFolder,
     const auto clean = [&server = settings.server](const QString& text) {
         return WithoutSecrets(text, {server.password}, {server.userName});
     };
-    UpdateRunJob job(std::move(transport), settings);
+    UpdateRunJob job(std::move(transport), LinkedUpdatePackageTools(), settings);
     job.setStatus([&out, &clean](const QString& line) { out << "Status: " << clean(line) << Qt::endl; });
     job.run();
     const UpdateRunResult& result = job.result();

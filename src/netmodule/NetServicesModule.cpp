@@ -23,6 +23,7 @@ public:
     {
         return std::make_shared<CurlFtpUpdateTransport>();
     }
+    std::shared_ptr<const UpdatePackageTools> updatePackageTools() const override { return LinkedUpdatePackageTools(); }
     std::shared_ptr<CloudStore> cloudStore(const CloudConfig& config, BrowserOpener openBrowser) const override
     {
         return std::make_shared<DropboxStore>(config, std::make_shared<CloudTokenKeychainOrFile>(config),

@@ -1,5 +1,6 @@
 #include "UpdateDescription.h"
 
+#include "UpdatePackageTools.h"
 #include "UpdateSignature.h"
 
 #include <QRegularExpression>
@@ -140,7 +141,7 @@ const UpdatePackage* UpdateDescription::package(const QString& platform) const
     return nullptr;
 }
 
-QString UpdateDescription::verify(const QByteArray& trustedKey) const
+QString UpdateDescription::verify(const QByteArray& trustedKey, const UpdatePackageTools& tools) const
 {
     if (trustedKey.size() != UpdateSignature::PublicKeyBytes)
         return QStringLiteral("this program trusts no publisher's key, so no update can be checked");
@@ -149,7 +150,7 @@ QString UpdateDescription::verify(const QByteArray& trustedKey) const
         return QStringLiteral("the update description is signed by another key (%1), not by the publisher this "
                               "program trusts (%2)")
             .arg(QString::fromLatin1(keyId.toHex()), QString::fromLatin1(trustedId.toHex()));
-    if (!UpdateSignature::Verify(signedText, signature, trustedKey))
+    if (!tools.verifySignature(signedText, signature, trustedKey))
         return QStringLiteral("the update description does not match its signature");
     return {};
 }

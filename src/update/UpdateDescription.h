@@ -8,6 +8,8 @@
 
 namespace kfm {
 
+class UpdatePackageTools;
+
 // One platform's package of a release: the archive's file name beside the description, its size in
 // bytes and its SHA-256.
 struct UpdatePackage
@@ -46,7 +48,7 @@ struct UpdateDescription
 
     const UpdatePackage* package(const QString& platform) const;
     // Empty when the signature is the trusted key's over the signed text, else why not.
-    QString verify(const QByteArray& trustedKey) const;
+    QString verify(const QByteArray& trustedKey, const UpdatePackageTools& tools) const;
 
     // The text to sign for these values.
     static QByteArray SignedText(const ProgramVersion& version, const QByteArray& keyId,

@@ -1,13 +1,10 @@
 #include "UpdateRunJob.h"
 
-#include "UpdateArchive.h"
 #include "UpdateDescription.h"
 #include "UpdateInstall.h"
 #include "UpdateTexts.h"
-
 #include "shell/FileWrite.h"
 #include "shell/ProcessLock.h"
-#include "shell/Sha256.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,28 +20,11 @@ const QString Cancelled = QStringLiteral("The update was cancelled; nothing was 
 const QString AnotherUpdate =
     QStringLiteral("Another update of this program folder is running; this one installed nothing.");
 
-// The hash of the file as the disk gives it back.
-QByteArray StoredSha256(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    Sha256 sha256;
-    QByteArray block(1024 * 1024, Qt::Uninitialized);
-    for (;;) {
-        const qint64 got = file.read(block.data(), block.size());
-        if (got < 0)
-            return {};
-        if (got == 0)
-            return sha256.result();
-        sha256.addData(QByteArrayView(block.constData(), got));
-    }
-}
-
 } // namespace
 
-UpdateRunJob::UpdateRunJob(std::shared_ptr<UpdateTransport> transport, UpdateRunSettings settings)
-    : m_transport(std::move(transport)), m_settings(std::move(settings))
+UpdateRunJob::UpdateRunJob(std::shared_ptr<UpdateTransport> transport, std::shared_ptr<const UpdatePackageTools> tools,
+                           UpdateRunSettings settings)
+    : m_transport(std::move(transport)), m_tools(std::move(tools)), m_settings(std::move(settings))
 {}
 
 QString UpdateRunJob::ThisPlatform()
@@ -116,7 +96,9 @@ void UpdateRunJob::step()
     if (!parsed.error.isEmpty())
         return fail(QStringLiteral("The update description is not understood: %1.").arg(parsed.error));
     const UpdateDescription& description = parsed.description;
-    if (const QString refusal = description.verify(m_settings.trustedKey); !refusal.isEmpty())
+    if (!m_tools)
+        return fail(QStringLiteral("This program was built without the checks of an update's signature and package."));
+    if (const QString refusal = description.verify(m_settings.trustedKey, *m_tools); !refusal.isEmpty())
         return fail(QStringLiteral("The update is refused: %1.").arg(refusal));
     const ProgramVersion offered = description.version;
     m_result.version = offered.toString();
@@ -236,7 +218,7 @@ bool UpdateRunJob::download(const UpdatePackage& package, const QString& path)
     else if (received != package.size)
         fail(refused +
              QStringLiteral("it has %1 bytes, the signed description names %2.").arg(received).arg(package.size));
-    else if (StoredSha256(path) != package.sha256) // what is unpacked is what the disk holds, not what came
+    else if (m_tools->fileSha256(path) != package.sha256) // what is unpacked is what the disk holds, not what came
         fail(refused + QStringLiteral("its SHA-256 differs from the one in the signed description."));
     else
         return true;
@@ -248,10 +230,10 @@ void UpdateRunJob::unpackAndSwitch(const UpdatePackage& package, const QString& 
 {
     status(QStringLiteral("The package %1 has the size and SHA-256 the publisher signed").arg(package.fileName));
     status(QStringLiteral("Unpacking %1").arg(package.fileName));
-    if (const QString problem = UpdateArchive::Check(archive); !problem.isEmpty())
+    if (const QString problem = m_tools->checkArchive(archive); !problem.isEmpty())
         return fail(
             QStringLiteral("The package %1 is refused: %2; nothing was installed.").arg(package.fileName, problem));
-    if (const QString problem = UpdateArchive::Unpack(archive, staging, [this] { return cancelled(); });
+    if (const QString problem = m_tools->unpackArchive(archive, staging, [this] { return cancelled(); });
         !problem.isEmpty())
         return fail(cancelled() ? Cancelled
                                 : QStringLiteral("The package %1 could not be unpacked: %2; nothing was installed.")

@@ -2,6 +2,7 @@
 
 #include "ProgramVersion.h"
 #include "UpdateDescription.h"
+#include "UpdatePackageTools.h"
 #include "UpdateServer.h"
 #include "UpdateTransport.h"
 
@@ -51,7 +52,8 @@ struct UpdateRunResult
 class UpdateRunJob final
 {
 public:
-    UpdateRunJob(std::shared_ptr<UpdateTransport> transport, UpdateRunSettings settings);
+    UpdateRunJob(std::shared_ptr<UpdateTransport> transport, std::shared_ptr<const UpdatePackageTools> tools,
+                 UpdateRunSettings settings);
 
     void setStatus(std::function<void(const QString& line)> status) { m_status = std::move(status); }
     // May be called from any thread; the run ends at its next chance and installs nothing.
@@ -75,6 +77,7 @@ private:
                          const ProgramVersion& version);
 
     std::shared_ptr<UpdateTransport> m_transport;
+    std::shared_ptr<const UpdatePackageTools> m_tools;
     UpdateRunSettings m_settings;
     std::function<void(const QString&)> m_status;
     std::atomic<bool> m_cancelled{false};

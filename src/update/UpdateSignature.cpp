@@ -1,6 +1,5 @@
 #include "UpdateSignature.h"
 
-#include <QCryptographicHash>
 #include <QList>
 
 #include <sodium.h>
@@ -8,8 +7,6 @@
 namespace kfm::UpdateSignature {
 
 namespace {
-
-const QByteArray SecretKeyHeading = QByteArrayLiteral("KelvorFirmwareManager update secret key");
 
 bool SodiumReady()
 {
@@ -20,14 +17,6 @@ bool SodiumReady()
 const unsigned char* Bytes(const QByteArray& data)
 {
     return reinterpret_cast<const unsigned char*>(data.constData());
-}
-
-std::optional<QByteArray> StrictBase64(const QByteArray& text, int expectedBytes)
-{
-    const auto decoded = QByteArray::fromBase64Encoding(text, QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded || decoded.decoded.size() != expectedBytes)
-        return std::nullopt;
-    return decoded.decoded;
 }
 
 } // namespace
@@ -61,11 +50,6 @@ bool Verify(const QByteArray& message, const QByteArray& signature, const QByteA
                                                static_cast<unsigned long long>(message.size()), Bytes(publicKey)) == 0;
 }
 
-QByteArray KeyId(const QByteArray& publicKey)
-{
-    return QCryptographicHash::hash(publicKey, QCryptographicHash::Sha256).left(KeyIdBytes);
-}
-
 QByteArray PublicKeyOf(const QByteArray& secretKey)
 {
     if (secretKey.size() != SecretKeyBytes || !SodiumReady())
@@ -75,27 +59,12 @@ QByteArray PublicKeyOf(const QByteArray& secretKey)
     return publicKey;
 }
 
-QString PublicKeyText(const QByteArray& publicKey)
-{
-    return QString::fromLatin1(publicKey.toBase64());
-}
-
-std::optional<QByteArray> PublicKeyFromText(QStringView text)
-{
-    return StrictBase64(text.trimmed().toLatin1(), PublicKeyBytes);
-}
-
-QByteArray SecretKeyText(const QByteArray& secretKey)
-{
-    return SecretKeyHeading + '\n' + secretKey.toBase64() + '\n';
-}
-
 std::optional<QByteArray> SecretKeyFromText(const QByteArray& text)
 {
     const QList<QByteArray> lines = text.trimmed().split('\n');
     if (lines.size() != 2 || lines[0].trimmed() != SecretKeyHeading)
         return std::nullopt;
-    std::optional<QByteArray> key = StrictBase64(lines[1].trimmed(), SecretKeyBytes);
+    std::optional<QByteArray> key = KeyFromBase64(lines[1].trimmed(), SecretKeyBytes);
     // A secret key is a seed followed by its public key; a file whose halves disagree was damaged.
     if (key && !SodiumReady())
         return std::nullopt;

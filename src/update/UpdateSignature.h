@@ -21,6 +21,9 @@ struct KeyPair
     QByteArray secretKey;
 };
 
+// Generate, Sign, Verify, PublicKeyOf, SecretKeyFromText and Wipe need libsodium and live in
+// kfm_update_tools; the key texts and ids below them do not.
+
 // Both empty when libsodium cannot start.
 KeyPair Generate();
 // The detached signature of `message`; empty when the key is not a secret key.
@@ -34,8 +37,11 @@ QByteArray PublicKeyOf(const QByteArray& secretKey);
 QString PublicKeyText(const QByteArray& publicKey);
 std::optional<QByteArray> PublicKeyFromText(QStringView text);
 // A secret key file: a first line that says what it is, then the key in base64.
+inline constexpr char SecretKeyHeading[] = "KelvorFirmwareManager update secret key";
 QByteArray SecretKeyText(const QByteArray& secretKey);
 std::optional<QByteArray> SecretKeyFromText(const QByteArray& text);
+// Exactly `expectedBytes` bytes in strict base64, else nothing.
+std::optional<QByteArray> KeyFromBase64(const QByteArray& text, int expectedBytes);
 
 // Overwrites the bytes in place, so a secret does not linger in freed memory.
 void Wipe(QByteArray& secret);

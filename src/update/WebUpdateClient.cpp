@@ -68,7 +68,7 @@ bool WebUpdateClient::DoThreadUpdate()
 {
     if (m_job)
         return false;
-    auto job = std::make_shared<UpdateRunJob>(m_transport, m_settings);
+    auto job = std::make_shared<UpdateRunJob>(m_transport, m_tools, m_settings);
     // Lines from a worker are queued to this client's thread, in the order they came; run in place,
     // they are delivered at once.
     job->setStatus(

@@ -27,6 +27,7 @@ public:
 
     Runner runner;
     void setTransport(std::shared_ptr<UpdateTransport> transport) { m_transport = std::move(transport); }
+    void setPackageTools(std::shared_ptr<const UpdatePackageTools> tools) { m_tools = std::move(tools); }
     void setSettings(UpdateRunSettings settings) { m_settings = std::move(settings); }
     const UpdateRunSettings& settings() const { return m_settings; }
 
@@ -65,6 +66,7 @@ private:
 
     const Clock& m_clock;
     std::shared_ptr<UpdateTransport> m_transport;
+    std::shared_ptr<const UpdatePackageTools> m_tools;
     UpdateRunSettings m_settings;
     std::shared_ptr<UpdateRunJob> m_job;
     UpdateRunResult m_result;

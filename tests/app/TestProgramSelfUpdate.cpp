@@ -151,6 +151,13 @@ private slots:
         QVERIFY2(WaitFor([&] { return UpdateInstall::InstalledVersion(install) == newer; }, 90000),
                  "the window did not install version 99.3 within 90 s");
         QCOMPARE(first.state(), QProcess::Running);
+#ifdef Q_OS_LINUX
+        // The signature and the package were checked on the libraries the network module brought.
+        QFile maps(QStringLiteral("/proc/%1/maps").arg(first.processId()));
+        QVERIFY(maps.open(QIODevice::ReadOnly));
+        const QByteArray mapped = maps.readAll();
+        QVERIFY(mapped.contains("libsodium") && mapped.contains("libarchive"));
+#endif
         QCOMPARE(ReadAll(next + "/" + exe), ReadAll(KFM_PROGRAM_PATH));
         auto ownAfter = Tree(own);
         QCOMPARE(ownAfter.take(UpdateInstall::RunningFile), QByteArray());

@@ -91,6 +91,43 @@ private slots:
                  "the file given was not opened within a minute");
         QCOMPARE(program.state(), QProcess::Running);
     }
+
+    // The network, the update's signature and its archives come with the network module at the first
+    // command that needs them: an idle window maps none of their libraries.
+    void idleItMapsNoNetworkOrUpdateLibrary()
+    {
+#ifndef Q_OS_LINUX
+        QSKIP("reads the program's mapped libraries from /proc, which only Linux has");
+#endif
+        QTemporaryDir dir;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("XDG_CONFIG_HOME", dir.filePath("config"));
+        env.insert("XDG_DATA_HOME", dir.filePath("data"));
+        env.insert("XDG_RUNTIME_DIR", dir.filePath("runtime"));
+        QVERIFY(QDir().mkpath(dir.filePath("runtime")));
+        QFile::setPermissions(dir.filePath("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QProcess program;
+        program.setProcessEnvironment(env);
+        program.start(KFM_PROGRAM_PATH, {});
+        QVERIFY(program.waitForStarted(30000));
+        const auto end = qScopeGuard([&] {
+            program.kill();
+            program.waitForFinished(10000);
+        });
+        // Its settings are written once the window is up.
+        const QString settings = dir.filePath("config/Kelvor/KelvorFirmwareManager.conf");
+        const QDeadlineTimer deadline(60000);
+        while (!QFile::exists(settings) && !deadline.hasExpired() && program.state() == QProcess::Running)
+            QThread::msleep(200);
+        QVERIFY2(QFile::exists(settings), "the window did not come up within a minute");
+        QFile maps(QStringLiteral("/proc/%1/maps").arg(program.processId()));
+        QVERIFY(maps.open(QIODevice::ReadOnly));
+        const QByteArray mapped = maps.readAll();
+        QVERIFY(mapped.contains("libQt6Widgets")); // what it does map is listed
+        for (const char* library : {"libsodium", "libarchive", "libcrypto", "libcurl", "kelvor-firmware-manager-net"})
+            QVERIFY2(!mapped.contains(library), library);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestProgramStart)

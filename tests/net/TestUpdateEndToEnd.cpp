@@ -59,6 +59,7 @@ struct Installation
         s.installFolder = install;
         client.setSettings(s);
         client.setTransport(std::make_shared<CurlFtpUpdateTransport>());
+        client.setPackageTools(LinkedUpdatePackageTools());
         client.logging = true;
         client.logFileName = texts::UpdateLogFile;
         client.logFolder = dir.filePath("data");

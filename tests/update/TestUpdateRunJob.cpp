@@ -1,9 +1,8 @@
 #include "UpdateFixtures.h"
 #include "fakes/FakeUpdateTransport.h"
+#include "shell/ProcessLock.h"
 #include "update/UpdateRunJob.h"
 #include "update/UpdateTexts.h"
-
-#include "shell/ProcessLock.h"
 
 #include <QSysInfo>
 #include <QTemporaryDir>
@@ -66,7 +65,7 @@ struct Rig
         settings.running = Version("1.0");
         settings.platform = "linux-x86_64";
         settings.installFolder = install;
-        UpdateRunJob job(transport, settings);
+        UpdateRunJob job(transport, LinkedUpdatePackageTools(), settings);
         job.setStatus(status);
         job.run();
         return job.result();
@@ -186,7 +185,7 @@ private slots:
         settings.platform = "linux-x86_64";
         settings.installFolder = install;
         settings.install = change != CheckOnly;
-        UpdateRunJob job(transport, settings);
+        UpdateRunJob job(transport, LinkedUpdatePackageTools(), settings);
         QStringList status;
         job.setStatus([&status](const QString& line) { status << line; });
         if (change == Cancelled)
@@ -243,7 +242,7 @@ private slots:
             QFile left(lockPath);
             QVERIFY(left.open(QIODevice::WriteOnly));
             QCOMPARE(left.write(leftover), leftover.size());
-        QVERIFY(left.flush());
+            QVERIFY(left.flush());
             QVERIFY(left.setFileTime(QDateTime::currentDateTime().addMonths(-1), QFileDevice::FileModificationTime));
             left.close();
         }
@@ -323,7 +322,7 @@ private slots:
         settings.running = Version("1.0");
         settings.platform = "linux-x86_64";
         settings.installFolder = install;
-        UpdateRunJob job(transport, settings);
+        UpdateRunJob job(transport, LinkedUpdatePackageTools(), settings);
         job.run();
         QCOMPARE(job.result().outcome, UpdateOutcome::NoNewerVersion);
         QCOMPARE(transport->fetched(), QStringList{texts::UpdateDescriptionFile});

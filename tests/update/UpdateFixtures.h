@@ -4,6 +4,7 @@
 #include "update/ProgramVersion.h"
 #include "update/UpdateDescription.h"
 #include "update/UpdateInstall.h"
+#include "update/UpdatePackageTools.h"
 #include "update/UpdateSignature.h"
 
 #include <QCryptographicHash>

@@ -70,6 +70,7 @@ struct VersionCheck
         s.installFolder = dir.filePath(QStringLiteral("program"));
         client.setSettings(s);
         client.setTransport(transport);
+        client.setPackageTools(LinkedUpdatePackageTools());
         client.runner = [this](std::function<void()> work, std::function<void()> done) {
             runner.pending.append({std::move(work), std::move(done)});
         };

@@ -46,6 +46,7 @@ struct Start : TestComposition
     explicit Start(std::shared_ptr<UpdateTransport> transport, int port = 21) : TestComposition(UpdateHostAt(port))
     {
         commands->webUpdate.setTransport(std::move(transport));
+        commands->webUpdate.setPackageTools(LinkedUpdatePackageTools());
         frm = std::make_unique<TMainFrm>(*logic);
         wiring = new MainFrmWiring(*frm, *commands, dialogs, false);
         logic->FormCreate();
