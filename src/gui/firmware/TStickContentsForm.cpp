@@ -126,6 +126,8 @@ TStickContentsForm::TStickContentsForm(QWidget* parent)
     m_shownSlots->setFilterRole(StickSlotsModel::StateRole);
     SlotsSG = ReadOnlyGrid("SlotsSG", QStringLiteral("Slots of the parameter file"), this);
     SlotsSG->setModel(m_shownSlots);
+    // The tick column needs no room beyond its ticks: left to stretch, it took half the width.
+    SlotsSG->horizontalHeader()->setStretchLastSection(false);
     column->addWidget(SlotsSG, 1);
 
     auto* row = new QHBoxLayout;
@@ -146,7 +148,11 @@ TStickContentsForm::TStickContentsForm(QWidget* parent)
             all ? QString() : QStringLiteral("^(%1|%2)$").arg(int(StickSlot::Same)).arg(int(StickSlot::Differs)));
     };
     filter(false);
-    connect(AllSlotsCB, &QCheckBox::toggled, this, filter);
+    connect(AllSlotsCB, &QCheckBox::toggled, this, [this, filter](bool all) {
+        filter(all);
+        // The slots now shown may be wider than those fitted before.
+        SlotsSG->resizeColumnsToContents();
+    });
     connect(CloseGB, &QPushButton::clicked, this, &QWidget::close);
     setTabOrder(FirmwareSG, ProblemsLB);
     setTabOrder(ProblemsLB, SlotsSG);

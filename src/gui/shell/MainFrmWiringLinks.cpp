@@ -70,6 +70,9 @@ void MainFrmWiring::wireNameLinking()
     }
     connect(command, &QAction::triggered, this, [this, names] {
         const std::unique_ptr<QMimeData> name(names->model()->mimeData({names->currentIndex()}));
+        // A link needs its window: a name inserted while it is closed opens it, then links.
+        if (!m_ioLink->isVisible())
+            m_sysSettings->interconnectEditorButton()->click();
         m_ioLink->addName(name.get());
     });
     // Ctrl+C takes the name along for Ctrl+V on the link grid, as a drag does.
@@ -86,7 +89,7 @@ void MainFrmWiring::wireNameLinking()
         const tIOBlock block = m_commands.names.block();
         command->setText(QString::fromLatin1(block <= ioKvIn4 ? LinkTexts::AddAsInput : LinkTexts::AddAsOutput));
         // The main board's names are no links: a drop refuses them too.
-        command->setEnabled(m_ioLink->isVisible() && block != ioKelvor140);
+        command->setEnabled(block != ioKelvor140);
     };
     apply();
     connect(&m_commands.names, &QAbstractItemModel::modelReset, command, apply);

@@ -88,8 +88,9 @@ QWidget* TMainFrm::buildToolsPage()
     // The same commands on the stick list itself.
     USBStickPUM = new QMenu(this);
     USBStickPUM->setObjectName(QStringLiteral("USBStickPUM"));
-    StickContentsMNU = namedAction(USBStickPUM, "StickContentsMNU", QStringLiteral("Stick Contents"));
-    EjectStickMNU = namedAction(USBStickPUM, "EjectStickMNU", QStringLiteral("Eject Stick"));
+    // A menu's letters are its own: the same as the buttons' Alt keys.
+    StickContentsMNU = namedAction(USBStickPUM, "StickContentsMNU", QStringLiteral("S&tick Contents"));
+    EjectStickMNU = namedAction(USBStickPUM, "EjectStickMNU", QStringLiteral("E&ject Stick"));
     USBStickRG->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(USBStickRG, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { USBStickPUM->popup(USBStickRG->mapToGlobal(pos)); });

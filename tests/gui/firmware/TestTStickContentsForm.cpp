@@ -14,6 +14,7 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QHeaderView>
 #include <QTest>
 
 using namespace kfm;
@@ -123,6 +124,14 @@ private slots:
         QVERIFY(!form.ParameterFileLBL->isVisible());
         QTest::keyClick(&form, Qt::Key_A, Qt::AltModifier); // "Show All Slots"
         QVERIFY(form.AllSlotsCB->isChecked());
+        // Every column refitted to the slots now shown, none cut; the tick column no wider than it needs.
+        const QHeaderView* header = form.SlotsSG->horizontalHeader();
+        for (int column = 0; column < header->count(); ++column) {
+            const int needed = qMax(static_cast<const QAbstractItemView*>(form.SlotsSG)->sizeHintForColumn(column), header->sectionSizeHint(column));
+            QVERIFY2(header->sectionSize(column) >= needed, qPrintable(QString::number(column)));
+            if (column == header->count() - 1)
+                QCOMPARE(header->sectionSize(column), needed);
+        }
         for (QTableView* grid : {form.FirmwareSG, form.SlotsSG}) {
             const QAbstractItemModel* rows = grid->model();
             QVERIFY(rows->rowCount() > 0);

@@ -205,10 +205,9 @@ private slots:
         QAction* command = names->findChild<QAction*>("LinkIONameMNU");
         QVERIFY(command);
         QVERIFY(p.frm->findChild<QMenu*>("IO_NamesSG_PUM")->actions().contains(command));
-        QVERIFY(!command->isEnabled()); // the link window is closed
-        page->interconnectEditorButton()->click();
+        QVERIFY(command->isEnabled()); // also while the link window is closed: Insert opens it
         TIOLinkFrm* linkFrm = p.wiring->ioLink();
-        QVERIFY(QTest::qWaitForWindowExposed(linkFrm));
+        QVERIFY(!linkFrm->isVisible());
         QTableView* links = linkFrm->findChild<QTableView*>("IOLinkSG");
         const auto insertName = [&](int block, int row) {
             p.frm->activateWindow();
@@ -220,6 +219,7 @@ private slots:
         };
 
         insertName(ioKvIn1, 2);
+        QVERIFY(QTest::qWaitForWindowExposed(linkFrm));
         QCOMPARE(command->text(), QString("Add as Input of the selected Output"));
         QCOMPARE(p.dialogs.texts(), QStringList{"Set an Output first"});
         QVERIFY(p.logic->data.LinkData[8].Input.isEmpty());
@@ -240,8 +240,10 @@ private slots:
         QVERIFY(!command->isEnabled());
         QCOMPARE(links->model()->rowCount(), 3);
         linkFrm->close();
-        page->selectBlock(ioKvIn1);
-        QVERIFY(!command->isEnabled());
+        QTRY_VERIFY(!linkFrm->isVisible());
+        insertName(ioKvOut1, 1);
+        QVERIFY(linkFrm->isVisible());
+        QCOMPARE(p.logic->data.LinkData[0].Output, std::int8_t(0));
     }
 
     // Ctrl+C on a name and Ctrl+V on the link grid do what a drag from the one onto the other does;

@@ -192,9 +192,13 @@ private slots:
         QVERIFY(p.frm->EjectStickGB->isEnabled());
         QVERIFY(p.frm->USBStickPUM->actions().contains(p.frm->StickContentsMNU));
 
-        p.frm->StickContentsMNU->trigger();
+        // The menu's entries have their letters: T for "Stick Contents", as on the button.
+        p.frm->USBStickPUM->popup(p.frm->USBStickRG->mapToGlobal(QPoint(4, 4)));
+        QTRY_VERIFY(p.frm->USBStickPUM->isVisible());
+        QTest::keyClick(p.frm->USBStickPUM, Qt::Key_T);
         TStickContentsForm* window = p.wiring->stickContentsWindow();
         QTRY_VERIFY(window->isVisible());
+        QCOMPARE(p.frm->EjectStickMNU->text(), QStringLiteral("E&ject Stick"));
         QVERIFY(window->StickLBL->text().contains(QDir::toNativeSeparators(stick)));
         QCOMPARE(window->FirmwareSG->model()->rowCount(), 4);
         window->close();
