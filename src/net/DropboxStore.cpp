@@ -327,14 +327,14 @@ QString DropboxStore::download(const CloudItem& item, const QString& targetFile,
     const QString shown = QDir::toNativeSeparators(targetFile);
     // The bytes go to a temporary file beside the target, which takes the target's name only on commit;
     // leaving without commit removes it. Its folder is made when the file cannot be opened without it.
-    auto file = std::make_unique<QSaveFile>(targetFile);
+    auto file = std::make_unique<StagedFile>(targetFile);
     if (!OpenForWhole(*file)) {
         const QString folder = QFileInfo(targetFile).absolutePath();
         if (QFileInfo(folder).isDir())
             return QString(NotWritable).arg(shown, file->errorString());
         if (!QDir().mkpath(folder))
             return QString(NoFolder).arg(QDir::toNativeSeparators(folder));
-        file = std::make_unique<QSaveFile>(targetFile);
+        file = std::make_unique<StagedFile>(targetFile);
         if (!OpenForWhole(*file))
             return QString(NotWritable).arg(shown, file->errorString());
     }

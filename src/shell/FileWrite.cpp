@@ -9,6 +9,7 @@
 
 #ifdef Q_OS_WIN
 #include <io.h>
+#include <windows.h>
 #else
 #include <cstdio>
 #include <fcntl.h>
@@ -153,6 +154,57 @@ void HandToDisk(QFileDevice& file, qint64 offset, qint64 length)
 #endif
 }
 
+StagedFile::StagedFile(QString target) : QTemporaryFile(target + QStringLiteral(".XXXXXX")), m_target(std::move(target))
+{}
+
+bool StagedFile::open(OpenMode flags)
+{
+    if (!QTemporaryFile::open(flags))
+        return false;
+    // On Linux Qt opens the file without a name and gives it one when asked; closed unnamed, it is lost.
+    if (fileName().isEmpty())
+        return false;
+    // A temporary file is the owner's alone; the file it becomes is as readable as any other it writes.
+    setPermissions(ReadOwner | WriteOwner | ReadUser | WriteUser | ReadGroup | ReadOther);
+    return true;
+}
+
+QString StagedFile::takeName()
+{
+    close();
+    if (error() != NoError)
+        return errorString();
+    // QTemporaryFile::rename() will not replace a file; a changed file must.
+#ifdef Q_OS_WIN
+    // Only a closed file can be renamed on Windows.
+    if (!::MoveFileExW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(fileName()).utf16()),
+                       reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(m_target).utf16()),
+                       MOVEFILE_REPLACE_EXISTING))
+        return qt_error_string(int(::GetLastError()));
+#else
+    if (::rename(QFile::encodeName(fileName()).constData(), QFile::encodeName(m_target).constData()) != 0)
+        return SystemReason(errno);
+#endif
+    setAutoRemove(false); // the temporary name is gone, and a file of that name is no longer ours
+    return {};
+}
+
+bool OpenForWhole(StagedFile& file)
+{
+    return file.open();
+}
+
+QString CommitWhole(StagedFile& file)
+{
+    if (const QString why = SyncToDevice(file); !why.isEmpty())
+        return why; // the temporary file goes with the object
+    if (const QString why = file.takeName(); !why.isEmpty())
+        return why;
+    if (const QString why = FlushFolder(QFileInfo(file.target()).absolutePath()); !why.isEmpty())
+        return QStringLiteral("the file was written, but its name may not last a power cut (%1)").arg(why);
+    return {};
+}
+
 namespace {
 
 #ifdef Q_OS_LINUX
@@ -170,56 +222,67 @@ bool SyncfsReportsErrors()
     return reports;
 }
 
-// syncfs() flushes one file system: a batch reaching into another (a folder mounted over) does not
-// count on it.
-bool OnOneFileSystem(const std::vector<std::unique_ptr<QSaveFile>>& files)
+dev_t DeviceOf(const QFileDevice& file)
 {
-    dev_t device = 0;
-    for (const std::unique_ptr<QSaveFile>& file : files) {
-        struct stat status = {};
-        if (file->handle() < 0 || ::fstat(file->handle(), &status) != 0)
-            return false;
-        if (&file == &files.front())
-            device = status.st_dev;
-        else if (status.st_dev != device)
-            return false;
-    }
-    return true;
+    struct stat status = {};
+    return file.handle() >= 0 && ::fstat(file.handle(), &status) == 0 ? status.st_dev : dev_t(-1);
 }
 #endif
 
 } // namespace
 
-void WholeFileBatch::add(std::unique_ptr<QSaveFile> file)
+void WholeFileBatch::add(std::unique_ptr<StagedFile> file)
 {
     m_bytes += file->size();
-    m_files.push_back(std::move(file));
+    Waiting waiting{std::move(file), {}, false};
+    const bool first = m_files.empty();
+#ifdef Q_OS_LINUX
+    // The first file stays open until the batch's syncfs(): opened before any of the batch was written,
+    // its descriptor sees every write error of its file system since. A file on another one (a folder
+    // mounted over) is flushed alone.
+    waiting.flushedAlone = !SyncfsReportsErrors() ||
+                           (!first && DeviceOf(*waiting.file) != DeviceOf(*m_files.front().file));
+#else
+    waiting.flushedAlone = true; // FlushFileBuffers() per file: Windows flushes no file system at once
+#endif
+    if (waiting.flushedAlone)
+        waiting.error = SyncToDevice(*waiting.file);
+    // Closed as it waits: a sync holds no descriptor per file, and Windows renames closed files only.
+    if (!first || waiting.flushedAlone) {
+        waiting.file->close();
+        if (waiting.error.isEmpty() && waiting.file->error() != QFileDevice::NoError)
+            waiting.error = waiting.file->errorString();
+    }
+    m_files.push_back(std::move(waiting));
+}
+
+QString WholeFileBatch::flushBatch()
+{
+#ifdef Q_OS_LINUX
+    StagedFile& first = *m_files.front().file;
+    if (first.isOpen() && !m_files.front().flushedAlone) {
+        // One file alone is cheaper to flush by itself than with all else its file system holds.
+        if (m_files.size() == 1)
+            return SyncToDevice(first);
+        if (::syncfs(first.handle()) != 0)
+            return SystemReason(errno);
+    }
+#endif
+    return {};
 }
 
 std::vector<WholeFileBatch::Outcome> WholeFileBatch::settle()
 {
     std::vector<Outcome> outcomes;
     outcomes.reserve(m_files.size());
-    QString batchError;
-    bool flushed = false; // every file's bytes are on the device, and a failure would have said so
-#ifdef Q_OS_LINUX
-    // One write of the whole file system for the batch instead of a flush per file. The first file
-    // was opened before any of the batch was written, so its descriptor sees every error since.
-    if (m_files.size() > 1 && SyncfsReportsErrors() && OnOneFileSystem(m_files)) {
-        if (::syncfs(m_files.front()->handle()) == 0)
-            flushed = true;
-        else
-            batchError = SystemReason(errno);
-    }
-#endif
-    for (const std::unique_ptr<QSaveFile>& file : m_files) {
-        Outcome outcome{file->fileName(), batchError};
-        if (!outcome.error.isEmpty())
-            file->cancelWriting(); // the temporary file goes when the QSaveFile does
-        else if (!flushed)
-            outcome.error = CommitFile(*file);
-        else if (!file->commit())
-            outcome.error = file->errorString();
+    const QString batchError = m_files.empty() ? QString() : flushBatch();
+    for (Waiting& waiting : m_files) {
+        Outcome outcome{waiting.file->target(), waiting.error};
+        if (outcome.error.isEmpty() && !waiting.flushedAlone)
+            outcome.error = batchError;
+        // A file that fails keeps no name: its temporary file goes with it.
+        if (outcome.error.isEmpty())
+            outcome.error = waiting.file->takeName();
         outcomes.push_back(std::move(outcome));
     }
     // The names last only once their folders do: whoever records the files (the index) comes after.

@@ -4,6 +4,7 @@
 #include <QByteArrayView>
 #include <QSaveFile>
 #include <QString>
+#include <QTemporaryFile>
 
 #include <memory>
 #include <vector>
@@ -49,15 +50,42 @@ QString CommitWhole(QSaveFile& file);
 // a large file's final flush finds little left to do. Nothing elsewhere.
 void HandToDisk(QFileDevice& file, qint64 offset, qint64 length);
 
-// Files written whole and named together. Each file waits here written and checked; settle() flushes
-// them all to the device and only then gives each its name. On Linux one syncfs() of their file
-// system writes a batch of small files at the cost of one flush instead of one each.
+// A file written under a temporary name beside its target, `<target>.XXXXXX` (a leftover that
+// IsSaveLeftover() knows), that takes the target's name only when told to. Unlike QSaveFile it does
+// not flush itself on the way: a batch flushes many such files at once. Gone when dropped unnamed.
+class StagedFile final : public QTemporaryFile
+{
+public:
+    explicit StagedFile(QString target);
+    // Opens the temporary file unbuffered, so that every write reaches the system at once and fails there.
+    bool open() { return open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
+    QString target() const { return m_target; }
+    // Closes the file and gives it the target's name, replacing a file of that name. Flushes nothing:
+    // whoever calls it has flushed the bytes. Empty when done, else the system's reason.
+    QString takeName();
+
+protected:
+    bool open(OpenMode flags) override;
+
+private:
+    QString m_target;
+};
+
+bool OpenForWhole(StagedFile& file);
+// Flushes the file to the device, only then gives it its name, and flushes that name's folder; empty
+// text when done. On failure the temporary file is gone and the old file is as it was.
+QString CommitWhole(StagedFile& file);
+
+// Files written whole and named together. Each file waits here written and checked, closed under its
+// temporary name; settle() flushes them all to the device and only then gives each its name. On Linux
+// one syncfs() of their file system writes the whole batch; elsewhere each file is flushed as it comes.
 class WholeFileBatch final
 {
 public:
-    // Settle at the latest after this many files or bytes: what waits is fetched again after a crash.
-    static constexpr qsizetype MaxFiles = 64;
-    static constexpr qint64 MaxBytes = 8 * 1024 * 1024;
+    // Settle at the latest after this many files or bytes: what waits is fetched again after a crash. A
+    // sync of small files settles once, where its index records what it named.
+    static constexpr qsizetype MaxFiles = 8192;
+    static constexpr qint64 MaxBytes = 64 * 1024 * 1024;
 
     struct Outcome
     {
@@ -66,7 +94,7 @@ public:
     };
 
     // `file` was opened with OpenForWhole() and written with WriteAll().
-    void add(std::unique_ptr<QSaveFile> file);
+    void add(std::unique_ptr<StagedFile> file);
     bool full() const { return qsizetype(m_files.size()) >= MaxFiles || m_bytes >= MaxBytes; }
     bool isEmpty() const { return m_files.empty(); }
     // Flushes and names every waiting file, in the order they came, then flushes their folders; one
@@ -74,7 +102,15 @@ public:
     std::vector<Outcome> settle();
 
 private:
-    std::vector<std::unique_ptr<QSaveFile>> m_files;
+    struct Waiting
+    {
+        std::unique_ptr<StagedFile> file;
+        QString error;                   // why it cannot take its name
+        bool flushedAlone = false;       // flushed when it came, not by the batch's flush
+    };
+    QString flushBatch();
+
+    std::vector<Waiting> m_files;
     qint64 m_bytes = 0;
 };
 

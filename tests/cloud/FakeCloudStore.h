@@ -76,7 +76,7 @@ public:
         }
         if (!batch)
             return WriteFileWhole(targetFile, bytes.value(item.path));
-        auto file = std::make_unique<QSaveFile>(targetFile);
+        auto file = std::make_unique<StagedFile>(targetFile);
         if (!OpenForWhole(*file))
             return file->errorString();
         if (const QString why = WriteAll(*file, bytes.value(item.path)); !why.isEmpty())

@@ -78,7 +78,7 @@ private slots:
         WholeFileBatch batch;
         const QStringList names{"a.bin", "b.bin", "c.bin"};
         for (const QString& name : names) {
-            auto file = std::make_unique<QSaveFile>(dir.filePath(name));
+            auto file = std::make_unique<StagedFile>(dir.filePath(name));
             QVERIFY(OpenForWhole(*file));
             QCOMPARE(WriteAll(*file, name.toLatin1().repeated(1000)), QString());
             batch.add(std::move(file));
@@ -100,6 +100,43 @@ private slots:
         QCOMPARE(Read(dir.filePath("c.bin")), QByteArray("c.bin").repeated(1000));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"a.bin", "c.bin"}));
         QVERIFY(batch.isEmpty());
+    }
+
+    // A waiting file lies under a name that the next run knows as a leftover (a kill leaves nothing else
+    // behind); settled, it replaces the file of its name; dropped unsettled, it leaves nothing.
+    void aBatchWaitsUnderLeftoverNamesAndReplaces()
+    {
+        QTemporaryDir dir;
+        const QString target = dir.filePath("Kelvor140.kfwf");
+        QCOMPARE(WriteFileWhole(target, "old firmware"), QString());
+        {
+            WholeFileBatch dropped;
+            auto file = std::make_unique<StagedFile>(target);
+            QVERIFY(OpenForWhole(*file));
+            QCOMPARE(WriteAll(*file, "dropped"), QString());
+            dropped.add(std::move(file));
+        }
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Kelvor140.kfwf"});
+
+        WholeFileBatch batch;
+        for (const QByteArray& bytes : {QByteArray("new firmware"), QByteArray("newer firmware")}) {
+            auto file = std::make_unique<StagedFile>(bytes.startsWith("newer") ? dir.filePath("other.bin") : target);
+            QVERIFY(OpenForWhole(*file));
+            QCOMPARE(WriteAll(*file, bytes), QString());
+            batch.add(std::move(file));
+        }
+        const QStringList waiting = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+        QCOMPARE(waiting.size(), 3);
+        for (const QString& name : waiting)
+            QVERIFY2(name == "Kelvor140.kfwf" || IsSaveLeftover(name, "Kelvor140.kfwf") ||
+                         IsSaveLeftover(name, "other.bin"),
+                     qPrintable(name));
+        QCOMPARE(Read(target), QByteArray("old firmware"));
+        for (const WholeFileBatch::Outcome& outcome : batch.settle())
+            QCOMPARE(outcome.error, QString());
+        QCOMPARE(Read(target), QByteArray("new firmware"));
+        QCOMPARE(Read(dir.filePath("other.bin")), QByteArray("newer firmware"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"Kelvor140.kfwf", "other.bin"}));
     }
 
     // A save stopped in the instant between its two names leaves `<name>.XXXXXX`; nothing else goes.
@@ -126,13 +163,13 @@ private slots:
         WholeFileBatch byCount;
         for (qsizetype i = 0; i < WholeFileBatch::MaxFiles; ++i) {
             QVERIFY(!byCount.full());
-            auto file = std::make_unique<QSaveFile>(dir.filePath(QString::number(i)));
+            auto file = std::make_unique<StagedFile>(dir.filePath(QString::number(i)));
             QVERIFY(OpenForWhole(*file));
             byCount.add(std::move(file));
         }
         QVERIFY(byCount.full());
         WholeFileBatch byBytes;
-        auto large = std::make_unique<QSaveFile>(dir.filePath("large"));
+        auto large = std::make_unique<StagedFile>(dir.filePath("large"));
         QVERIFY(OpenForWhole(*large));
         QCOMPARE(WriteAll(*large, QByteArray(WholeFileBatch::MaxBytes, 'l')), QString());
         byBytes.add(std::move(large));
