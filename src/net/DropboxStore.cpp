@@ -5,6 +5,7 @@
 #include "DropboxListing.h"
 #include "cloud/CloudContentHash.h"
 #include "shell/FileWrite.h"
+#include "shell/StreamedFile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -34,9 +35,6 @@ const char* const SignInRefusedAgain =
 
 // Renew a little before the store's expiry, so that a call never starts with a token about to lapse.
 constexpr qint64 ExpiryMarginSeconds = 60;
-// A large file is handed to the disk as it streams in, so that its flush before it takes its name
-// waits for the last few megabytes only.
-constexpr qint64 WriteBehindBytes = 8 * 1024 * 1024;
 // A store that keeps saying "more" with no end is not to be followed for ever.
 constexpr int MaxPages = 100000;
 
@@ -339,8 +337,7 @@ QString DropboxStore::download(const CloudItem& item, const QString& targetFile,
             return QString(NotWritable).arg(shown, file->errorString());
     }
     CloudContentHash hash;
-    qint64 received = 0;
-    qint64 handedToDisk = 0;
+    StreamedFile streamed(*file, item.size, [&hash](QByteArrayView block) { hash.addData(block); });
     QString writeError;
     bool tooLong = false;
 
@@ -350,20 +347,14 @@ QString DropboxStore::download(const CloudItem& item, const QString& targetFile,
     call.headers = {"Dropbox-API-Arg: " + HeaderJson({{"path", item.path}}), "Content-Type:"};
     call.sink = [&](QByteArrayView data) {
         // Never a byte past the listed size: a body without end must not fill the disk.
-        if (data.size() > item.size - received) {
+        if (data.size() > item.size - streamed.received()) {
             tooLong = true;
             return false;
         }
-        if (writeError = WriteAll(*file, data); !writeError.isEmpty())
+        if (writeError = streamed.add(data); !writeError.isEmpty())
             return false;
-        hash.addData(data);
-        received += data.size();
-        if (received - handedToDisk >= WriteBehindBytes) {
-            HandToDisk(*file, handedToDisk, received - handedToDisk);
-            handedToDisk = received;
-        }
         if (progress.progress)
-            progress.progress(received, qMax(item.size, received));
+            progress.progress(streamed.received(), item.size);
         return true;
     };
     const HttpReply reply = authorised(call, progress);
@@ -374,8 +365,10 @@ QString DropboxStore::download(const CloudItem& item, const QString& targetFile,
             return QString(NotWritable).arg(shown, writeError);
         return clean(apiError(reply));
     }
-    if (received != item.size)
-        return QString(TooShort).arg(received).arg(item.size).arg(item.path);
+    if (streamed.received() != item.size)
+        return QString(TooShort).arg(streamed.received()).arg(item.size).arg(item.path);
+    if (writeError = streamed.finish(); !writeError.isEmpty())
+        return QString(NotWritable).arg(shown, writeError);
     const QString got = QString::fromLatin1(hash.hexResult());
     const QJsonObject result = QJsonDocument::fromJson(reply.headers.value("dropbox-api-result")).object();
     const QString stated = result.value("content_hash").toString();

@@ -5,6 +5,7 @@
 #include "UpdateTexts.h"
 #include "shell/FileWrite.h"
 #include "shell/ProcessLock.h"
+#include "shell/StreamedFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -190,6 +191,7 @@ bool UpdateRunJob::download(const UpdatePackage& package, const QString& path)
         return false;
     }
     qint64 received = 0;
+    StreamedFile streamed(file, package.size);
     QString writeError;
     const QString error = m_transport->fetch(
         m_settings.server, package.fileName,
@@ -197,12 +199,15 @@ bool UpdateRunJob::download(const UpdatePackage& package, const QString& path)
             received += size;
             if (received > package.size)
                 return false; // more than the publisher signed for: no point in taking the rest
-            writeError = WriteAll(file, QByteArrayView(data, size));
+            writeError = streamed.add(QByteArrayView(data, size));
             return writeError.isEmpty();
         },
         events());
-    if (writeError.isEmpty() && error.isEmpty() && !cancelled() && received == package.size)
-        writeError = SyncToDevice(file);
+    if (writeError.isEmpty() && error.isEmpty() && !cancelled() && received == package.size) {
+        writeError = streamed.finish();
+        if (writeError.isEmpty())
+            writeError = SyncToDevice(file);
+    }
     file.close();
     const QString refused = QStringLiteral("The package %1 is refused and deleted: ").arg(package.fileName);
     if (cancelled())
