@@ -1,28 +1,35 @@
 #!/usr/bin/env bash
-# Times an update of a 100 MB version over FTP with TLS on loopback, side by side with the
-# plainest tools doing the same work: curl over TLS, sha256sum, tar xzf into a new folder and sync
-# (the update flushes what it unpacked before it switches versions). Alternates the two, prints each
-# run and the medians. Run by hand, after a release build:
-#   bench/update-install.sh [BUILD_DIR] [RUNS]
+# Times an update of a version of SIZE_MIB (50) over FTP with TLS on loopback, side by side with the
+# plainest tools doing the same work as durably: curl over TLS, sha256sum, tar xzf into a new folder
+# and sync of each unpacked file (the update flushes what it unpacked before it switches versions).
+# Alternates the two, prints each run and the medians, and last a summary line
+#   RATIO update <program_s> <floor_s> <ratio>
+# BUSY=1 runs a writer on the same disk beside both sides (bench/busy-disk.sh). Run by hand, after a
+# release build:   [BUSY=1] bench/update-install.sh [BUILD_DIR] [RUNS]
 set -euo pipefail
 # A failed install inside $(program) must end the bench, not print a time.
 shopt -s inherit_errexit
 cd "$(dirname "$0")/.."
 build=${1:-build-release}
 runs=${2:-5}
-fwm=$PWD/$build/src/cli/kelvor-fwm
+size_mib=${SIZE_MIB:-50}
+[[ $build = /* ]] || build=$PWD/$build
+fwm=$build/src/cli/kelvor-fwm
 [ -x "$fwm" ] || { echo "no $fwm: build the release tree first" >&2; exit 2; }
-work=$(mktemp -d)
-trap 'kill "$peer" 2>/dev/null || true; [ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
+. bench/busy-disk.sh
+# The work folder on the disk the program writes to in use, not on a tmpfs /tmp.
+work=$(mktemp -d -p "${BENCH_DIR:-$PWD}" .bench-update.XXXXXX)
+peer=
+trap 'busy_stop; [ -z "$peer" ] || kill "$peer" 2>/dev/null || true; [ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
 platform=linux-x86_64
 version=9.9.9.9
 
 # The new version as a per-user install package holds it: the marker at the top and in the version's
-# folder, and 100 MB that do not compress, in twenty files.
+# folder, and SIZE_MIB that do not compress, in files of 5 MiB.
 mkdir -p "$work/new/versions/$version/lib"
 printf 'KelvorFirmwareManager %s\n' "$version" >"$work/new/KelvorFirmwareManager.install"
 cp "$work/new/KelvorFirmwareManager.install" "$work/new/versions/$version/"
-for i in $(seq -w 1 20); do head -c $((5 * 1024 * 1024)) /dev/urandom >"$work/new/versions/$version/lib/part$i.bin"; done
+for i in $(seq -w 1 $((size_mib / 5))); do head -c $((5 * 1024 * 1024)) /dev/urandom >"$work/new/versions/$version/lib/part$i.bin"; done
 package=$work/KelvorFirmwareManager-$version-$platform.tar.gz
 tar czf "$package" -C "$work/new" .
 
@@ -74,12 +81,14 @@ tools() {
   sha256sum "$work/plain/package.tar.gz" >/dev/null
   tar xzf "$work/plain/package.tar.gz" -C "$work/plain/unpacked"
   unsynced=$(date +%s.%N)
-  sync
+  find "$work/plain/unpacked" -type f -exec sync {} +
   end=$(date +%s.%N)
   echo "$(echo "$unsynced - $start" | bc) $(echo "$end - $start" | bc)"
 }
 
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+busy_start "$work"
+echo "== update of a $size_mib MiB package ($(busy_note))"
 : >"$work/program.times"
 : >"$work/tools.times"
 : >"$work/synced.times"
@@ -89,11 +98,14 @@ for run in $(seq "$runs"); do
   echo "$p" >>"$work/program.times"
   echo "$t" >>"$work/tools.times"
   echo "$s" >>"$work/synced.times"
-  printf 'run %d: kelvor-fwm check-update --install %.2f s; curl + sha256sum + tar xzf %.2f s, + sync %.2f s\n' \
+  printf 'run %d: kelvor-fwm check-update --install %.2f s; curl + sha256sum + tar xzf %.2f s, + sync of each file %.2f s\n' \
     "$run" "$p" "$t" "$s"
 done
+busy_stop
 p=$(median <"$work/program.times")
 t=$(median <"$work/tools.times")
 s=$(median <"$work/synced.times")
-printf 'median: program %.2f s; tools %.2f s (ratio %.2f), tools + sync %.2f s (ratio %.2f)\n' \
-  "$p" "$t" "$(echo "$p / $t" | bc -l)" "$s" "$(echo "$p / $s" | bc -l)"
+r=$(echo "$p / $s" | bc -l)
+printf 'median: program %.2f s; tools %.2f s (ratio %.2f), tools + sync of each file %.2f s (ratio %.2f, goal <= 1.0)\n' \
+  "$p" "$t" "$(echo "$p / $t" | bc -l)" "$s" "$r"
+printf 'RATIO update %.3f %.3f %.2f\n' "$p" "$s" "$r"
