@@ -93,7 +93,11 @@ MainFrmCommands::MainFrmCommands(TMainFrmLogic& shell, tInfo& info, Dialogs& dia
          {static_cast<QAbstractItemModel*>(&parms), static_cast<QAbstractItemModel*>(&names)}) {
         connect(setupGrid, &QAbstractItemModel::dataChanged, &stickTools, &StickTools::setupChanged);
         connect(setupGrid, &QAbstractItemModel::modelReset, &stickTools, &StickTools::setupChanged);
+        connect(setupGrid, &QAbstractItemModel::dataChanged, &m_shell, &TMainFrmLogic::setupEdited);
+        connect(setupGrid, &QAbstractItemModel::modelReset, &m_shell, &TMainFrmLogic::setupEdited);
     }
+    connect(&files, &SetupFileCommands::setupStored, &m_shell, &TMainFrmLogic::setupStored);
+    connect(&files, &SetupFileCommands::currentFileChanged, &m_shell, &TMainFrmLogic::setCurrentSetupFile);
     wireShellHooks();
     wireUpdates();
 }

@@ -18,7 +18,35 @@ namespace kfm {
 TMainFrmLogic::TMainFrmLogic(tInfo& info, Dialogs& dialogs, const Clock& clock, MainFrmEnvironment environment,
                              QObject* parent)
     : QObject(parent), m_info(info), m_dialogs(dialogs), m_clock(clock), m_env(std::move(environment))
-{}
+{
+    connect(&setupChanges, &SetupChangeTracker::modifiedChanged, this, &TMainFrmLogic::applyTitle);
+    applyTitle();
+}
+
+void TMainFrmLogic::applyTitle()
+{
+    const QString name = QFileInfo(m_setupFile).fileName();
+    m_controls.windowTitle = name.isEmpty() ? texts::ProgramName + QStringLiteral("[*]")
+                                            : name + QStringLiteral("[*] - ") + texts::ProgramName;
+    m_controls.windowModified = setupChanges.isModified();
+    emit controlsChanged();
+}
+
+void TMainFrmLogic::setupEdited()
+{
+    setupChanges.check();
+}
+
+void TMainFrmLogic::setupStored()
+{
+    setupChanges.markStored();
+}
+
+void TMainFrmLogic::setCurrentSetupFile(const QString& fileName)
+{
+    m_setupFile = fileName;
+    applyTitle();
+}
 
 namespace {
 
@@ -70,6 +98,7 @@ void TMainFrmLogic::FormCreate()
     call(hooks.createUsbDetector);
 
     ClearData(data);
+    setupChanges.markStored(); // the cleared setup is the start, nothing to save
     call(hooks.clearCurrentBlockChecks);
 
     parmStrings = ParmStrings{};
@@ -165,8 +194,14 @@ QString TMainFrmLogic::MailPageFolder(bool stickChosen, const QString& stickRoot
     return programFolder;
 }
 
-bool TMainFrmLogic::FormClose()
+bool TMainFrmLogic::confirmClose()
 {
+    // A question asked at every exit trains the No that loses work the day it matters.
+    setupChanges.check();
+    if (!setupChanges.isModified())
+        return true;
+    if (m_closeConfirmed && m_confirmedGeneration == setupChanges.generation())
+        return true;
     const MsgButton answer = m_dialogs.message(MsgKind::Confirmation, texts::SaveBeforeExit, Yes | No | Cancel, Cancel);
     if (answer == Cancel || answer == NoButton)
         return false;
@@ -180,8 +215,54 @@ bool TMainFrmLogic::FormClose()
                          QStringLiteral("  \n\rNow Saved Into Directory\n\r") +
                          QDir::toNativeSeparators(file.absolutePath() + QLatin1Char('/')));
     }
+    return true;
+}
+
+void TMainFrmLogic::closeGivenUp()
+{
+    m_closeConfirmed = false;
+    if (m_closingShown) {
+        m_closingShown = false;
+        setStatusPanel3(m_statusBeforeClosing);
+    }
+}
+
+bool TMainFrmLogic::FormClose()
+{
+    if (!confirmClose()) {
+        closeGivenUp();
+        return false;
+    }
     call(hooks.release);
     return true;
+}
+
+bool TMainFrmLogic::CloseAfterWorkClick()
+{
+    if (m_closeConfirmed)
+        return true; // asked already; the close waits for the work
+    if (!confirmClose()) {
+        closeGivenUp();
+        return false;
+    }
+    m_closeConfirmed = true;
+    m_confirmedGeneration = setupChanges.generation();
+    return true;
+}
+
+void TMainFrmLogic::setClosingStatus(const QString& text)
+{
+    if (!m_closingShown)
+        m_statusBeforeClosing = m_controls.statusPanel3;
+    m_closingShown = true;
+    m_controls.statusPanel3 = text;
+    emit controlsChanged();
+}
+
+void TMainFrmLogic::StatusPanelClick()
+{
+    if (!m_controls.statusPanel3.isEmpty())
+        m_dialogs.inform(m_controls.statusPanel3);
 }
 
 void TMainFrmLogic::DebugLoggingClick()
@@ -194,6 +275,7 @@ void TMainFrmLogic::DebugLoggingClick()
 
 void TMainFrmLogic::setStatusPanel3(const QString& text)
 {
+    m_closingShown = false; // newer news than a closing text: nothing to take back
     m_controls.statusPanel3 = text;
     emit controlsChanged();
 }

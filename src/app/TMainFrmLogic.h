@@ -2,6 +2,7 @@
 
 #include "DeploymentConfig.h"
 #include "setup/ParmStrings.h"
+#include "setup/SetupChangeTracker.h"
 #include "setup/SetupData.h"
 
 #include <QObject>
@@ -38,6 +39,9 @@ struct MainFrmControls
     bool debugLogChecked = false;
     bool alwaysCheckChecked = false;
     QString mailFolder;
+    // With Qt's "[*]" where the changed mark goes; the mark shows while windowModified.
+    QString windowTitle;
+    bool windowModified = false;
 };
 
 // The machine the program runs on, as window creation needs it.
@@ -94,6 +98,21 @@ public:
     void AdvPagerChange(tMainPage page);
     // True when the window may close.
     bool FormClose();
+    // A close asked for while work runs that must end first: the question comes now, not when the
+    // work has ended. True when the user let the window close; the close that follows the work does
+    // not ask again unless the setup changed in between.
+    bool CloseAfterWorkClick();
+    // The status bar says the window closes when the work ends; a close given up takes it back.
+    void setClosingStatus(const QString& text);
+    // The close waiting for work was given up (the work failed): the next close asks anew.
+    void closeGivenUp();
+    // Panel 3 shown whole, for texts longer than the panel.
+    void StatusPanelClick();
+    // The setup may have changed (an edit in a grid or the link editor).
+    void setupEdited();
+    // The setup is what its file holds, or a fresh start.
+    void setupStored();
+    void setCurrentSetupFile(const QString& fileName);
     void DebugLoggingClick();
     void setStatusPanel3(const QString& text);
     void setAlwaysCheckChecked(bool checked);
@@ -110,6 +129,7 @@ public:
     QString AppPathFileName;
     QString AppPath;
     bool DebugLog = false;
+    SetupChangeTracker setupChanges{data};
 
     // One of the first three developer workstations: every developer tool is shown.
     static bool isDeveloperWorkstation(const MainFrmEnvironment& env);
@@ -122,6 +142,9 @@ signals:
 
 private:
     void applyDeveloperWorkstation();
+    void applyTitle();
+    // The save-before-exit question, asked only when the setup has unsaved changes; true to close.
+    bool confirmClose();
     // The board page itself lists its catalogue folder (listBoardFiles).
     void activateBoardPage(tSystem board);
     template <typename... Args, typename F> static void call(const F& hook, Args&&... args)
@@ -137,6 +160,11 @@ private:
     MainFrmControls m_controls;
     tMainPage m_activePage = pgSysSettings;
     bool m_leakReport = false;
+    QString m_setupFile;
+    bool m_closeConfirmed = false;
+    quint64 m_confirmedGeneration = 0;
+    bool m_closingShown = false;
+    QString m_statusBeforeClosing;
 };
 
 } // namespace kfm

@@ -52,6 +52,13 @@ struct Fixture
             calls << "switch:" + s;
         };
     }
+
+    // A change of the setup, as the grids report one.
+    void edit(const QString& server = QStringLiteral("mail.example.org"))
+    {
+        logic->data.ParmSettings[tmdServerName].ParmValue = server;
+        logic->setupEdited();
+    }
 };
 
 } // namespace
@@ -190,6 +197,7 @@ private slots:
             file = f.dir.filePath("crane.kvpf");
             return TMainFrmLogic::SaveOutcome::Saved;
         };
+        f.edit();
 
         QVERIFY(!f.logic->FormClose()); // default answer: Cancel
         QCOMPARE(f.dialogs.shown.last().text, QString("Save File before Exit?\nCancel to Prevent Program Close"));
@@ -219,9 +227,97 @@ private slots:
         QFETCH(int, outcome);
         Fixture f;
         f.logic->hooks.save = [&](QString&) { return TMainFrmLogic::SaveOutcome(outcome); };
+        f.edit();
         f.dialogs.setNextAnswer(Yes);
         QVERIFY(!f.logic->FormClose());
         QCOMPARE(f.dialogs.shown.size(), 1);
+    }
+
+    void closeAsksOnlyAboutUnsavedChanges()
+    {
+        Fixture f;
+        f.logic->FormCreate();
+        bool released = false;
+        f.logic->hooks.release = [&] { released = true; };
+        QVERIFY(f.logic->FormClose()); // right after start nothing is lost
+        QVERIFY(f.dialogs.shown.isEmpty());
+        QVERIFY(released);
+
+        f.edit();
+        QVERIFY(!f.logic->FormClose());
+        QCOMPARE(f.dialogs.shown.size(), 1);
+        f.edit(QString()); // taken back: the setup is the stored one again
+        QVERIFY(f.logic->FormClose());
+        QCOMPARE(f.dialogs.shown.size(), 1);
+
+        f.edit();
+        f.logic->setupStored(); // read or written
+        QVERIFY(f.logic->FormClose());
+        QCOMPARE(f.dialogs.shown.size(), 1);
+    }
+
+    void titleNamesTheFileAndItsChanges()
+    {
+        Fixture f;
+        f.logic->FormCreate();
+        QCOMPARE(f.logic->controls().windowTitle, QString("KelvorFirmwareManager[*]"));
+        f.logic->setCurrentSetupFile(f.dir.filePath("crane7.kvpf"));
+        f.logic->setupStored();
+        QCOMPARE(f.logic->controls().windowTitle, QString("crane7.kvpf[*] - KelvorFirmwareManager"));
+        QVERIFY(!f.logic->controls().windowModified);
+        f.edit();
+        QVERIFY(f.logic->controls().windowModified);
+        f.logic->setupStored();
+        QVERIFY(!f.logic->controls().windowModified);
+    }
+
+    void closeDuringWorkAsksFirst()
+    {
+        Fixture f;
+        f.logic->FormCreate();
+        f.logic->setStatusPanel3("Up to date");
+        f.edit();
+        // Cancel (the default) keeps the window, and the status bar promises no close.
+        QVERIFY(!f.logic->CloseAfterWorkClick());
+        QCOMPARE(f.dialogs.shown.size(), 1);
+        QCOMPARE(f.logic->controls().statusPanel3, QString("Up to date"));
+
+        f.dialogs.setNextAnswer(No);
+        QVERIFY(f.logic->CloseAfterWorkClick());
+        f.logic->setClosingStatus("Closing when the download ends...");
+        QVERIFY(f.logic->CloseAfterWorkClick()); // a second click while waiting asks nothing
+        QCOMPARE(f.dialogs.shown.size(), 2);
+        // The work ended: the close comes without the question answered before.
+        QVERIFY(f.logic->FormClose());
+        QCOMPARE(f.dialogs.shown.size(), 2);
+    }
+
+    void closeGivenUpTakesTheClosingTextBack()
+    {
+        Fixture f;
+        f.logic->FormCreate();
+        f.logic->setStatusPanel3("Up to date");
+        f.edit();
+        f.dialogs.setNextAnswer(No);
+        QVERIFY(f.logic->CloseAfterWorkClick());
+        f.logic->setClosingStatus("Closing when the download ends...");
+        f.edit("changed while waiting"); // the answer given was for other data
+        QVERIFY(!f.logic->FormClose());  // asked again, Cancel
+        QCOMPARE(f.dialogs.shown.size(), 2);
+        QCOMPARE(f.logic->controls().statusPanel3, QString("Up to date"));
+    }
+
+    void statusPanelShownWhole()
+    {
+        Fixture f;
+        f.logic->FormCreate();
+        f.logic->StatusPanelClick(); // nothing to show
+        QVERIFY(f.dialogs.shown.isEmpty());
+        const QString text = "The stick /media/KELVOR cannot be ejected and was left mounted: a program holds a file";
+        f.logic->setStatusPanel3(text);
+        f.logic->StatusPanelClick();
+        QCOMPARE(f.dialogs.shown.size(), 1);
+        QCOMPARE(f.dialogs.shown.last().text, text);
     }
 
     void debugLoggingToggles()

@@ -4,6 +4,7 @@
 #include "app/MainFrmCommands.h"
 #include "gui/WorkerThreads.h"
 #include "gui/firmware/TParameterFrame.h"
+#include "gui/links/TIOLinkFrm.h"
 #include "gui/setup/SysSettingsPage.h"
 
 #include <QAction>
@@ -31,6 +32,12 @@ MainFrmWiring::MainFrmWiring(TMainFrm& frm, MainFrmCommands& commands, Dialogs& 
     }
 
     wireLinkWindow(dialogs, developerWorkstation);
+    // A link edited is a change of the setup as a name edited is: the title marks it at once.
+    const QAbstractItemModel* links = &m_ioLink->model();
+    TMainFrmLogic* shell = &m_commands.shellLogic();
+    connect(links, &QAbstractItemModel::dataChanged, shell, &TMainFrmLogic::setupEdited);
+    connect(links, &QAbstractItemModel::modelReset, shell, &TMainFrmLogic::setupEdited);
+    connect(links, &QAbstractItemModel::rowsRemoved, shell, &TMainFrmLogic::setupEdited);
     connect(m_sysSettings->exportLinkDataButton(), &QPushButton::clicked, &commands,
             &MainFrmCommands::ExportLinkDataGBClick);
     connect(m_sysSettings->writeMenuCCodeButton(), &QPushButton::clicked, &commands,
@@ -60,9 +67,17 @@ MainFrmWiring::MainFrmWiring(TMainFrm& frm, MainFrmCommands& commands, Dialogs& 
 bool MainFrmWiring::eventFilter(QObject* watched, QEvent* event)
 {
     // The window refuses a close while work runs, so that the stick never keeps a half-made file;
-    // the user learns why, and the close follows when the work has ended.
-    if (watched == &m_frm && event->type() == QEvent::Close && m_frm.busy())
-        m_commands.shellLogic().setStatusPanel3(m_closeAfterWork.ask(runningWork()));
+    // the user learns why, and the close follows when the work has ended. The save question comes
+    // first: who closes and walks away comes back to a program that ended, not one that asks.
+    if (watched == &m_frm && event->type() == QEvent::Close && m_frm.busy()) {
+        TMainFrmLogic& logic = m_commands.shellLogic();
+        if (!logic.CloseAfterWorkClick()) {
+            event->ignore();
+            return true;
+        }
+        if (m_frm.busy()) // else it ended while the question was open, and the window closes now
+            logic.setClosingStatus(m_closeAfterWork.ask(runningWork()));
+    }
     return QObject::eventFilter(watched, event);
 }
 
@@ -91,6 +106,8 @@ void MainFrmWiring::workEnded(CloseAfterWork::Work work, bool failed)
     const CloseAfterWork::Next next = m_closeAfterWork.ended(work, failed, m_frm.busy());
     if (!next.status.isEmpty())
         m_commands.shellLogic().setStatusPanel3(next.status);
+    if (!next.status.isEmpty() && !next.close)
+        m_commands.shellLogic().closeGivenUp();
     if (next.close) // after the work's own handlers have returned
         QMetaObject::invokeMethod(&m_frm, &QWidget::close, Qt::QueuedConnection);
 }

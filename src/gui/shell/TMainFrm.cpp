@@ -96,6 +96,8 @@ QWidget* TMainFrm::buildMailPage()
 void TMainFrm::applyControls()
 {
     const MainFrmControls& c = m_logic.controls();
+    setWindowTitle(c.windowTitle);
+    setWindowModified(c.windowModified);
     applyStatusBar(c);
     Write2HexGB->setVisible(c.write2HexVisible);
     Write2DfuGB->setVisible(c.write2DfuVisible);

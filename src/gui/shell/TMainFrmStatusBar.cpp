@@ -1,6 +1,7 @@
 #include "NamedControls.h"
 #include "TMainFrm.h"
 #include "gui/widgets/ElidedLabel.h"
+#include "gui/widgets/StatusPanelKeys.h"
 
 #include <QLabel>
 #include <QMenu>
@@ -35,6 +36,8 @@ void TMainFrm::buildStatusBar()
             StatusPanels[i]->setMinimumWidth(PanelWidths[i]);
         StatusBar->addWidget(StatusPanels[i], i < 3 ? 0 : 1);
     }
+    // Outcomes (an eject refused, an update's result) can be longer than the panel: readable whole.
+    MakeStatusPanelReadable(StatusPanels[3], [this] { m_logic.StatusPanelClick(); });
     CheckUpdatesPUM = new QMenu(this);
     CheckUpdatesPUM->setObjectName(QStringLiteral("CheckUpdatesPUM"));
     CheckForUpdatesMNU = namedAction(CheckUpdatesPUM, "CheckForUpdatesMNU", QStringLiteral("Check for Updates"));
@@ -59,6 +62,8 @@ void TMainFrm::applyStatusBar(const MainFrmControls& c)
     for (int i = 0; i < 3; ++i)
         StatusPanels[i]->setFixedWidth(std::max(PanelWidths[i], StatusPanels[i]->sizeHint().width()));
     StatusPanels[3]->setToolTip(c.statusPanel3); // an update's outcome can be longer than the window is wide
+    StatusPanels[3]->setAccessibleName(c.statusPanel3.isEmpty() ? QStringLiteral("Status")
+                                                                : QStringLiteral("Status: ") + c.statusPanel3);
 }
 
 } // namespace kfm

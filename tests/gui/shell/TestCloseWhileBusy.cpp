@@ -125,7 +125,15 @@ struct Program : TestComposition
         wiring->mailPage()->MailRecipientItems[0]->click();
     }
     QString panel3() const { return frm->findChild<QLabel*>("StatusPanel3")->text(); }
+    // An unsaved change, so that a close asks whether to save it.
+    void editSetup()
+    {
+        commands->parms.ParmsSGEditCellDone(ParmGridModel::ValueColumn, commands->parms.rowOf(tmdSystemName),
+                                            "Crane 7");
+    }
 };
+
+const QString SaveQuestion = QStringLiteral("Save File before Exit?\nCancel to Prevent Program Close");
 
 } // namespace
 
@@ -149,35 +157,71 @@ private slots:
         QFETCH(bool, closes);
         QFETCH(QString, panel);
         Program p;
+        p.editSetup();
         auto server = std::make_shared<HeldMailTransport>(serverAnswer);
         p.commands->mail.setTransport(server);
         QTest::mouseClick(p.frm->SendMailGB, Qt::LeftButton);
         QVERIFY(p.commands->mail.sending());
 
+        // The question comes at the click, not when the work has ended: who clicks and walks away
+        // comes back to a program that ended.
+        p.dialogs.setNextAnswer(No); // "Save File before Exit?": no
         QVERIFY(!p.frm->close());
         QVERIFY(p.frm->isVisible());
+        QCOMPARE(p.dialogs.texts(), QStringList{SaveQuestion});
         QCOMPARE(p.panel3(), QString("Closing when the mail is sent..."));
-        QVERIFY(p.dialogs.shown.isEmpty()); // nothing modal in the way of the running work
 
-        if (closes)
-            p.dialogs.setNextAnswer(No); // "Save File before Exit?": no
         server->release();
         QTRY_VERIFY(!p.commands->mail.sending());
         if (closes) {
             QTRY_VERIFY(!p.frm->isVisible());
-            QCOMPARE(p.dialogs.texts(), QStringList{"Save File before Exit?\nCancel to Prevent Program Close"});
+            QCOMPARE(p.dialogs.texts(), QStringList{SaveQuestion}); // not asked twice
+            QCOMPARE(p.panel3(), panel);
         } else {
             QTRY_COMPARE(p.panel3(), panel);
             QVERIFY(p.frm->isVisible());
-            QCOMPARE(p.dialogs.shown.size(), 1);
-            QVERIFY(p.dialogs.shown[0].text.contains("The server refused the sender."));
+            QCOMPARE(p.dialogs.shown.size(), 2);
+            QVERIFY(p.dialogs.shown[1].text.contains("The server refused the sender."));
             // The refused close was given up: the next close is the ordinary one, asked anew.
             p.dialogs.setNextAnswer(No);
             QVERIFY(p.frm->close());
-            QCOMPARE(p.dialogs.shown.size(), 2);
+            QCOMPARE(p.dialogs.shown.size(), 3);
         }
-        if (closes)
-            QCOMPARE(p.panel3(), panel);
+    }
+
+    // Cancel on the question keeps the program, and the status bar promises no close.
+    void cancelledCloseDuringWorkPromisesNothing()
+    {
+        Program p;
+        p.editSetup();
+        auto server = std::make_shared<HeldMailTransport>(QString());
+        p.commands->mail.setTransport(server);
+        QTest::mouseClick(p.frm->SendMailGB, Qt::LeftButton);
+        QVERIFY(p.commands->mail.sending());
+        p.logic->setStatusPanel3("No New Version Found");
+        QVERIFY(!p.frm->close()); // Cancel is the default
+        QCOMPARE(p.dialogs.texts(), QStringList{SaveQuestion});
+        QCOMPARE(p.panel3(), QString("No New Version Found"));
+        server->release();
+        QTRY_VERIFY(!p.commands->mail.sending());
+        QTRY_COMPARE(p.panel3(), QString("Mail sent to Software Desk"));
+        QTest::qWait(50); // a close queued by mistake would have run by now
+        QVERIFY(p.frm->isVisible());
+        QCOMPARE(p.dialogs.shown.size(), 1);
+    }
+
+    // Nothing unsaved: the close waits for the work without asking anything.
+    void closeWithoutChangesWaitsSilently()
+    {
+        Program p;
+        auto server = std::make_shared<HeldMailTransport>(QString());
+        p.commands->mail.setTransport(server);
+        QTest::mouseClick(p.frm->SendMailGB, Qt::LeftButton);
+        QVERIFY(!p.frm->close());
+        QCOMPARE(p.panel3(), QString("Closing when the mail is sent..."));
+        server->release();
+        QTRY_VERIFY(!p.frm->isVisible());
+        QVERIFY(p.dialogs.shown.isEmpty());
     }
 
     // When the window goes, no worker lives on: running work is asked to end and joined, so the

@@ -113,6 +113,8 @@ private slots:
         Window w;
         w.frm.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w.frm));
+        w.logic.data.ParmSettings[tmdSystemName].ParmValue = "Crane 7"; // unsaved: the close asks
+        w.logic.setupEdited();
         QVERIFY(!w.frm.close());
         QVERIFY(w.frm.isVisible());
         w.dialogs.setNextAnswer(No);
