@@ -41,6 +41,9 @@
 #ifdef Q_OS_WIN
 #include <windows.h>
 #endif
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -145,6 +148,7 @@ int main(int argc, char** argv)
     // itself: the user sees the box sooner and the same windows as ever. Window creation has run before
     // the box's first tick, which reads what it set (the last check's date, the update client's server
     // and worker), and before the box closes.
+    const WindowPlaces windowPlaces([&info] { return info.open(); }); // outlives the windows it places
     std::unique_ptr<TMainFrm> mainFrm;
     std::unique_ptr<MainFrmWiring> wiring;
     TAboutBox aboutBox(commands.aboutBox); // its check's timer runs from here
@@ -172,7 +176,13 @@ int main(int argc, char** argv)
         std::fputs("kelvor-firmware-manager: the main window could not be created\n", stderr);
         return 1;
     }
+    mainFrm->usePlaces(&windowPlaces);
     mainFrm->show();
+#ifdef __GLIBC__
+    // What the about box and the window's creation freed stays with glibc's heap, in pieces it keeps
+    // for later allocations; an idle window gives those pages back (a megabyte here).
+    QTimer::singleShot(0, [] { malloc_trim(0); });
+#endif
 
     // A setup file named on the command line (the desktop's double-click on it) opens as File Open
     // opens it, and so does one dropped on the window.
