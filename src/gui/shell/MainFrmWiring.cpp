@@ -8,6 +8,7 @@
 #include "gui/setup/SysSettingsPage.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
@@ -60,7 +61,16 @@ MainFrmWiring::MainFrmWiring(TMainFrm& frm, MainFrmCommands& commands, Dialogs& 
         if (group == m_frm.USBStickRG && m_commands.sticks())
             m_commands.sticks()->USBStickRGClick(item);
     });
-    connect(frm.USBWriteGB, &QPushButton::clicked, &commands, &MainFrmCommands::USBWriteGBClick);
+    connect(frm.USBWriteGB, &QPushButton::clicked, this, [this] {
+        // The button, disabled while it writes, would hand the focus on to "Serial #" with its text
+        // selected for the next key to overwrite: the window holds it until the write has ended.
+        m_focusBeforeWrite = QApplication::focusWidget();
+        if (m_frm.USBWriteGB->hasFocus())
+            m_frm.setFocus(Qt::OtherFocusReason);
+        m_commands.USBWriteGBClick();
+        if (!m_writing)
+            returnFocus(m_focusBeforeWrite);
+    });
     wireQuickAccessBar();
 }
 
@@ -110,6 +120,13 @@ void MainFrmWiring::workEnded(CloseAfterWork::Work work, bool failed)
         m_commands.shellLogic().closeGivenUp();
     if (next.close) // after the work's own handlers have returned
         QMetaObject::invokeMethod(&m_frm, &QWidget::close, Qt::QueuedConnection);
+}
+
+void MainFrmWiring::returnFocus(QPointer<QWidget>& focus)
+{
+    if (focus && focus->isEnabled() && focus->isVisible())
+        focus->setFocus(Qt::OtherFocusReason);
+    focus = nullptr;
 }
 
 void MainFrmWiring::wireQuickAccessBar()

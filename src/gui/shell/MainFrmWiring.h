@@ -3,6 +3,8 @@
 #include "app/CloseAfterWork.h"
 
 #include <QObject>
+#include <QPointer>
+#include <QWidget>
 
 #include <array>
 #include <functional>
@@ -60,6 +62,7 @@ private:
     void rebuildReOpenMenu();
     void applyWriteButton();
     void refreshBoardFrames();
+    static void returnFocus(QPointer<QWidget>& focus);
     void wireMailPage();
     void wireCloud();
     void wireStickTools();
@@ -79,6 +82,9 @@ private:
     CloseAfterWork m_closeAfterWork;
     bool m_downloadFailed = false; // a file of the running cloud work did not come
     bool m_ioLinkPlaced = false;
+    // Where the keyboard was before a stick write or the Web File List took it away, to go back to.
+    QPointer<QWidget> m_focusBeforeWrite;
+    QPointer<QWidget> m_focusBeforeCloud;
     // The program's worker threads, all of them: the window's work runs nowhere else.
     std::unique_ptr<WorkerThreads> m_workers;
 };

@@ -6,6 +6,7 @@
 #include "gui/mail/TMailPage.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
@@ -57,11 +58,14 @@ void MainFrmWiring::wireCloud()
     };
     connect(&cloud, &CloudSession::changed, this, applyCloud);
     applyCloud();
-    // Closing the list shows the "Tools" ribbon page and re-reads the active page, so the catalogue
-    // lists what was fetched.
+    // Closing the list re-reads the active page, so the catalogue lists what was fetched. The ribbon
+    // stays on its page and the focus goes back to where the list was opened from: a switch to
+    // "Tools" would put the cursor into "Serial #".
+    connect(m_frm.DropBoxConnectGB, &QPushButton::pressed, this,
+            [this] { m_focusBeforeCloud = QApplication::focusWidget(); });
     connect(&cloud, &CloudSession::closed, this, [this] {
-        m_frm.AdvToolBarPager1->setCurrentIndex(0);
         m_commands.shellLogic().AdvPagerChange(m_commands.shellLogic().activePage());
+        returnFocus(m_focusBeforeCloud);
     });
 }
 

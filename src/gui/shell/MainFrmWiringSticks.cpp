@@ -46,6 +46,7 @@ void MainFrmWiring::wireStickWrite()
             applyWriteButton();
             finishWork(CloseAfterWork::Work::StickWrite, result.outcome != StickWriteResult::Written,
                        [&] { done(result); });
+            returnFocus(m_focusBeforeWrite); // its message answered
         });
     };
 }

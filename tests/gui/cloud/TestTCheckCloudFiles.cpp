@@ -310,14 +310,16 @@ private slots:
         QCOMPARE(p.window()->DownloadAllGB->toolTip(), texts::ToDownloadHeading + "\nKelvorIn_mf/KelvorIn.kfwf");
     }
 
-    void closeReturnsToTheToolsPage()
+    // The ribbon stays on the page the list was opened from: a switch to "Tools" put the cursor
+    // into "Serial #".
+    void closeKeepsTheRibbonPage()
     {
         Program p;
         QTest::mouseClick(p.frm->DropBoxConnectGB, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!p.commands->cloud.busy(), 10000);
         QTest::mouseClick(p.window()->CloseGB, Qt::LeftButton);
         QVERIFY(!p.window()->isVisible());
-        QCOMPARE(p.frm->AdvToolBarPager1->currentIndex(), 0);
+        QCOMPARE(p.frm->AdvToolBarPager1->currentIndex(), 1);
         QCOMPARE(p.frm->ConnLbl->text(), QStringLiteral("Not connected"));
     }
 
@@ -367,7 +369,7 @@ private slots:
             closeIt();
             QVERIFY(!window->isVisible());
         }
-        QCOMPARE(p.frm->AdvToolBarPager1->currentIndex(), 0);
+        QCOMPARE(p.frm->AdvToolBarPager1->currentIndex(), 1); // the ribbon stays where it was
         QCOMPARE(p.frm->ConnLbl->text(), QStringLiteral("Not connected"));
     }
 

@@ -1,0 +1,96 @@
+#include "cloud/FakeCloudStore.h"
+#include "fakes/TestComposition.h"
+#include "gui/cloud/TCheckCloudFiles.h"
+#include "gui/shell/KfmApplication.h"
+#include "gui/shell/MainFrmWiring.h"
+#include "gui/shell/TMainFrm.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+using namespace kfm;
+using namespace kfm::test;
+
+namespace {
+
+// The whole window as the program builds it, shown and active.
+struct Program : TestComposition
+{
+    std::unique_ptr<TMainFrm> frm;
+    MainFrmWiring* wiring = nullptr;
+
+    Program()
+    {
+        frm = std::make_unique<TMainFrm>(*logic);
+        wiring = new MainFrmWiring(*frm, *commands, dialogs, false);
+        logic->FormCreate();
+    }
+    bool show()
+    {
+        frm->show();
+        frm->activateWindow();
+        return QTest::qWaitForWindowActive(frm.get());
+    }
+    // Where typing goes in the main window, whether or not it is the active window.
+    QWidget* focus() const { return frm->focusWidget(); }
+};
+
+} // namespace
+
+class TestMainFrmFocus : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // The write button is disabled while it writes; the focus must not pass on to "Serial #", whose
+    // text would be selected for the next key to overwrite.
+    void writeLeavesTheFocusWhereItWas()
+    {
+        Program p;
+        QVERIFY(p.show());
+        p.chooseStick();
+        QVERIFY(p.frm->USBWriteGB->isEnabled());
+        p.frm->USBWriteGB->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(p.frm->USBWriteGB, Qt::Key_Space);
+        QTRY_VERIFY(p.frm->USBWriteGB->isEnabled()); // the write has ended
+        QTRY_VERIFY(!p.dialogs.shown.isEmpty());     // and its message was answered
+        QCOMPARE(p.focus(), p.frm->USBWriteGB);
+        QVERIFY(!p.frm->SerialNumberEdit->hasSelectedText());
+        QTest::keyClick(p.focus(), Qt::Key_5);
+        QCOMPARE(p.frm->SerialNumberEdit->text(), QString("0000"));
+    }
+
+    // Esc closes the Web File List and leaves the ribbon on its page, the focus on the button that
+    // opened the list.
+    void webFileListClosesBackToWhereItOpened()
+    {
+        Program p;
+        auto store = std::make_shared<FakeCloudStore>();
+        store->addFile("/Kelvor140_mf/Kelvor140_GPRS.kfwf", "140",
+                       QDateTime(QDate(2026, 11, 30), QTime(8, 15), Qt::UTC));
+        p.commands->cloud.setStore(store);
+        QVERIFY(p.show());
+        const int webPage = p.frm->AdvToolBarPager1->indexOf(p.frm->DropBoxConnectGB->parentWidget());
+        p.frm->AdvToolBarPager1->setCurrentIndex(webPage);
+        p.frm->DropBoxConnectGB->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(p.frm->DropBoxConnectGB, Qt::Key_Space);
+        TCheckCloudFiles* list = p.wiring->cloudWindow();
+        QTRY_VERIFY(list->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!p.commands->cloud.busy(), 10000);
+        QTest::keyClick(list->focusWidget() ? list->focusWidget() : list, Qt::Key_Escape);
+        QTRY_VERIFY(!list->isVisible());
+        QCOMPARE(p.frm->AdvToolBarPager1->currentIndex(), webPage);
+        QCOMPARE(p.focus(), p.frm->DropBoxConnectGB);
+        QVERIFY(!p.frm->SerialNumberEdit->hasSelectedText());
+    }
+};
+
+int main(int argc, char** argv)
+{
+    KfmApplication app(argc, argv);
+    TestMainFrmFocus test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "TestMainFrmFocus.moc"
