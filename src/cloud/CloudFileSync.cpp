@@ -176,9 +176,30 @@ QString Unusable(const CloudItem& item)
 
 } // namespace
 
+namespace {
+
+// Items of the tree, at every level.
+qsizetype ItemCount(const QList<CloudItem>& topLevel)
+{
+    qsizetype count = 0;
+    std::vector<const QList<CloudItem>*> pending{&topLevel};
+    while (!pending.empty()) {
+        const QList<CloudItem>* items = pending.back();
+        pending.pop_back();
+        count += items->size();
+        for (const CloudItem& item : *items)
+            if (!item.children.isEmpty())
+                pending.push_back(&item.children);
+    }
+    return count;
+}
+
+} // namespace
+
 void CloudFileSync::UpdateStrList(const QList<CloudItem>& topLevel)
 {
     m_working = tFileIndxData{};
+    m_working.FileRecord.reserve(ItemCount(topLevel) + 2);
     m_unusable.clear();
     tFileDataDropBox top;
     top.DirFile = texts::Dir;

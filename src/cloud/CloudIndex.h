@@ -22,6 +22,13 @@ struct tFileDataDropBox
     qint64 Size = 0; // the listed size: no download may bring more or less
 };
 
+} // namespace kfm
+
+// Moved as bytes when a list of thousands grows.
+Q_DECLARE_TYPEINFO(kfm::tFileDataDropBox, Q_RELOCATABLE_TYPE);
+
+namespace kfm {
+
 // An entry list; the last entry is the empty closing entry.
 struct tFileIndxData
 {

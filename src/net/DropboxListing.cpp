@@ -24,21 +24,35 @@ QString Shortened(const QString& path)
 CloudItem DropboxListing::itemOf(const QJsonObject& entry)
 {
     CloudItem item;
-    item.folder = entry.value(".tag").toString() == QLatin1String("folder");
-    item.path = entry.value("path_display").toString();
-    // The path's own last name, so that no entry can name a file other than the one at its path.
-    const qsizetype end = item.path.size() - (item.path.endsWith(u'/') ? 1 : 0);
-    const qsizetype start = item.path.lastIndexOf(u'/', end - 1) + 1;
-    item.name = end > 0 ? item.path.mid(start, end - start) : QString();
-    if (!item.folder) {
-        item.modified = QDateTime::fromString(entry.value("server_modified").toString(), Qt::ISODate).toUTC();
-        item.contentHash = entry.value("content_hash").toString();
-        const QJsonValue size = entry.value("size");
-        item.size = size.isDouble() ? size.toInteger(-1) : -1;
-        if (item.size < 0)
-            item.size = -1;
-    }
+    DropboxListing().fill(item, entry, entry.value(u".tag").toString() == QLatin1String("folder"),
+                          entry.value(u"path_display").toString());
     return item;
+}
+
+void DropboxListing::fill(CloudItem& item, const QJsonObject& entry, bool folder, const QString& display)
+{
+    item.folder = folder;
+    item.path = display;
+    // The path's own last name, so that no entry can name a file other than the one at its path.
+    const qsizetype end = display.size() - (display.endsWith(u'/') ? 1 : 0);
+    const qsizetype start = display.lastIndexOf(u'/', end - 1) + 1;
+    item.name = end > 0 ? display.mid(start, end - start) : QString();
+    item.modified = {};
+    item.contentHash.clear();
+    item.size = 0;
+    if (folder)
+        return;
+    const QString time = entry.value(u"server_modified").toString();
+    if (time != m_lastTimeText || time.isEmpty()) {
+        m_lastTime = QDateTime::fromString(time, Qt::ISODate).toUTC();
+        m_lastTimeText = time;
+    }
+    item.modified = m_lastTime;
+    item.contentHash = entry.value(u"content_hash").toString();
+    const QJsonValue size = entry.value(u"size");
+    item.size = size.isDouble() ? size.toInteger(-1) : -1;
+    if (item.size < 0)
+        item.size = -1;
 }
 
 QString DropboxListing::addPage(const QByteArray& body, QString& next)
@@ -75,44 +89,77 @@ QString DropboxListing::add(const QJsonArray& entries)
         return QString(TooMany).arg(MaxEntries);
     for (const QJsonValue& value : entries) {
         const QJsonObject entry = value.toObject();
-        const QString tag = entry.value(".tag").toString();
-        if (tag != QLatin1String("file") && tag != QLatin1String("folder"))
+        const QString tag = entry.value(u".tag").toString();
+        const bool folder = tag == QLatin1String("folder");
+        if (!folder && tag != QLatin1String("file"))
             continue; // "deleted", or a kind this program does not know
-        const QString display = entry.value("path_display").toString();
-        const QStringList displaySegments = display.split('/', Qt::SkipEmptyParts);
-        if (displaySegments.isEmpty())
+        const QString display = entry.value(u"path_display").toString();
+        const QList<QStringView> segments = QStringView(display).split(u'/', Qt::SkipEmptyParts);
+        if (segments.isEmpty())
             continue;
-        if (displaySegments.size() > MaxDepth)
+        if (segments.size() > MaxDepth)
             return QString(TooDeep).arg(Shortened(display)).arg(MaxDepth);
-        Node* node = nodeFor(displaySegments, tag == QLatin1String("folder"));
+        Node* node = nodeFor(display, segments, folder);
         if (!node)
             return QString(FileAndFolder).arg(Shortened(display));
         // A folder made earlier for an item listed before it keeps its place and its items.
-        node->item = itemOf(entry);
+        fill(node->item, entry, folder, display);
     }
     return {};
 }
 
-DropboxListing::Node* DropboxListing::nodeFor(const QStringList& displaySegments, bool folder)
+namespace {
+
+// The path of the first `count` segments as the store displays it, each after one "/".
+QString PathOf(const QString& display, const QList<QStringView>& segments, qsizetype count)
+{
+    const QStringView last = segments.at(count - 1);
+    // The common case, a path without empty segments, is its own prefix.
+    const QStringView prefix = QStringView(display).left(last.data() + last.size() - display.constData());
+    if (prefix.startsWith(u'/') && !prefix.contains(u"//"))
+        return prefix.toString();
+    QString path;
+    for (qsizetype i = 0; i < count; ++i) {
+        path += u'/';
+        path += segments.at(i);
+    }
+    return path;
+}
+
+} // namespace
+
+DropboxListing::Node* DropboxListing::nodeFor(const QString& display, const QList<QStringView>& segments, bool folder)
 {
     Node* parent = nullptr;
-    QString displayPath;
-    for (qsizetype i = 0; i < displaySegments.size(); ++i) {
-        displayPath += '/' + displaySegments[i];
+    qsizetype i = 0;
+    // Items of the folder of the entry before start there; any other path is walked from the top.
+    const qsizetype parentEnd = segments.size() > 1 ? segments.at(segments.size() - 2).data() +
+                                                          segments.at(segments.size() - 2).size() - display.constData()
+                                                    : 0;
+    if (m_lastFolder && parentEnd > 0 && QStringView(display).left(parentEnd) == m_lastFolderPath) {
+        parent = m_lastFolder;
+        i = segments.size() - 1;
+    }
+    for (; i < segments.size(); ++i) {
+        const bool isFolder = folder || i + 1 < segments.size();
         // Keyed by the parent and one name, so a lookup costs the name's length, not the path's. The
         // displayed names in lower case, not the store's `path_lower`: two items of one folder whose
         // names differ in case alone would land on one file on Windows.
-        Node*& node = m_byParentAndName[{parent, displaySegments[i].toLower()}];
+        Node*& node = m_byParentAndName[{parent, segments.at(i).toString().toLower()}];
         if (!node) {
             m_nodes.push_back(std::make_unique<Node>());
             node = m_nodes.back().get();
-            node->item.name = displaySegments[i];
-            node->item.path = displayPath;
-            node->item.folder = folder || i + 1 < displaySegments.size();
+            node->item.name = segments.at(i).toString();
+            node->item.path = PathOf(display, segments, i + 1);
+            node->item.folder = isFolder;
             (parent ? parent->children : m_top).push_back(node);
-        } else if (node->item.folder != (folder || i + 1 < displaySegments.size())) {
+        } else if (node->item.folder != isFolder) {
             // A store that changed while it was listed, or one that lies: no file may hold items.
             return nullptr;
+        }
+        if (i + 2 == segments.size()) {
+            m_lastFolder = node;
+            m_lastFolderPath = display.left(parentEnd);
         }
         parent = node;
     }

@@ -52,12 +52,20 @@ private:
 
     // The node of a path, made with its missing parents; null when the path or a parent is known as the
     // other kind (a file where a folder is, or the other way round).
-    Node* nodeFor(const QStringList& displaySegments, bool folder);
+    Node* nodeFor(const QString& display, const QList<QStringView>& segments, bool folder);
+    // Fills an item from its entry, read once: a listing holds thousands.
+    void fill(CloudItem& item, const QJsonObject& entry, bool folder, const QString& display);
 
     std::vector<std::unique_ptr<Node>> m_nodes;
     std::vector<Node*> m_top;
     // A node by its parent (null: the top) and its name in lower case.
     QHash<std::pair<const Node*, QString>, Node*> m_byParentAndName;
+    // The folder of the last entry: a listing names a folder's items one after another.
+    QString m_lastFolderPath;
+    Node* m_lastFolder = nullptr;
+    // The last file time read, and its text: many files of a store share one.
+    QString m_lastTimeText;
+    QDateTime m_lastTime;
     QSet<QString> m_cursors;
     qint64 m_entries = 0;
     int m_emptyPages = 0;
