@@ -1,37 +1,52 @@
 #!/usr/bin/env bash
-# Times kelvor-fwm cloud-sync against the cloud store's peer of the tests on loopback, side by side with
-# plain curl doing the same requests to the same peer. Three jobs, each alternating the two RUNS times and
-# printing each run, the medians and the ratio:
-#   a. one 200 MiB file into an empty data folder, against curl -o of the same download (and curl -o +
-#      sha256sum + sync -d, which is what the program does with the bytes); peak RSS of the program;
-#   b. the first sync of 10,000 files of 200 bytes in 100 folders, against the listing pages fetched by a
-#      loop of curl calls and then ONE curl process fetching every file on one connection;
-#   c. the second sync of the same files, nothing to fetch, against the listing pages alone.
-# The floors are mostly the peer's own time (Python): "the peer's answers" sums curl's time_total of
-# every request, which is what any client waits for at least. The listing loop also pays a curl start
-# per page, so b and c print the floor with the pages counted at the peer's answer time too: that is the
-# one to hold the program to. Run by hand, after a release build:
-#   bench/cloud-sync.sh [BUILD_DIR] [RUNS]
+# Times kelvor-fwm cloud-sync against the cloud store's peer of the tests on loopback, side by side with its
+# durable floor on the same peer, alternating the two RUNS times:
+#   first:  the first sync of FIRST_FILES (3,000) files of 200 bytes in 30 folders into an empty data folder,
+#           the program's output to a log file (as a script runs it), against the listing pages read by one
+#           process, one curl fetching every file on one kept connection, and one `sync -f` of the folder;
+#   second: the second sync of SECOND_FILES (10,000) files in 100 folders, nothing to fetch, against the
+#           listing pages read by one process (python3, one connection, each page parsed for its cursor).
+# BUSY=1 runs a writer on the same disk beside both sides (bench/busy-disk.sh). Prints each run and the
+# medians, and last one summary line per job:
+#   RATIO <job> <program_s> <floor_s> <ratio>
+# Run by hand, after a release build:   [BUSY=1] bench/cloud-sync.sh [BUILD_DIR] [RUNS]
 set -euo pipefail
 shopt -s inherit_errexit
 cd "$(dirname "$0")/.."
 build=${1:-build-release}
 runs=${2:-5}
-fwm=$PWD/$build/src/cli/kelvor-fwm
+first_files=${FIRST_FILES:-3000}
+second_files=${SECOND_FILES:-10000}
+[[ $build = /* ]] || build=$PWD/$build
+fwm=${FWM:-$build/src/cli/kelvor-fwm}
 [ -x "$fwm" ] || { echo "no $fwm: build the release tree first" >&2; exit 2; }
-work=$(mktemp -d)
+. bench/busy-disk.sh
+# The work folder on the disk the program writes to in use, not on a tmpfs /tmp.
+work=$(mktemp -d -p "${BENCH_DIR:-$PWD}" .bench-sync.XXXXXX)
 peer=
-trap 'exec 3>&- || true; [ -z "$peer" ] || kill "$peer" 2>/dev/null || true; [ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
+trap 'busy_stop; exec 3>&- || true; [ -z "$peer" ] || kill "$peer" 2>/dev/null || true; [ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
 appkey=bench-app-key
 refresh=bench-refresh-token
-files=10000
 export DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent # never a real keyring: the tokens go to TokenFile
 export HOME=$work
 
 fail() { echo "cloud-sync bench: $*" >&2; exit 1; }
+now() { date +%s.%N; }
 elapsed() { echo "$2 - $1" | bc; }
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 downloads() { grep -c '"/2/files/download"' "$work/peer.out" || true; }
+lists() { grep -c '"/2/files/list_folder"' "$work/peer.out" || true; }
+
+# `count` files of 200 bytes in `folders` folders under $1.
+make_store() {
+  local per=$(($2 / $3)) d
+  for d in $(seq -w 0 $(($3 - 1))); do
+    mkdir -p "$1/f$d"
+    head -c $((200 * per)) /dev/urandom | split -b 200 -d -a 4 --additional-suffix=.bin - "$1/f$d/file"
+  done
+  [ "$(find "$1" -type f | wc -l)" -eq "$2" ] || fail "the store under $1 was not made"
+  sleep 1.1 # a file changed within the last second is hashed again at each listing by the peer
+}
 
 # Starts the peer on the store folder $1 and writes the deployment file $work/deploy.ini for it. The peer
 # ends when its stdin closes: fd 3 holds the fifo open until the next start or the end of the script.
@@ -50,7 +65,7 @@ start_peer() {
   port=$(sed -n 's/.*"ready": \([0-9]*\).*/\1/p' "$work/peer.out" | head -1)
   [ -n "$port" ] || fail "the peer did not start: $(cat "$work/peer.err")"
   base=http://127.0.0.1:$port
-  cat >"$work/deploy.ini" <<EOF
+  cat >"$work/deploy.ini" <<INI
 [Cloud]
 AppKey=$appkey
 RefreshToken=$refresh
@@ -59,180 +74,133 @@ ContentBase=$base
 AuthorizeUrl=$base/oauth2/authorize
 TokenUrl=$base/oauth2/token
 TokenFile=$work/tokens.ini
-EOF
+INI
   rm -f "$work/tokens.ini"
-  # Untimed: the program signs in with the refresh token and keeps the tokens, as a later run finds
-  # them; the peer hashes the store once. curl gets its own access token the same way.
-  "$fwm" cloud-sync --config "$work/deploy.ini" --root "$work/data" --dry-run >/dev/null
+  # Untimed: both sides sign in once and keep the token, as a later run finds it; the peer hashes the store.
+  "$fwm" cloud-sync --config "$work/deploy.ini" --root "$work/scratch" --dry-run >/dev/null
+  rm -rf "$work/scratch"
   token=$(curl -s -f -d grant_type=refresh_token -d "refresh_token=$refresh" -d "client_id=$appkey" \
     "$base/oauth2/token" | sed -n 's/.*"access_token": "\([^"]*\)".*/\1/p')
   [ -n "$token" ] || fail "the peer gave curl no access token"
 }
 
-# The program into $work/data; sets p (seconds) and rss (MB); the output in $work/fwm.out.
+# The program into $work/data, its output to $work/fwm.log; sets p (seconds).
 program() {
-  sync
+  sync -f "$work"
   local start end
-  start=$(date +%s.%N)
-  /usr/bin/time -f '%e %U %S %M' -o "$work/fwm.time" \
-    "$fwm" cloud-sync --config "$work/deploy.ini" --root "$work/data" >"$work/fwm.out" 2>"$work/fwm.err" ||
-    fail "kelvor-fwm cloud-sync failed: $(cat "$work/fwm.err")"
-  end=$(date +%s.%N)
+  start=$(now)
+  "$fwm" cloud-sync --config "$work/deploy.ini" --root "$work/data" >"$work/fwm.log" 2>&1 ||
+    fail "kelvor-fwm cloud-sync failed: $(tail -n 3 "$work/fwm.log")"
+  end=$(now)
   p=$(elapsed "$start" "$end")
-  rss=$(awk '{printf "%.1f", $4 / 1024}' "$work/fwm.time")
 }
 
-# Every listing page by one curl call each (a page's cursor comes from the one before), into
-# $work/pages; adds to answered the seconds the peer took to answer.
-curl_pages() {
+# Every listing page, read by one process on one connection, each parsed for the cursor of the next; the
+# pages go to $work/pages. Prints the number of file entries.
+cat >"$work/pages.py" <<'PY'
+import http.client, json, sys
+host, port, token, out = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4]
+connection = http.client.HTTPConnection(host, port)
+headers = {"Authorization": "Bearer " + token, "Content-Type": "application/json"}
+path, body, n, files = "/2/files/list_folder", json.dumps({"path": "", "recursive": True}), 0, 0
+while True:
+    connection.request("POST", path, body, headers)
+    reply = connection.getresponse()
+    data = reply.read()
+    if reply.status != 200:
+        sys.exit("page %d: HTTP %d" % (n, reply.status))
+    with open("%s/%d" % (out, n), "wb") as f:
+        f.write(data)
+    page = json.loads(data)
+    files += sum(1 for e in page["entries"] if e[".tag"] == "file")
+    if not page["has_more"]:
+        break
+    path, body, n = "/2/files/list_folder/continue", json.dumps({"cursor": page["cursor"]}), n + 1
+print(files)
+PY
+pages() {
   rm -rf "$work/pages" && mkdir "$work/pages"
-  local n=0 cursor
-  curl -s -f -X POST -H "Authorization: Bearer $token" -H 'Content-Type: application/json' \
-    -d '{"path": "", "recursive": true}' -o "$work/pages/0" -w '%{time_total}\n' \
-    "$base/2/files/list_folder" >>"$work/answered"
-  while cursor=$(tail -c 100 "$work/pages/$n" | sed -n 's/.*"cursor": "\([^"]*\)", "has_more": true}$/\1/p') &&
-    [ -n "$cursor" ]; do
-    n=$((n + 1))
-    curl -s -f -X POST -H "Authorization: Bearer $token" -H 'Content-Type: application/json' \
-      -d "{\"cursor\": \"$cursor\"}" -o "$work/pages/$n" -w '%{time_total}\n' \
-      "$base/2/files/list_folder/continue" >>"$work/answered"
-  done
-  pages=$((n + 1))
+  /usr/bin/python3 "$work/pages.py" 127.0.0.1 "$port" "$token" "$work/pages"
 }
 
-# The same few files, byte for byte, under the store and under $1.
+# The same few files, byte for byte, under the store $1 and under $2.
 same_samples() {
-  for sample in f000/file000.bin f042/file017.bin f099/file099.bin; do
-    cmp -s "$work/many/$sample" "$1/$sample" || fail "$1/$sample is not the store's"
+  local sample
+  for sample in f00/file0000.bin f07/file0042.bin f29/file0099.bin; do
+    cmp -s "$1/$sample" "$2/$sample" || fail "$2/$sample is not the store's"
   done
 }
 
-echo "== a. one 200 MiB file, first sync"
-mkdir -p "$work/big/firmware"
-head -c $((200 * 1024 * 1024)) /dev/urandom >"$work/big/firmware/big.bin"
-sleep 1.1 # a file changed within the last second is hashed again at each listing by the peer
-start_peer "$work/big"
-/usr/bin/time -f '%M' -o "$work/dry.time" \
-  "$fwm" cloud-sync --config "$work/deploy.ini" --root "$work/data" --dry-run >/dev/null
-dry_rss=$(awk '{printf "%.1f", $1 / 1024}' "$work/dry.time")
-arg='Dropbox-API-Arg: {"path": "/firmware/big.bin"}'
-: >"$work/a.program" && : >"$work/a.curl" && : >"$work/a.checked" && : >"$work/a.null" && : >"$work/a.rss"
-for run in $(seq "$runs"); do
-  rm -rf "$work/data"
-  before=$(downloads)
-  program
-  grep -q '^1 Files Downloaded' "$work/fwm.out" || fail "the program did not fetch the file: $(cat "$work/fwm.out")"
-  [ "$(downloads)" -eq $((before + 1)) ] || fail "the program did not download the file once"
-  cmp -s "$work/big/firmware/big.bin" "$work/data/firmware/big.bin" || fail "the program's copy differs"
+summary=()
+# Medians of the two sides' times in $work/$1.program and $work/$1.floor, with the floor named $2.
+report() {
+  local p f r
+  p=$(median <"$work/$1.program") && f=$(median <"$work/$1.floor")
+  r=$(echo "$p / $f" | bc -l)
+  printf 'median: program %.3f s, %s %.3f s: ratio %.2f\n' "$p" "$2" "$f" "$r"
+  summary+=("$(printf 'RATIO %s %.3f %.3f %.2f' "$1" "$p" "$f" "$r")")
+}
 
-  rm -rf "$work/plain" && mkdir "$work/plain" && sync
-  start=$(date +%s.%N)
-  curl -s -f -X POST -H "Authorization: Bearer $token" -H "$arg" -o "$work/plain/big.bin" "$base/2/files/download"
-  fetched=$(date +%s.%N)
-  sha256sum "$work/plain/big.bin" >/dev/null
-  sync -d "$work/plain/big.bin"
-  end=$(date +%s.%N)
-  cmp -s "$work/big/firmware/big.bin" "$work/plain/big.bin" || fail "curl's copy differs"
-  start_null=$(date +%s.%N)
-  curl -s -f -X POST -H "Authorization: Bearer $token" -H "$arg" -o /dev/null "$base/2/files/download"
-  end_null=$(date +%s.%N)
-
-  c=$(elapsed "$start" "$fetched") && s=$(elapsed "$start" "$end") && n=$(elapsed "$start_null" "$end_null")
-  echo "$p" >>"$work/a.program" && echo "$c" >>"$work/a.curl" && echo "$s" >>"$work/a.checked"
-  echo "$n" >>"$work/a.null" && echo "$rss" >>"$work/a.rss"
-  printf 'run %d: kelvor-fwm cloud-sync %.2f s (peak RSS %s MB); curl -o %.2f s; curl -o + sha256sum + sync -d %.2f s; curl -o /dev/null %.2f s\n' \
-    "$run" "$p" "$rss" "$c" "$s" "$n"
-done
-p=$(median <"$work/a.program") && c=$(median <"$work/a.curl") && s=$(median <"$work/a.checked")
-printf 'median: program %.2f s, curl -o %.2f s: program at %.0f%% of curl'"'"'s speed (goal >= 90%%)\n' \
-  "$p" "$c" "$(echo "100 * $c / $p" | bc -l)"
-printf '        curl -o + sha256sum + sync -d %.2f s: program at %.0f%% of its speed\n' \
-  "$s" "$(echo "100 * $s / $p" | bc -l)"
-printf '        the peer and loopback alone (curl -o /dev/null) %.2f s; program peak RSS %s MB (%s MB for the listing alone, --dry-run)\n' \
-  "$(median <"$work/a.null")" "$(median <"$work/a.rss")" "$dry_rss"
-rm -rf "$work/big" "$work/data" "$work/plain"
-
-echo "== b. $files files of 200 bytes in 100 folders, first sync"
-for d in $(seq -w 0 099); do
-  mkdir -p "$work/many/f$d"
-  head -c $((200 * files / 100)) /dev/urandom | split -b 200 -d -a 3 --additional-suffix=.bin - "$work/many/f$d/file"
-done
-[ "$(find "$work/many" -type f | wc -l)" -eq "$files" ] || fail "the store was not made"
-sleep 1.1
-start_peer "$work/many"
-# One curl process for every file, each request with its own argument and output; the same connection.
-(cd "$work/many" && find . -type f | sort) | while read -r f; do
+echo "== first sync: $first_files files of 200 bytes in 30 folders ($(busy_note); load $(cut -d' ' -f1-3 /proc/loadavg))"
+make_store "$work/first" "$first_files" 30
+start_peer "$work/first"
+# One curl process for every file, each request with its own argument and output; one connection.
+(cd "$work/first" && find . -type f | sort) | while read -r f; do
   f=${f#.}
   printf 'url = "%s/2/files/download"\nrequest = "POST"\nheader = "Authorization: Bearer %s"\n' "$base" "$token"
   printf 'header = "Dropbox-API-Arg: {\\"path\\": \\"%s\\"}"\noutput = "%s/plain%s"\n' "$f" "$work" "$f"
-  printf 'create-dirs\nfail\nwrite-out = "%%{http_code} %%{num_connects} %%{time_total}\\n"\nnext\n'
+  printf 'create-dirs\nfail\nwrite-out = "%%{http_code} %%{num_connects}\\n"\nnext\n'
 done | sed '$d' >"$work/downloads.curl"
-: >"$work/b.program" && : >"$work/b.curl" && : >"$work/b.tight" && : >"$work/b.synced" && : >"$work/b.peer"
+busy_start "$work"
+: >"$work/first.program" && : >"$work/first.floor"
 for run in $(seq "$runs"); do
   rm -rf "$work/data"
   before=$(downloads)
   program
-  grep -q "^$files Files Downloaded" "$work/fwm.out" || fail "the program did not fetch the files: $(tail -n 3 "$work/fwm.out")"
-  [ "$(downloads)" -eq $((before + files)) ] || fail "the program did not download each file once"
-  [ "$(find "$work/data" -name '*.bin' -type f | wc -l)" -eq "$files" ] || fail "the program's data folder lacks files"
-  same_samples "$work/data"
+  grep -q "^$first_files Files Downloaded" "$work/fwm.log" || fail "the program did not fetch the files: $(tail -n 3 "$work/fwm.log")"
+  [ "$(downloads)" -eq $((before + first_files)) ] || fail "the program did not download each file once"
+  same_samples "$work/first" "$work/data"
 
-  rm -rf "$work/plain" && mkdir "$work/plain" && sync
-  : >"$work/answered"
-  start=$(date +%s.%N)
-  curl_pages
-  listed=$(date +%s.%N)
+  rm -rf "$work/plain" && mkdir "$work/plain" && sync -f "$work"
+  start=$(now)
+  pages >/dev/null
   curl -s -K "$work/downloads.curl" >"$work/downloads.out"
-  fetched=$(date +%s.%N)
-  find "$work/plain" -name '*.bin' -type f -exec sync -d {} +
-  end=$(date +%s.%N)
-  [ "$(awk '$1 == 200' "$work/downloads.out" | wc -l)" -eq "$files" ] || fail "curl did not fetch every file"
-  [ "$(find "$work/plain" -name '*.bin' -type f | wc -l)" -eq "$files" ] || fail "curl's folder lacks files"
-  same_samples "$work/plain"
-  connects=$(awk '{n += $2} END {print n}' "$work/downloads.out")
-  # curl without a process start per page: its downloads, and the pages as long as the peer took.
-  t=$(echo "$(elapsed "$listed" "$fetched") + $(awk '{t += $1} END {print t}' "$work/answered")" | bc)
-  awk '{print $3}' "$work/downloads.out" >>"$work/answered"
-
-  c=$(elapsed "$start" "$fetched") && s=$(elapsed "$start" "$end")
-  a=$(awk '{t += $1} END {print t}' "$work/answered")
-  echo "$p" >>"$work/b.program" && echo "$c" >>"$work/b.curl" && echo "$t" >>"$work/b.tight"
-  echo "$s" >>"$work/b.synced" && echo "$a" >>"$work/b.peer"
-  printf 'run %d: kelvor-fwm cloud-sync %.2f s (%.3f ms/file, peak RSS %s MB); curl %.2f s (%.3f ms/file: %d pages %.2f s, downloads on %d connection %.2f s), + sync -d of each file %.2f s; the peer'"'"'s answers %.2f s\n' \
-    "$run" "$p" "$(echo "1000 * $p / $files" | bc -l)" "$rss" "$c" "$(echo "1000 * $c / $files" | bc -l)" \
-    "$pages" "$(elapsed "$start" "$listed")" "$connects" "$(elapsed "$listed" "$fetched")" "$s" "$a"
-  printf '       curl with the pages at the peer'"'"'s answer time %.2f s\n' "$t"
+  sync -f "$work/plain"
+  end=$(now)
+  f=$(elapsed "$start" "$end")
+  [ "$(awk '$1 == 200' "$work/downloads.out" | wc -l)" -eq "$first_files" ] || fail "curl did not fetch every file"
+  [ "$(awk '{n += $2} END {print n}' "$work/downloads.out")" -eq 1 ] || fail "curl used more than one connection"
+  same_samples "$work/first" "$work/plain"
+  echo "$p" >>"$work/first.program" && echo "$f" >>"$work/first.floor"
+  printf 'run %d: kelvor-fwm cloud-sync %.3f s; pages + one curl + sync -f %.3f s\n' "$run" "$p" "$f"
 done
-p=$(median <"$work/b.program") && c=$(median <"$work/b.curl") && s=$(median <"$work/b.synced")
-a=$(median <"$work/b.peer") && t=$(median <"$work/b.tight")
-printf 'median: program %.3f ms/file, curl %.3f ms/file: ratio %.2f (goal <= 1.5)\n' \
-  "$(echo "1000 * $p / $files" | bc -l)" "$(echo "1000 * $c / $files" | bc -l)" "$(echo "$p / $c" | bc -l)"
-printf '        curl with the pages at the peer'"'"'s answer time %.3f ms/file: ratio %.2f; curl + sync -d %.3f ms/file: ratio %.2f; the peer'"'"'s answers %.3f ms/file: ratio %.2f\n' \
-  "$(echo "1000 * $t / $files" | bc -l)" "$(echo "$p / $t" | bc -l)" "$(echo "1000 * $s / $files" | bc -l)" \
-  "$(echo "$p / $s" | bc -l)" "$(echo "1000 * $a / $files" | bc -l)" "$(echo "$p / $a" | bc -l)"
+busy_stop
+report first "pages + one curl + sync -f"
+rm -rf "$work/first" "$work/plain" "$work/data"
 
-echo "== c. the same $files files, second sync: nothing to fetch"
-# The data folder of b's last program run, with its index: the program lists, compares and fetches nothing.
-: >"$work/c.program" && : >"$work/c.curl" && : >"$work/c.peer"
+echo "== second sync: $second_files files in 100 folders, nothing to fetch ($(busy_note); load $(cut -d' ' -f1-3 /proc/loadavg))"
+make_store "$work/second" "$second_files" 100
+start_peer "$work/second"
+program # the first sync, untimed: the data folder and its index
+grep -q "^$second_files Files Downloaded" "$work/fwm.log" || fail "the first sync failed: $(tail -n 3 "$work/fwm.log")"
+busy_start "$work"
+: >"$work/second.program" && : >"$work/second.floor"
 for run in $(seq "$runs"); do
-  before=$(downloads)
-  lists=$(grep -c '"/2/files/list_folder"' "$work/peer.out")
+  before=$(downloads) && listed=$(lists)
   program
-  grep -q '^No Files to Download' "$work/fwm.out" || fail "the second sync was not empty: $(tail -n 3 "$work/fwm.out")"
+  grep -q '^No Files to Download' "$work/fwm.log" || fail "the second sync was not empty: $(tail -n 3 "$work/fwm.log")"
   [ "$(downloads)" -eq "$before" ] || fail "the second sync downloaded"
-  [ "$(grep -c '"/2/files/list_folder"' "$work/peer.out")" -eq $((lists + 1)) ] || fail "the program did not list"
+  [ "$(lists)" -eq $((listed + 1)) ] || fail "the program did not list"
 
-  : >"$work/answered"
-  start=$(date +%s.%N)
-  curl_pages
-  end=$(date +%s.%N)
-  [ "$(cat "$work/pages"/* | grep -o '"\.tag": "file"' | wc -l)" -eq "$files" ] || fail "curl's pages lack files"
-
-  c=$(elapsed "$start" "$end") && a=$(awk '{t += $1} END {print t}' "$work/answered")
-  echo "$p" >>"$work/c.program" && echo "$c" >>"$work/c.curl" && echo "$a" >>"$work/c.peer"
-  printf 'run %d: kelvor-fwm cloud-sync %.2f s (peak RSS %s MB); curl, one call per page, %.2f s (%d pages); the peer'"'"'s answers %.2f s\n' \
-    "$run" "$p" "$rss" "$c" "$pages" "$a"
+  start=$(now)
+  n=$(pages)
+  end=$(now)
+  f=$(elapsed "$start" "$end")
+  [ "$n" -eq "$second_files" ] || fail "the pages list $n files"
+  echo "$p" >>"$work/second.program" && echo "$f" >>"$work/second.floor"
+  printf 'run %d: kelvor-fwm cloud-sync %.3f s; the pages by one process %.3f s (%d pages)\n' \
+    "$run" "$p" "$f" "$(find "$work/pages" -type f | wc -l)"
 done
-p=$(median <"$work/c.program") && c=$(median <"$work/c.curl") && a=$(median <"$work/c.peer")
-printf 'median: program %.2f s, curl %.2f s: ratio %.2f (goal <= 1.3); the peer'"'"'s answers %.2f s: ratio %.2f\n' \
-  "$p" "$c" "$(echo "$p / $c" | bc -l)" "$a" "$(echo "$p / $a" | bc -l)"
+busy_stop
+report second "the pages by one process"
+printf '%s\n' "${summary[@]}"
