@@ -233,15 +233,17 @@ dev_t DeviceOf(const QFileDevice& file)
 
 void WholeFileBatch::add(std::unique_ptr<StagedFile> file)
 {
-    m_bytes += file->size();
+    m_bytes += file->pos(); // written in one go from the start: its size, without asking the system
     Waiting waiting{std::move(file), {}, false};
     const bool first = m_files.empty();
 #ifdef Q_OS_LINUX
     // The first file stays open until the batch's syncfs(): opened before any of the batch was written,
     // its descriptor sees every write error of its file system since. A file on another one (a folder
     // mounted over) is flushed alone.
-    waiting.flushedAlone = !SyncfsReportsErrors() ||
-                           (!first && DeviceOf(*waiting.file) != DeviceOf(*m_files.front().file));
+    const dev_t device = DeviceOf(*waiting.file);
+    if (first)
+        m_device = device;
+    waiting.flushedAlone = !SyncfsReportsErrors() || device == dev_t(-1) || device != m_device;
 #else
     waiting.flushedAlone = true; // FlushFileBuffers() per file: Windows flushes no file system at once
 #endif

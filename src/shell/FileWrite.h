@@ -112,6 +112,7 @@ private:
 
     std::vector<Waiting> m_files;
     qint64 m_bytes = 0;
+    quint64 m_device = 0; // the file system of the first file
 };
 
 } // namespace kfm
