@@ -26,7 +26,9 @@ QWidget* page(const char* name, const char* header, QWidget* content, QPushButto
     auto* widget = new QWidget;
     widget->setObjectName(QString::fromLatin1(name));
     auto* layout = new QVBoxLayout(widget);
-    layout->addWidget(new QLabel(text(header)));
+    auto* label = new QLabel(text(header));
+    label->setBuddy(content); // the field's name for a screen reader
+    layout->addWidget(label);
     auto* row = new QHBoxLayout;
     row->addWidget(content);
     if (button)

@@ -45,6 +45,7 @@ TParameterFrame::TParameterFrame(BoardPage& page, QWidget* parent)
     setObjectName(QStringLiteral("TParameterFrame"));
 
     m_grid->setObjectName(QStringLiteral("FilesonPCSG"));
+    m_grid->setAccessibleName(QStringLiteral("Firmware files on the PC"));
     QFont gridFont(QStringLiteral("Tahoma"));
     gridFont.setPixelSize(11);
     m_grid->setFont(gridFont);
@@ -64,6 +65,7 @@ TParameterFrame::TParameterFrame(BoardPage& page, QWidget* parent)
     ShowElidedTextAsToolTip(m_grid);
 
     m_memo->setObjectName(QStringLiteral("FileInfoMemo"));
+    m_memo->setAccessibleName(QStringLiteral("File information"));
     m_memo->setFont(DetailsFont());
     m_memo->setReadOnly(true);
     m_memo->setTextInteractionFlags(Qt::NoTextInteraction);

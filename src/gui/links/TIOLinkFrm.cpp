@@ -50,6 +50,7 @@ void TIOLinkFrm::FormCreate(bool developerWorkstation)
 
     m_grid = new QTableView(this);
     m_grid->setObjectName(QStringLiteral("IOLinkSG"));
+    m_grid->setAccessibleName(QStringLiteral("IO links"));
     m_grid->setModel(&m_model);
     m_grid->setItemDelegate(new IOLinkDelegate(m_grid));
     m_grid->verticalHeader()->hide();

@@ -69,6 +69,7 @@ SysSettingsPage::SysSettingsPage(ParmGridModel& parms, IONamesModel& names, TSel
     m_parms.setSelectDays([this](std::uint16_t& days) { reportDaysDialog()->selectDays(days); });
 
     m_parmsSG = makeGrid(QStringLiteral("ParmsSG"), this);
+    m_parmsSG->setAccessibleName(QStringLiteral("Parameters"));
     m_parmsSG->setModel(&m_parms);
     m_parmsSG->setItemDelegateForColumn(ParmGridModel::ValueColumn, new ReportTimeDelegate(m_parmsSG));
     m_parmsSG->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
@@ -99,6 +100,7 @@ SysSettingsPage::SysSettingsPage(ParmGridModel& parms, IONamesModel& names, TSel
     connect(m_blocks, &QButtonGroup::idClicked, &m_names, &IONamesModel::IONameRGClick);
 
     m_namesSG = makeGrid(QStringLiteral("IO_NamesSG"), this);
+    m_namesSG->setAccessibleName(QStringLiteral("IO names of the chosen block"));
     m_namesSG->setModel(&m_names);
     m_namesSG->setDragEnabled(true);
     m_namesSG->setDragDropMode(QAbstractItemView::DragOnly);

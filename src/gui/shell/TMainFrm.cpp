@@ -48,6 +48,7 @@ TMainFrm::TMainFrm(TMainFrmLogic& logic, QWidget* parent) : QWidget(parent), m_l
     ribbonLayout->setSpacing(2);
     ribbonLayout->addWidget(buildQuickAccessBar());
     AdvToolBarPager1 = named<QTabWidget>("AdvToolBarPager1");
+    AdvToolBarPager1->setAccessibleName(QStringLiteral("Ribbon"));
     AdvToolBarPager1->addTab(buildToolsPage(), QStringLiteral("Tools"));
     AdvToolBarPager1->addTab(buildWebPage(), QStringLiteral("Web Update"));
     AdvToolBarPager1->addTab(buildDevToolsPage(), QStringLiteral("Dev Tools"));
@@ -55,6 +56,7 @@ TMainFrm::TMainFrm(TMainFrmLogic& logic, QWidget* parent) : QWidget(parent), m_l
     layout->addWidget(ribbon);
 
     AdvPager = named<QTabWidget>("AdvPager");
+    AdvPager->setAccessibleName(QStringLiteral("Pages"));
     const char* pageNames[] = {"SysSettingsPage", "Kelvor140Page", "Kelvor180Page", "KelvorInPage", "KelvorOutPage"};
     const char* pageCaptions[] = {"System Settings", "Kelvor-140 Options", "Kelvor-180 Options", "Kelvor-In",
                                   "Kelvor-Out"};

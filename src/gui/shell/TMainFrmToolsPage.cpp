@@ -65,8 +65,10 @@ QWidget* TMainFrm::buildToolsPage()
 
     SerialNumberEDT = named<QWidget>("SerialNumberEDT");
     auto* serialLayout = new QVBoxLayout(SerialNumberEDT);
-    serialLayout->addWidget(new QLabel(QStringLiteral("Serial #")));
+    auto* serialLabel = new QLabel(QStringLiteral("Serial #"));
+    serialLayout->addWidget(serialLabel);
     SerialNumberEdit = named<QLineEdit>("SerialNumberEdit", QStringLiteral("0000"));
+    serialLabel->setBuddy(SerialNumberEdit); // the field's name for a screen reader
     SerialNumberEdit->setValidator(new QIntValidator(0, 9999, SerialNumberEdit));
     serialLayout->addWidget(SerialNumberEdit);
 
