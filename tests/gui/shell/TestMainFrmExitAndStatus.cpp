@@ -2,6 +2,7 @@
 #include "gui/setup/SysSettingsPage.h"
 #include "gui/shell/MainFrmWiring.h"
 #include "gui/shell/TMainFrm.h"
+#include "setup/IONamesModel.h"
 #include "setup/SetupFile.h"
 
 #include <QAction>
@@ -90,6 +91,25 @@ private slots:
         QCOMPARE(p.title(), QString("crane7.kvpf - KelvorFirmwareManager"));
         QVERIFY(p.frm->close()); // nothing unsaved: no question
         QCOMPARE(p.dialogs.shown.size(), 1);
+    }
+
+    // A link made in the link window is a change as an edited name is: marked, and asked about.
+    void aLinkMadeIsAChange()
+    {
+        Program p;
+        QVERIFY(p.show());
+        SysSettingsPage* page = p.wiring->sysSettings();
+        QTableView* names = page->namesGrid();
+        page->selectBlock(ioKvOut2);
+        names->setFocus();
+        names->setCurrentIndex(names->model()->index(3, IONamesModel::NameColumn));
+        QTest::keyClick(names, Qt::Key_Insert); // opens the link window, the name becomes an output
+        QCOMPARE(p.logic->data.LinkData[8].Output, std::int8_t(8));
+        QCOMPARE(p.title(), QString("KelvorFirmwareManager*"));
+        p.frm->activateWindow();
+        QTRY_VERIFY(p.frm->isActiveWindow());
+        QVERIFY(!p.frm->close());
+        QCOMPARE(p.dialogs.texts(), QStringList{SaveQuestion});
     }
 
     void closingRightAfterStartAsksNothing()
