@@ -111,6 +111,9 @@ private slots:
         // A folder now stands where the file was: no file can replace it, even for root.
         QVERIFY(QFile::remove(setup));
         QVERIFY(QDir().mkpath(setup));
+        // An unsaved change, so that the exit asks.
+        c.commands->parms.ParmsSGEditCellDone(ParmGridModel::ValueColumn, c.commands->parms.rowOf(tmdSystemName),
+                                              "Crane 7");
         c.dialogs.setNextAnswer(Yes);
         QVERIFY(!c.logic->FormClose());
         QVERIFY(c.dialogs.texts().last().contains("crane.kvpf"));
