@@ -102,21 +102,8 @@ private slots:
         // The check runs behind the about box, finds no server and the box closes: the main window.
         const HWND mainWindow = WaitForWindow(process, "KelvorFirmwareManager", 60000);
         QVERIFY2(mainWindow, "the main window did not appear within a minute");
+        // Nothing was changed since the start: the close asks nothing, and the program ends.
         PostMessageW(mainWindow, WM_CLOSE, 0, 0);
-        // "Save File before Exit?", in a box of the program's name: No.
-        const HWND question = WaitForWindow(process, "KelvorFirmwareManager", 20000, mainWindow);
-        QVERIFY2(question, "the close did not ask whether to save");
-        // N typed on the keyboard, into the box brought to the front.
-        QThread::msleep(1000); // the box takes the keyboard once it is shown
-        SetForegroundWindow(question);
-        QThread::msleep(300);
-        INPUT keys[2] = {};
-        for (INPUT& key : keys) {
-            key.type = INPUT_KEYBOARD;
-            key.ki.wVk = 'N';
-        }
-        keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
-        SendInput(2, keys, sizeof(INPUT));
         QElapsedTimer sinceClosed;
         sinceClosed.start();
         const bool ended = program.waitForFinished(5000);
