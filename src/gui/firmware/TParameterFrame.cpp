@@ -56,7 +56,8 @@ TParameterFrame::TParameterFrame(BoardPage& page, QWidget* parent)
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // A scroll bar only where a browsed file's long name needs one; the columns fit the rest.
+    m_grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_grid->setMouseTracking(true); // hovered rows are highlighted
     // Tab leaves the grid; Enter or Space on a row chooses its firmware as a click does.

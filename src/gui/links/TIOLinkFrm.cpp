@@ -14,6 +14,7 @@
 #include <QDropEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
@@ -27,7 +28,6 @@ namespace {
 
 constexpr int ClientWidth = 1054;
 constexpr int ClientHeight = 759;
-constexpr int LeftPanelWidth = 87;
 constexpr int GridExtraWidth = 25;
 constexpr int RowHeight = 22;
 
@@ -35,10 +35,15 @@ constexpr int RowHeight = 22;
 
 TIOLinkFrm::TIOLinkFrm(SetupData& data, Dialogs& dialogs, bool developerWorkstation, QWidget* parent,
                        IOLinkCommands::RandomInt random)
-    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint), m_model(data, dialogs),
+    : QWidget(nullptr, Qt::Window), m_model(data, dialogs),
       m_commands(m_model, data, dialogs, developerWorkstation, std::move(random))
 {
     FormCreate(developerWorkstation);
+    // Owned by `parent` without being its child: a window with a parent stays above it, and the
+    // technician puts the main window over this one when its names grid is needed whole.
+    if (parent)
+        connect(parent, &QObject::destroyed, this, [this] { delete this; });
+    setAttribute(Qt::WA_QuitOnClose, false); // the program ends with its main window
 }
 
 void TIOLinkFrm::FormCreate(bool developerWorkstation)
@@ -114,19 +119,16 @@ void TIOLinkFrm::FormCreate(bool developerWorkstation)
     m_randomButton->setVisible(developerWorkstation);
     connect(m_randomButton, &QPushButton::clicked, this, [this] { m_commands.InitiliseData(); });
 
-    auto* leftPanel = new QWidget(this);
-    leftPanel->setFixedWidth(LeftPanelWidth);
-    auto* buttonPanel = new QWidget(this);
-    auto* buttons = new QVBoxLayout(buttonPanel);
-    buttons->addWidget(m_refreshButton);
-    buttons->addWidget(m_randomButton);
+    auto* buttons = new QVBoxLayout;
+    buttons->addWidget(m_refreshButton, 0, Qt::AlignLeft);
+    buttons->addWidget(m_randomButton, 0, Qt::AlignLeft);
     buttons->addStretch();
+    // The grid at the window's left edge; narrowed beside the names grid, it scrolls.
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(leftPanel);
-    layout->addWidget(m_grid);
-    layout->addWidget(buttonPanel, 1);
+    layout->addWidget(m_grid, 1);
+    layout->addLayout(buttons);
+    layout->addStretch(0);
 
     applySpans();
     layoutColumns();
@@ -168,7 +170,10 @@ void TIOLinkFrm::layoutColumns()
         m_grid->setColumnWidth(column, width);
         gridWidth += width;
     }
-    m_grid->setFixedWidth(gridWidth);
+    // Its designed width where the window has room; narrower it scrolls.
+    m_grid->setMaximumWidth(gridWidth);
+    m_grid->setMinimumWidth(gridWidth / 2);
+    m_grid->resize(gridWidth, m_grid->height());
 }
 
 void TIOLinkFrm::changeEvent(QEvent* event)
@@ -254,6 +259,16 @@ void TIOLinkFrm::showEvent(QShowEvent* event)
     if (!event->spontaneous())
         DisplayLinks();
     QWidget::showEvent(event);
+}
+
+void TIOLinkFrm::keyPressEvent(QKeyEvent* event)
+{
+    // Esc closes it as it closes the program's other windows; an open cell editor takes its Esc first.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void TIOLinkFrm::closeEvent(QCloseEvent* event)

@@ -12,8 +12,8 @@ class QTableView;
 
 namespace kfm {
 
-// "IO Link Form": the link grid, filled by dropping names from the IO names grid. Non-modal and on
-// top of the other windows; every edit goes straight into the setup data's `LinkData`.
+// "IO Link Form": the link grid, filled by dropping names from the IO names grid. Non-modal, a window
+// of its own that the main window can cover; every edit goes straight into the setup data's `LinkData`.
 class TIOLinkFrm final : public QWidget
 {
     Q_OBJECT
@@ -42,6 +42,7 @@ signals:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
 

@@ -58,6 +58,8 @@ private:
     void wireLinkWindow(Dialogs& dialogs, bool developerWorkstation);
     void wireStickWrite();
     void wireNameLinking();
+    void placeLinkWindow();
+    void keepLinkWindowPlace();
     void wireSticks(StickState* state);
     void rebuildReOpenMenu();
     void applyWriteButton();

@@ -3,12 +3,13 @@
 #include "app/MainFrmCommands.h"
 #include "gui/links/TIOLinkFrm.h"
 #include "gui/setup/SysSettingsPage.h"
-#include "gui/widgets/WindowPlacement.h"
+#include "gui/widgets/WindowPlaces.h"
 #include "links/LinkTexts.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMimeData>
@@ -16,6 +17,7 @@
 #include <QScreen>
 #include <QTableView>
 
+#include <functional>
 #include <memory>
 
 // The IO link window beside the System Settings page, and the names grid's ways of linking a name.
@@ -23,28 +25,90 @@ namespace kfm {
 
 namespace {
 
-bool onScreen(const QWidget* window)
+QString placeName()
 {
-    const QScreen* screen = QGuiApplication::screenAt(window->frameGeometry().center());
-    return screen && screen->availableGeometry().contains(window->frameGeometry());
+    return QStringLiteral("IOLinkForm");
+}
+
+// Runs `hidden` when the watched window is hidden by the program (closed), not by being minimised.
+class OnClosedWindow final : public QObject
+{
+public:
+    OnClosedWindow(QWidget* window, std::function<void()> hidden) : QObject(window), m_hidden(std::move(hidden))
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // Not while the window is being destroyed: only what is left of it is hidden then.
+        if (event->type() == QEvent::Hide && !event->spontaneous() && qobject_cast<TMainFrm*>(watched))
+            m_hidden();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_hidden;
+};
+
+bool onAScreen(const QWidget* window)
+{
+    for (const QRect& area : AvailableAreas())
+        if (area.intersects(window->frameGeometry()))
+            return true;
+    return false;
 }
 
 } // namespace
 
+void MainFrmWiring::placeLinkWindow()
+{
+    // Where the technician left it, in this session or an earlier one; the first time beside the
+    // names grid, which linking by keyboard needs as well.
+    const QMargins frame = FrameMargins(m_ioLink, &m_frm);
+    const QList<QRect> areas = AvailableAreas();
+    const QRect area = m_frm.screen() ? m_frm.screen()->availableGeometry() : areas.value(0);
+    if (m_ioLinkPlaced && onAScreen(m_ioLink))
+        return;
+    const std::optional<WindowPlace> saved =
+        m_ioLinkPlaced || !m_frm.places() ? std::nullopt : m_frm.places()->load(placeName());
+    m_ioLinkPlaced = true;
+    if (saved) {
+        m_ioLink->setGeometry(
+            OpeningPlace(saved, m_ioLink->size(), m_ioLink->minimumSizeHint(), frame, areas, area).geometry);
+        return;
+    }
+    const QTableView* names = m_sysSettings->namesGrid();
+    const QRect grid(names->mapToGlobal(QPoint(0, 0)), names->size());
+    m_ioLink->setGeometry(BesidePlace(m_ioLink->size(), m_ioLink->minimumSizeHint(), frame, grid, area));
+}
+
+void MainFrmWiring::keepLinkWindowPlace()
+{
+    if (m_frm.places() && m_ioLinkPlaced)
+        m_frm.places()->save(placeName(), WindowPlaces::placeOf(m_ioLink));
+}
+
 void MainFrmWiring::wireLinkWindow(Dialogs& dialogs, bool developerWorkstation)
 {
     m_ioLink = new TIOLinkFrm(m_commands.setupData(), dialogs, developerWorkstation, &m_frm);
+    // It goes with the main window, which may go before this wiring; closing the main window keeps
+    // its place for the next start and closes it too.
+    connect(m_ioLink, &QObject::destroyed, this, [this] { m_ioLink = nullptr; });
+    new OnClosedWindow(&m_frm, [this] {
+        if (m_ioLink && m_ioLink->isVisible()) {
+            keepLinkWindowPlace();
+            m_ioLink->hide();
+        }
+    });
     connect(m_ioLink, &TIOLinkFrm::FormClose, this, [this] {
+        keepLinkWindowPlace();
         m_sysSettings->namesGrid()->setEditTriggers(
             QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     });
     connect(m_sysSettings->interconnectEditorButton(), &QPushButton::clicked, this, [this] {
-        // It opens whole on the main window's screen, covering as little of the names grid's window
-        // as it can; where the user moves it afterwards, it stays.
-        if (!m_ioLinkPlaced || !onScreen(m_ioLink)) {
-            PlaceBeside(m_ioLink, &m_frm);
-            m_ioLinkPlaced = true;
-        }
+        placeLinkWindow();
         m_ioLink->show();
         m_ioLink->raise();
         m_ioLink->activateWindow();

@@ -3,6 +3,7 @@
 #include "NamedControls.h"
 #include "gui/widgets/KeyboardNavigation.h"
 #include "gui/widgets/Mnemonics.h"
+#include "gui/widgets/PageScrollArea.h"
 #include "gui/widgets/WindowFont.h"
 
 #include <QAction>
@@ -11,6 +12,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QShowEvent>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -26,22 +28,26 @@ constexpr int ClientHeight = 655;
 constexpr int RibbonHeight = 137;
 constexpr int WriteButtonWidth = 150;
 
+QString placeName()
+{
+    return QStringLiteral("MainWindow");
+}
+
 } // namespace
 
 TMainFrm::TMainFrm(TMainFrmLogic& logic, QWidget* parent) : QWidget(parent), m_logic(logic)
 {
     setObjectName(QStringLiteral("TMainFrm"));
     setWindowTitle(QStringLiteral("KelvorFirmwareManager"));
-    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    // Resizable and maximisable: a laptop's screen at 150 % has less room than the designed size.
+    setWindowFlags(Qt::Window);
     setFont(WindowFont());
-    setFixedSize(ClientWidth, ClientHeight);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    auto* ribbon = named<QWidget>("AdvToolBarPager1Frame");
+    auto* ribbon = m_ribbon = named<QWidget>("AdvToolBarPager1Frame");
     ribbon->setMinimumHeight(RibbonHeight);
     auto* ribbonLayout = new QVBoxLayout(ribbon);
     ribbonLayout->setContentsMargins(2, 2, 2, 0);
@@ -77,13 +83,17 @@ TMainFrm::TMainFrm(TMainFrmLogic& logic, QWidget* parent) : QWidget(parent), m_l
         if (!m_creating)
             m_logic.AdvPagerChange(static_cast<tMainPage>(index));
     });
+    // A page laid out for the first time may ask for more room than the window has.
+    connect(AdvPager, &QTabWidget::currentChanged, this, [this](int index) {
+        if (QWidget* shown = AdvPager->widget(index); shown && shown->layout())
+            shown->layout()->activate();
+        keepDesignedSize();
+    });
     connect(DebugLoggingMNU, &QAction::triggered, &m_logic, &TMainFrmLogic::DebugLoggingClick);
     AddPageShortcuts(AdvPager, this);
     applyControls();
     m_creating = false;
-
-    if (const QScreen* screen = this->screen())
-        move(screen->availableGeometry().center() - rect().center());
+    resize(designedSize());
 }
 
 QWidget* TMainFrm::buildMailPage()
@@ -125,26 +135,77 @@ void TMainFrm::applyControls()
 
 void TMainFrm::setPageContent(tMainPage page, QWidget* content, Qt::Alignment alignment)
 {
-    auto* layout = static_cast<QBoxLayout*>(this->page(page)->layout());
-    layout->addWidget(content, 1, alignment);
+    auto* scroll = new PageScrollArea(content);
+    if (alignment)
+        scroll->setAlignment(alignment);
+    this->page(page)->layout()->addWidget(scroll);
     applyControls();
-    fitToContent();
 }
 
-void TMainFrm::fitToContent()
+QSize TMainFrm::designedSize() const
 {
-    // The window keeps its fixed size unless a page, laid out for the font in use, needs more.
-    const QSize needed = layout()->totalMinimumSize();
-    const QSize size = QSize(ClientWidth, ClientHeight).expandedTo(needed);
-    if (size != minimumSize() || size != maximumSize())
-        setFixedSize(size);
+    // The designed size, or more where a page's content needs it whole at the font in use.
+    const QSize ribbon = m_ribbon->minimumSize().expandedTo(m_ribbon->minimumSizeHint());
+    const QSize pages = AdvPager->sizeHint();
+    const QSize needed(std::max({ribbon.width(), pages.width(), StatusBar->minimumSizeHint().width()}),
+                       ribbon.height() + pages.height() + StatusBar->minimumHeight());
+    return QSize(ClientWidth, ClientHeight).expandedTo(needed);
+}
+
+void TMainFrm::usePlaces(const WindowPlaces* places)
+{
+    m_places = places;
+    m_placed = true;
+    const std::optional<WindowPlace> saved = places ? places->load(placeName()) : std::nullopt;
+    const QList<QRect> areas = AvailableAreas();
+    if (areas.isEmpty())
+        return;
+    const WindowPlace place = OpeningPlace(saved, designedSize(), minimumSizeHint(), FrameMargins(this), areas,
+                                           screen() ? screen()->availableGeometry() : areas.first());
+    setGeometry(place.geometry);
+    setWindowState(place.maximized ? Qt::WindowMaximized : Qt::WindowNoState);
+    m_autoSize = saved || place.maximized ? QSize() : place.geometry.size();
+}
+
+void TMainFrm::keepDesignedSize()
+{
+    // Until the user sizes it, the window grows with what its pages need (a font set later, a longer
+    // caption), as far as its screen allows.
+    if (!m_autoSize.isValid() || size() != m_autoSize || isMaximized()) {
+        m_autoSize = QSize();
+        return;
+    }
+    QSize wanted = size().expandedTo(designedSize());
+    if (isVisible() && screen()) {
+        // Within the screen's free area; a window that was never fitted to one and is larger already
+        // (nothing placed it) keeps its designed size.
+        const QSize room = screen()->availableGeometry().size().shrunkBy(FrameMargins(this));
+        if (size().width() <= room.width())
+            wanted.setWidth(std::min(wanted.width(), room.width()));
+        if (size().height() <= room.height())
+            wanted.setHeight(std::min(wanted.height(), room.height()));
+    }
+    m_autoSize = wanted;
+    if (wanted != size())
+        resize(wanted);
+}
+
+void TMainFrm::showEvent(QShowEvent* event)
+{
+    // Not placed for a screen: the designed size for the font it has now.
+    if (!m_placed && !event->spontaneous()) {
+        m_placed = true;
+        m_autoSize = designedSize();
+        resize(m_autoSize);
+    }
+    QWidget::showEvent(event);
 }
 
 bool TMainFrm::event(QEvent* event)
 {
     const bool handled = QWidget::event(event);
     if (event->type() == QEvent::LayoutRequest)
-        fitToContent();
+        keepDesignedSize();
     if (event->type() == QEvent::FontChange && StatusPanels[0])
         applyControls(); // the status panels grow for their texts
     if (event->type() == QEvent::FontChange && USBStickRG)
@@ -169,6 +230,8 @@ void TMainFrm::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    if (m_places)
+        m_places->save(placeName(), WindowPlaces::placeOf(this));
     if (m_logic.FormClose())
         event->accept();
     else

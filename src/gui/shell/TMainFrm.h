@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/TMainFrmLogic.h"
+#include "gui/widgets/WindowPlaces.h"
 
 #include <QWidget>
 
@@ -32,6 +33,12 @@ public:
     // Puts a subsystem's page content into a page of the main pager; without an alignment it fills it.
     void setPageContent(tMainPage page, QWidget* content, Qt::Alignment alignment = {});
     QWidget* page(tMainPage page) const;
+    // The size that shows every page whole.
+    QSize designedSize() const;
+    // Puts the window where the user left it, or at its designed size where the screen allows, and
+    // keeps its place there when it closes. Call it before the window is first shown.
+    void usePlaces(const WindowPlaces* places);
+    const WindowPlaces* places() const { return m_places; }
     void activatePage(tMainPage page);
 
     QTabWidget* AdvPager = nullptr;
@@ -86,9 +93,9 @@ signals:
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
-    void fitToContent();
     QWidget* buildQuickAccessBar();
     QWidget* buildToolsPage();
     void reserveStickRows();
@@ -101,6 +108,11 @@ private:
 
     TMainFrmLogic& m_logic;
     bool m_creating = true;
+    QWidget* m_ribbon = nullptr;
+    const WindowPlaces* m_places = nullptr;
+    bool m_placed = false;
+    QSize m_autoSize; // the size the window was given, until the user gives it another
+    void keepDesignedSize();
 };
 
 } // namespace kfm

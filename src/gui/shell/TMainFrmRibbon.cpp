@@ -1,4 +1,5 @@
 #include "NamedControls.h"
+#include "gui/widgets/ElidedLabel.h"
 #include "TMainFrm.h"
 #include "gui/widgets/KeyboardNavigation.h"
 #include "gui/widgets/Mnemonics.h"
@@ -56,7 +57,8 @@ QWidget* TMainFrm::buildQuickAccessBar()
     OpenMenuFromKeyboard(FileSaveGMB);
     OpenMenuFromKeyboard(FileOpenGMB);
 
-    RibbonCaption = named<QLabel>("RibbonCaption");
+    // A long caption (a file's path) ends in "…" rather than widening the window.
+    RibbonCaption = named<ElidedLabel>("RibbonCaption");
     row->addWidget(FileSaveGMB);
     row->addWidget(FileOpenGMB);
     row->addSpacing(12);

@@ -100,6 +100,13 @@ QWidget* TMainFrm::buildToolsPage()
     SendMailGB->setEnabled(false);
     SetMnemonic(SendMailGB, QLatin1Char('M'));
 
+    // The serial number and the mail button come and go with the pages; their room stays, so the
+    // stick list and its tools keep their place.
+    for (QWidget* comesAndGoes : {SerialNumberEDT, static_cast<QWidget*>(SendMailGB)}) {
+        QSizePolicy policy = comesAndGoes->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        comesAndGoes->setSizePolicy(policy);
+    }
     row->addWidget(PCBVersionRG);
     row->addWidget(USBWriteGB);
     row->addWidget(SerialNumberEDT);

@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 #include <QToolTip>
@@ -66,7 +67,8 @@ private slots:
     void windowLayout()
     {
         QCOMPARE(m_form->windowTitle(), QString("IO Link Form"));
-        QVERIFY(m_form->windowFlags() & Qt::WindowStaysOnTopHint);
+        // A window the main window can cover: nothing keeps it on top.
+        QVERIFY(!(m_form->windowFlags() & Qt::WindowStaysOnTopHint));
         QVERIFY(!m_form->isModal());
         QCOMPARE(m_grid->width(), 775);
         QCOMPARE(m_grid->columnWidth(4), 150);
@@ -193,8 +195,10 @@ private slots:
         m_grid->setFocus();
         m_grid->setCurrentIndex(m_grid->model()->index(1, Model::ColInput));
         QTest::keyClick(m_grid, Qt::Key_Delete); // nothing queued: No
-        QCOMPARE(m_dialogs.texts(), QStringList{QString::fromLatin1(LinkTexts::DeleteInputQuestion)
-                                                    .arg(QStringLiteral("\"Hoist Up\" (Input #1.3)"))});
+        QCOMPARE(
+            m_dialogs.texts(),
+            QStringList{
+                QString::fromLatin1(LinkTexts::DeleteInputQuestion).arg(QStringLiteral("\"Hoist Up\" (Input #1.3)"))});
         m_grid->setCurrentIndex(m_grid->model()->index(1, column));
         m_dialogs.setNextAnswer(Yes);
         QTest::keyClick(m_grid, Qt::Key_Delete);
@@ -224,9 +228,10 @@ private slots:
         m_grid->setCurrentIndex(m_grid->model()->index(1, Model::ColOutput));
         m_dialogs.setNextAnswer(No);
         QTest::keyClick(m_grid, Qt::Key_Delete);
-        QCOMPARE(m_dialogs.texts().last(), QString::fromLatin1(LinkTexts::DeleteLinkQuestion)
-                                               .arg(10)
-                                               .arg(QStringLiteral("Output #2.4"), QString::fromLatin1(LinkTexts::NoInputs)));
+        QCOMPARE(m_dialogs.texts().last(),
+                 QString::fromLatin1(LinkTexts::DeleteLinkQuestion)
+                     .arg(10)
+                     .arg(QStringLiteral("Output #2.4"), QString::fromLatin1(LinkTexts::NoInputs)));
         QCOMPARE(int(m_data.LinkData[9].Output), 9);
         m_dialogs.setNextAnswer(Yes);
         QTest::keyClick(m_grid, Qt::Key_Delete);
@@ -274,6 +279,41 @@ private slots:
             columns += m_grid->columnWidth(column);
         QVERIFY(m_grid->viewport()->width() >= columns);
         QVERIFY(m_form->rect().contains(m_grid->geometry()));
+    }
+
+    // Esc closes the window as a click on its close box does; in an open cell editor it only ends
+    // the edit.
+    void escapeCloses()
+    {
+        m_data.LinkData[4] = {{3}, 4, 0, 0, 0};
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+        QSignalSpy closed(m_form.get(), &TIOLinkFrm::FormClose);
+        m_grid->setFocus();
+        const QModelIndex link = m_grid->model()->index(0, Model::ColLink);
+        m_grid->setCurrentIndex(link);
+        m_grid->edit(link);
+        QWidget* editor = m_grid->indexWidget(link) ? m_grid->indexWidget(link) : QApplication::focusWidget();
+        QVERIFY(editor && editor != m_grid);
+        QTest::keyClick(editor, Qt::Key_Escape);
+        QVERIFY(m_form->isVisible());
+        QCOMPARE(closed.count(), 0);
+        QTest::keyClick(m_grid, Qt::Key_Escape);
+        QVERIFY(!m_form->isVisible());
+        QCOMPARE(closed.count(), 1);
+    }
+
+    // The grid starts at the window's left edge, and the window can be made narrower than the grid
+    // (placed beside the main window's names grid), the grid then scrolling.
+    void gridAtTheLeftEdgeAndNarrowable()
+    {
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+        QCOMPARE(m_grid->x(), 0);
+        QVERIFY(m_form->minimumSizeHint().width() < 775);
+        m_form->resize(m_form->minimumSizeHint().width(), m_form->height());
+        QTRY_VERIFY(m_grid->width() < 775);
+        QVERIFY(m_form->rect().contains(m_form->findChild<QPushButton*>("DisplayRefreshGB")->geometry()));
     }
 
     void elidedNameShowsWholeAsToolTip()

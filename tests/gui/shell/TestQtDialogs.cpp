@@ -139,8 +139,9 @@ class TestQtDialogs : public QObject
     Q_OBJECT
 
 private slots:
-    // A box raised in the link window, by a drop or by its menu, belongs to it: parented to it, in
-    // front of it (it stays on top), inside its frame, also the second question of a command.
+    // A box raised in the link window, by a drop or by its menu, belongs to it: parented to it and
+    // modal in front of it, inside its frame, also the second question of a command. The link window
+    // is kept on top no more, so neither is its box.
     void boxesFromTheLinkWindow_data()
     {
         QTest::addColumn<QString>("command");
@@ -168,7 +169,7 @@ private slots:
         for (const DialogWatcher::Seen& box : watcher.seen) {
             shown << box.text;
             QCOMPARE(box.parent, w.link.get());
-            QVERIFY(box.onTop);
+            QVERIFY(!box.onTop);
             QVERIFY(box.modal);
             QVERIFY2(w.link->frameGeometry().contains(box.frame), qPrintable(box.text));
         }
@@ -177,8 +178,8 @@ private slots:
             QVERIFY(!w.data.LinkData[5].isLink()); // answered Yes: the command went through
     }
 
-    // A box the main window raises while the link window is open must not open behind it; once
-    // the link window is closed, it need not stay on top.
+    // A box the main window raises belongs to the main window, the link window open or closed; with
+    // no window kept on top, it need not stay on top either.
     void boxFromTheMainWindowInFrontOfTheLinkWindow()
     {
         Windows w;
@@ -192,7 +193,7 @@ private slots:
             QCOMPARE(box.parent, &w.main);
             QVERIFY(w.main.frameGeometry().contains(box.frame.center()));
         }
-        QVERIFY(watcher.seen.at(0).onTop);
+        QVERIFY(!watcher.seen.at(0).onTop);
         QVERIFY(!watcher.seen.at(1).onTop);
     }
 
@@ -221,6 +222,7 @@ private slots:
     void boxWithoutInputWhileATopWindowIsShownGoesToIt()
     {
         Windows w;
+        w.link->setWindowFlag(Qt::WindowStaysOnTopHint); // as the Web File List is kept
         QVERIFY(w.show());
         DialogWatcher watcher;
         QTest::mouseClick(w.ask, Qt::LeftButton); // input in the main window first
