@@ -61,6 +61,16 @@ TCheckCloudFiles::TCheckCloudFiles(CloudSession& session, QWidget* parent)
     CancelGB->setAccessibleName(texts::Cancel);
     CancelGB->setEnabled(false);
     grid->addWidget(CancelGB, 2, 1);
+    // As wide as the download button's longest caption, so that no button changes its width with the state.
+    int widest = 0;
+    for (const QString& caption : {texts::DownloadAll, texts::FilesToDownload(0), texts::FilesToDownload(1),
+                                   texts::FilesToDownload(99999)}) {
+        DownloadAllGB->setText(caption);
+        widest = std::max(widest, DownloadAllGB->sizeHint().width());
+    }
+    DownloadAllGB->setText(texts::DownloadAll);
+    for (QPushButton* button : {CloseGB, DownloadAllGB, CancelGB})
+        button->setMinimumWidth(widest);
     grid->setRowStretch(3, 1);
 
     ActivityLBL = new QLabel(this);

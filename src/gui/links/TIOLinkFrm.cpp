@@ -120,6 +120,7 @@ void TIOLinkFrm::FormCreate(bool developerWorkstation)
     connect(m_randomButton, &QPushButton::clicked, this, [this] { m_commands.InitiliseData(); });
 
     auto* buttons = new QVBoxLayout;
+    buttons->setContentsMargins(6, 6, 6, 6);
     buttons->addWidget(m_refreshButton, 0, Qt::AlignLeft);
     buttons->addWidget(m_randomButton, 0, Qt::AlignLeft);
     buttons->addStretch();

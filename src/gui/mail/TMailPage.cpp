@@ -68,6 +68,8 @@ TMailPage::TMailPage(MailPage& page, QWidget* parent) : QWidget(parent), m_page(
     FolderLBL = named<QLabel>("FolderLBL");
     FolderLBL->setTextInteractionFlags(Qt::TextSelectableByMouse);
     FolderLBL->setWordWrap(true);
+    // A long folder's name wraps within its column instead of widening it.
+    FolderLBL->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     folders->addWidget(FolderLBL);
     m_folders = new QFileSystemModel(this);
     m_folders->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
