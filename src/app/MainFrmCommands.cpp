@@ -11,6 +11,7 @@
 #include "usb/UsbTexts.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace kfm {
 
@@ -174,7 +175,12 @@ void MainFrmCommands::wireShellHooks()
         emit sticksCreated(m_sticks.get());
     };
     h.clearCurrentBlockChecks = [this] { names.ClearAllChecks1Click(); };
-    h.activateMailPage = [this](const QString& folder) { mail.activate(folder); };
+    h.activateMailPage = [this](const QString& folder) {
+        // Without a stick, the open setup file's folder is nearer to what is sent than the defaults.
+        const bool stick = m_sticks && m_sticks->USBAttached() && !m_sticks->xUSBDrv().isEmpty();
+        const QString setupFolder = files.CurrentSetupFile.isEmpty() ? QString() : QFileInfo(files.CurrentSetupFile).path();
+        mail.activate(!stick && !setupFolder.isEmpty() && QFileInfo(setupFolder).isDir() ? setupFolder : folder);
+    };
     h.clearMailStatus = [this] { mail.clearStatus(); };
     connect(&mail, &MailPage::statusPanelText, &m_shell, &TMainFrmLogic::setStatusPanel3);
     connect(&stickTools, &StickTools::status, &m_shell, &TMainFrmLogic::setStatusPanel3);

@@ -23,8 +23,15 @@ MailPage::MailPage(Dialogs& dialogs, tMailProfile profile, Environment environme
 void MailPage::activate(const QString& folder)
 {
     m_recipients = {false, false};
-    setFolder(folder);
+    // A technician who went to a folder comes back to it; one that went away gives way to the rules.
+    setFolder(!m_lastFolder.isEmpty() && QFileInfo(m_lastFolder).isDir() ? m_lastFolder : folder);
     emit changed();
+}
+
+void MailPage::folderChosen(const QString& folder)
+{
+    m_lastFolder = folder;
+    setFolder(folder);
 }
 
 void MailPage::setFolder(const QString& folder)

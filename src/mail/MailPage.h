@@ -51,9 +51,13 @@ public:
     void setNote(const QString& note) { m_note = note; }
     QString ListPathFileName; // folder of the last browsed attachment, with trailing separator
 
-    // Page activation: the folder to show; the recipients are cleared.
+    // Page activation: shows the folder last chosen on the page while it exists, else `folder`; the
+    // recipients are cleared.
     void activate(const QString& folder);
     void setFolder(const QString& folder);
+    // The user chose `folder`: it is shown, and shown again at the next activation.
+    void folderChosen(const QString& folder);
+    QString lastFolder() const { return m_lastFolder; }
 
     void MailRecipientListCGCheckBoxClick(int CheckBoxIndex, bool Value);
     void FileTypeCBCheckBoxClick(int CheckBoxIndex, bool Value);
@@ -81,6 +85,7 @@ private:
     Environment m_env;
     std::shared_ptr<MailTransport> m_transport;
     std::shared_ptr<MailSendJob> m_job;
+    QString m_lastFolder;
     QString m_attachedFileData;
     std::array<bool, 2> m_recipients{false, false};
     std::array<bool, 3> m_fileTypes{false, false, false};

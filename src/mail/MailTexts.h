@@ -30,6 +30,8 @@ inline const QString SoftwareSuffix = QStringLiteral(" (Software)");
 inline const QString TechnicalSuffix = QStringLiteral(" (Technical)");
 inline const QString RecipientNotConfigured = QStringLiteral("Not configured");
 inline const QString AddNoteToEMail = QStringLiteral("Add Note to eMail:");
+// The accessible name of the box below the note where a send's status lines go.
+inline const QString SendStatus = QStringLiteral("Send status");
 inline const QString SendMail = QStringLiteral("Send Mail");
 
 inline const QString SubjectWithFiles = QStringLiteral("kelvor Data via Firmware Manager - [V");

@@ -17,7 +17,6 @@
 #include <QLabel>
 #include <QListView>
 #include <QPlainTextEdit>
-#include <QStackedWidget>
 #include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -80,7 +79,7 @@ TMailPage::TMailPage(MailPage& page, QWidget* parent) : QWidget(parent), m_page(
         DirectoryListBox->hideColumn(column);
     DirectoryListBox->setAccessibleName(QStringLiteral("Folder"));
     folders->addWidget(DirectoryListBox, 1);
-    grid->addLayout(folders, 1, 0, 4, 1);
+    grid->addLayout(folders, 1, 0, 5, 1);
 
     CheckFileListBox = named<QListView>("CheckFileListBox");
     auto* icons = new FileIconProxy(this);
@@ -88,7 +87,6 @@ TMailPage::TMailPage(MailPage& page, QWidget* parent) : QWidget(parent), m_page(
     CheckFileListBox->setModel(icons);
     CheckFileListBox->setSelectionMode(QAbstractItemView::ExtendedSelection);
     CheckFileListBox->setAccessibleName(QStringLiteral("Files"));
-    grid->addWidget(CheckFileListBox, 1, 1, 4, 1);
 
     grid->addWidget(buildFileTypeGroup(), 1, 2);
     grid->addWidget(buildRecipientGroup(), 2, 2);
@@ -98,14 +96,16 @@ TMailPage::TMailPage(MailPage& page, QWidget* parent) : QWidget(parent), m_page(
     noteLabel->setBuddy(eMailNoteMemo);
     StatusMemo = named<QPlainTextEdit>("StatusMemo");
     StatusMemo->setReadOnly(true);
+    StatusMemo->setAccessibleName(texts::SendStatus);
     // Tab goes on to the next control; a note needs no tab characters.
     eMailNoteMemo->setTabChangesFocus(true);
     StatusMemo->setTabChangesFocus(true);
-    // The status memo lies exactly over the note and is shown instead of it while a mail goes out.
-    m_noteStack = named<QStackedWidget>("NoteStack");
-    m_noteStack->addWidget(eMailNoteMemo);
-    m_noteStack->addWidget(StatusMemo);
-    grid->addWidget(m_noteStack, 4, 2);
+    // The server's replies go below the note, never over it: the note stays readable while a mail goes
+    // out, and what the server said stays until the next send.
+    grid->addWidget(eMailNoteMemo, 4, 2);
+    StatusMemo->setMaximumHeight(StatusMemo->fontMetrics().lineSpacing() * 5 + 2 * StatusMemo->frameWidth() + 8);
+    grid->addWidget(StatusMemo, 5, 2);
+    grid->addWidget(CheckFileListBox, 1, 1, 5, 1);
     grid->setColumnStretch(0, 2);
     grid->setColumnStretch(1, 3);
     grid->setColumnStretch(2, 3);
@@ -115,22 +115,27 @@ TMailPage::TMailPage(MailPage& page, QWidget* parent) : QWidget(parent), m_page(
     // folders above it are read.
     // Rows read into the folders above it, and the model's sorting of them afterwards, move the
     // listed folder down: scroll to it again until the user picks another.
+    // Folders that other programs make move it too, also after the user chose it.
     const auto keepInView = [this] {
         if (!m_folderToSelect.isEmpty())
             selectInTree(m_folderToSelect);
     };
     connect(m_folders, &QFileSystemModel::directoryLoaded, this, keepInView);
     connect(m_folders, &QAbstractItemModel::layoutChanged, this, keepInView);
+    connect(m_folders, &QAbstractItemModel::rowsInserted, this, keepInView, Qt::QueuedConnection);
     connect(DriveComboBox, &QComboBox::activated, this, [this](int index) {
-        if (index >= 0 && index < m_drives.size())
-            showFolder(m_drives.at(index).root);
+        if (index < 0 || index >= m_drives.size())
+            return;
+        m_page.folderChosen(m_drives.at(index).root);
+        showFolder(m_drives.at(index).root);
     });
     connect(DirectoryListBox->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) {
-                if (m_applying || !current.isValid())
+                // Rows the model reads in or sorts move the current row too: only the user's moves choose.
+                if (m_applying || !current.isValid() || !DirectoryListBox->hasFocus())
                     return;
-                m_folderToSelect.clear(); // the user's choice now
-                m_page.setFolder(m_folders->filePath(current));
+                m_folderToSelect = QDir::cleanPath(m_folders->filePath(current)); // the user's choice now
+                m_page.folderChosen(m_folderToSelect);
             });
     connect(eMailNoteMemo, &QPlainTextEdit::textChanged, this,
             [this] { m_page.setNote(eMailNoteMemo->toPlainText()); });
@@ -230,8 +235,12 @@ void TMailPage::selectInTree(const QString& folder)
     m_folderToSelect = QDir::cleanPath(folder);
     const QModelIndex shown = m_folders->index(m_folderToSelect);
     m_applying = true;
-    DirectoryListBox->setCurrentIndex(shown);
-    DirectoryListBox->scrollTo(shown, QAbstractItemView::PositionAtCenter);
+    if (DirectoryListBox->currentIndex() != shown) {
+        DirectoryListBox->setCurrentIndex(shown);
+        DirectoryListBox->scrollTo(shown, QAbstractItemView::PositionAtCenter);
+    } else {
+        DirectoryListBox->scrollTo(shown, QAbstractItemView::EnsureVisible);
+    }
     m_applying = false;
 }
 
@@ -255,7 +264,7 @@ void TMailPage::applyPage()
         MailRecipientItems[i]->setChecked(m_page.recipientTicked(i));
     if (m_page.statusLines().isEmpty())
         StatusMemo->clear();
-    m_noteStack->setCurrentWidget(m_page.statusMemoShown() ? StatusMemo : eMailNoteMemo);
+    StatusMemo->setVisible(m_page.statusMemoShown() || !m_page.statusLines().isEmpty());
     m_applying = false;
 }
 

@@ -10,7 +10,6 @@ class QFileSystemModel;
 class QLabel;
 class QListView;
 class QPlainTextEdit;
-class QStackedWidget;
 class QTreeView;
 
 namespace kfm {
@@ -18,7 +17,7 @@ namespace kfm {
 class MailPage;
 
 // The eMail Files page: drive list, folder tree, the file list with its check boxes, the file-type
-// and recipient groups, and the note with the status memo lying over it. It shows the page logic's
+// and recipient groups, the note and, below it, the status memo of a send. It shows the page logic's
 // state and forwards every event to it.
 class TMailPage final : public QWidget
 {
@@ -57,7 +56,6 @@ private:
 
     MailPage& m_page;
     QFileSystemModel* m_folders = nullptr;
-    QStackedWidget* m_noteStack = nullptr;
     QStringList m_stickRoots;
     QList<MailDrive> m_drives;
     QString m_folderToSelect; // kept in view while the tree reads the folders above it

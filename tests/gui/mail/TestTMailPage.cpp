@@ -2,6 +2,7 @@
 #include "gui/mail/TMailPage.h"
 #include "mail/MailPage.h"
 #include "mail/MailTestProfile.h"
+#include "mail/MailTexts.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -13,7 +14,6 @@
 #include <QLabel>
 #include <QListView>
 #include <QPlainTextEdit>
-#include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
@@ -134,30 +134,55 @@ private slots:
         QVERIFY(!s.page->sendEnabled());
     }
 
-    void theStatusMemoCoversTheNoteWhileSending()
+    // During a send the note stays where it is, readable, with the server's replies in a box below it,
+    // where they stay until the next send.
+    void theNoteStaysWhileTheServerRepliesShowBelowIt()
     {
         Shown s;
         s.widget->eMailNoteMemo->setPlainText(QStringLiteral("pump 2 trips"));
         s.widget->MailRecipientItems[0]->click();
-        // The memo fills the note's place: the stack both live in, whose current widget alone it sizes.
-        const auto* stack = s.widget->findChild<QStackedWidget*>("NoteStack");
-        QVERIFY(stack);
-        bool memoOverNote = false;
+        bool noteKept = false;
         QString seen;
         s.transport->whileSending = [&] {
+            const QRect note = s.widget->eMailNoteMemo->geometry();
             const QRect memo = s.widget->StatusMemo->geometry();
-            const QRect place = stack->contentsRect();
-            memoOverNote = s.widget->StatusMemo->isVisible() && !s.widget->eMailNoteMemo->isVisible() &&
-                           memo == place && s.widget->StatusMemo->toPlainText() == QStringLiteral("Status: 220 ready");
+            noteKept = s.widget->eMailNoteMemo->isVisible() && s.widget->StatusMemo->isVisible() &&
+                       !note.intersects(memo) && memo.top() >= note.bottom() &&
+                       s.widget->eMailNoteMemo->toPlainText() == QStringLiteral("pump 2 trips") &&
+                       s.widget->StatusMemo->toPlainText() == QStringLiteral("Status: 220 ready");
             seen.clear();
-            QDebug(&seen) << "memo shown" << s.widget->StatusMemo->isVisible() << memo << "in" << place << "note shown"
-                          << s.widget->eMailNoteMemo->isVisible() << "memo says" << s.widget->StatusMemo->toPlainText();
+            QDebug(&seen) << "note" << s.widget->eMailNoteMemo->isVisible() << note << "memo"
+                          << s.widget->StatusMemo->isVisible() << memo << s.widget->StatusMemo->toPlainText();
         };
         s.page->SendMailGBClick();
-        QVERIFY2(memoOverNote, qPrintable(seen));
+        QVERIFY2(noteKept, qPrintable(seen));
         QVERIFY(s.widget->eMailNoteMemo->isVisible());
-        QCOMPARE(s.widget->eMailNoteMemo->toPlainText(), QStringLiteral("pump 2 trips"));
+        QVERIFY(s.widget->StatusMemo->isVisible());
+        QCOMPARE(s.widget->StatusMemo->accessibleName(), texts::SendStatus);
         QCOMPARE(s.page->note(), QStringLiteral("pump 2 trips"));
+    }
+
+    // The folder chosen in the tree is where the page starts the next time, while it exists.
+    void theNextActivationStartsInTheFolderLastChosen()
+    {
+        Shown s;
+        QVERIFY(QDir(s.dir.path()).mkpath("reports"));
+        QTreeView* tree = s.widget->DirectoryListBox;
+        const auto* model = static_cast<const QFileSystemModel*>(tree->model());
+        const QString reports = QDir::cleanPath(s.dir.filePath("reports"));
+        QTRY_COMPARE_WITH_TIMEOUT(QDir::cleanPath(model->filePath(tree->currentIndex())), QDir::cleanPath(s.dir.path()),
+                                  10000);
+        tree->setFocus();
+        QTest::keyClick(tree, Qt::Key_Right); // opens the listed folder
+        QTRY_COMPARE_WITH_TIMEOUT(model->rowCount(tree->currentIndex()), 1, 10000);
+        QTest::keyClick(tree, Qt::Key_Down);
+        QTRY_COMPARE(s.page->files.folder(), reports);
+        QTemporaryDir other;
+        s.page->activate(other.path());
+        QCOMPARE(s.page->files.folder(), reports);
+        QVERIFY(QDir(reports).removeRecursively());
+        s.page->activate(other.path());
+        QCOMPARE(s.page->files.folder(), other.path());
     }
 };
 
