@@ -84,23 +84,29 @@ INI
   [ -n "$token" ] || fail "the peer gave curl no access token"
 }
 
-# The program into $work/data, its output to $work/fwm.log; sets p (seconds).
+# The program into $work/data, its output to $work/fwm.log; sets p (seconds) and cpu (its user + system
+# seconds: what it spends of its own while both sides wait for the peer).
 program() {
   sync -f "$work"
   local start end
   start=$(now)
-  "$fwm" cloud-sync --config "$work/deploy.ini" --root "$work/data" >"$work/fwm.log" 2>&1 ||
+  /usr/bin/time -f '%U %S' -o "$work/fwm.time" \
+    "$fwm" cloud-sync --config "$work/deploy.ini" --root "$work/data" >"$work/fwm.log" 2>&1 ||
     fail "kelvor-fwm cloud-sync failed: $(tail -n 3 "$work/fwm.log")"
   end=$(now)
   p=$(elapsed "$start" "$end")
+  cpu=$(awk '{print $1 + $2}' "$work/fwm.time")
 }
 
 # Every listing page, read by one process on one connection, each parsed for the cursor of the next; the
 # pages go to $work/pages. Prints the number of file entries.
 cat >"$work/pages.py" <<'PY'
-import http.client, json, sys
+import http.client, json, socket, sys
 host, port, token, out = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4]
 connection = http.client.HTTPConnection(host, port)
+# http.client sends a request's head and body apart: without this each page would wait for a delayed ACK.
+connection.connect()
+connection.sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
 headers = {"Authorization": "Bearer " + token, "Content-Type": "application/json"}
 path, body, n, files = "/2/files/list_folder", json.dumps({"path": "", "recursive": True}), 0, 0
 while True:
@@ -123,10 +129,10 @@ pages() {
   /usr/bin/python3 "$work/pages.py" 127.0.0.1 "$port" "$token" "$work/pages"
 }
 
-# The same few files, byte for byte, under the store $1 and under $2.
+# The same few files (the first, the middle and the last), byte for byte, under the store $1 and under $2.
 same_samples() {
   local sample
-  for sample in f00/file0000.bin f07/file0042.bin f29/file0099.bin; do
+  for sample in $(cd "$1" && find . -type f | sort | awk '{a[NR] = $0} END {print a[1], a[int(NR / 2)], a[NR]}'); do
     cmp -s "$1/$sample" "$2/$sample" || fail "$2/$sample is not the store's"
   done
 }
@@ -137,7 +143,7 @@ report() {
   local p f r
   p=$(median <"$work/$1.program") && f=$(median <"$work/$1.floor")
   r=$(echo "$p / $f" | bc -l)
-  printf 'median: program %.3f s, %s %.3f s: ratio %.2f\n' "$p" "$2" "$f" "$r"
+  printf 'median: program %.3f s (CPU %.2f s), %s %.3f s: ratio %.2f\n' "$p" "$(median <"$work/$1.cpu")" "$2" "$f" "$r"
   summary+=("$(printf 'RATIO %s %.3f %.3f %.2f' "$1" "$p" "$f" "$r")")
 }
 
@@ -152,7 +158,7 @@ start_peer "$work/first"
   printf 'create-dirs\nfail\nwrite-out = "%%{http_code} %%{num_connects}\\n"\nnext\n'
 done | sed '$d' >"$work/downloads.curl"
 busy_start "$work"
-: >"$work/first.program" && : >"$work/first.floor"
+: >"$work/first.program" && : >"$work/first.floor" && : >"$work/first.cpu"
 for run in $(seq "$runs"); do
   rm -rf "$work/data"
   before=$(downloads)
@@ -171,8 +177,8 @@ for run in $(seq "$runs"); do
   [ "$(awk '$1 == 200' "$work/downloads.out" | wc -l)" -eq "$first_files" ] || fail "curl did not fetch every file"
   [ "$(awk '{n += $2} END {print n}' "$work/downloads.out")" -eq 1 ] || fail "curl used more than one connection"
   same_samples "$work/first" "$work/plain"
-  echo "$p" >>"$work/first.program" && echo "$f" >>"$work/first.floor"
-  printf 'run %d: kelvor-fwm cloud-sync %.3f s; pages + one curl + sync -f %.3f s\n' "$run" "$p" "$f"
+  echo "$p" >>"$work/first.program" && echo "$f" >>"$work/first.floor" && echo "$cpu" >>"$work/first.cpu"
+  printf 'run %d: kelvor-fwm cloud-sync %.3f s (CPU %.2f s); pages + one curl + sync -f %.3f s\n' "$run" "$p" "$cpu" "$f"
 done
 busy_stop
 report first "pages + one curl + sync -f"
@@ -184,7 +190,7 @@ start_peer "$work/second"
 program # the first sync, untimed: the data folder and its index
 grep -q "^$second_files Files Downloaded" "$work/fwm.log" || fail "the first sync failed: $(tail -n 3 "$work/fwm.log")"
 busy_start "$work"
-: >"$work/second.program" && : >"$work/second.floor"
+: >"$work/second.program" && : >"$work/second.floor" && : >"$work/second.cpu"
 for run in $(seq "$runs"); do
   before=$(downloads) && listed=$(lists)
   program
@@ -197,9 +203,9 @@ for run in $(seq "$runs"); do
   end=$(now)
   f=$(elapsed "$start" "$end")
   [ "$n" -eq "$second_files" ] || fail "the pages list $n files"
-  echo "$p" >>"$work/second.program" && echo "$f" >>"$work/second.floor"
-  printf 'run %d: kelvor-fwm cloud-sync %.3f s; the pages by one process %.3f s (%d pages)\n' \
-    "$run" "$p" "$f" "$(find "$work/pages" -type f | wc -l)"
+  echo "$p" >>"$work/second.program" && echo "$f" >>"$work/second.floor" && echo "$cpu" >>"$work/second.cpu"
+  printf 'run %d: kelvor-fwm cloud-sync %.3f s (CPU %.2f s); the pages by one process %.3f s (%d pages)\n' \
+    "$run" "$p" "$cpu" "$f" "$(find "$work/pages" -type f | wc -l)"
 done
 busy_stop
 report second "the pages by one process"
