@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDir>
 #include <QString>
 
 #include <array>
@@ -46,6 +47,15 @@ inline constexpr char NoStickSelected[] = "No USB Stick Selected";
 inline constexpr char CopiedIn[] = "File Copied to USB Stick in ";
 inline constexpr char Copied[] = "File Copied to USB Stick";
 inline constexpr char CopyError[] = "File Copy Error";
+// The success box: the fixed first line, then the file written on the stick and, for firmware, the
+// catalogue file it came from, so the technician sees what went onto the stick.
+inline QString WrittenReport(const QString& copied, const QString& stickFile, const QString& sourceFile = {})
+{
+    QString text = copied + QStringLiteral("\nWritten: ") + QDir::toNativeSeparators(stickFile);
+    if (!sourceFile.isEmpty())
+        text += QStringLiteral("\nFrom: ") + QDir::toNativeSeparators(sourceFile);
+    return text;
+}
 inline constexpr char ParmFilePrefix[] = "parms_";
 // Why a firmware write was refused before anything was made on the stick.
 inline QString LinksPastVersion(qsizetype size, qsizetype room)

@@ -106,7 +106,7 @@ void StickWriter::USBWriteToStick(ActivePage page, const StickTarget& stick)
     const QString success = *board == stKelvor180
                                 ? QString::fromLatin1(FirmwareTexts::Copied)
                                 : QString::fromLatin1(FirmwareTexts::CopiedIn) + shownRoot(stick.root);
-    run(StickWriteJob::firmware(*board, source, stick.root, m_setup.LinkData), success);
+    run(StickWriteJob::firmware(*board, source, stick.root, m_setup.LinkData), success, source);
 }
 
 void StickWriter::USBWriteToStickParms(const StickTarget& stick)
@@ -119,12 +119,13 @@ void StickWriter::USBWriteToStickParms(const StickTarget& stick)
         QString::fromLatin1(FirmwareTexts::CopiedIn) + shownRoot(stick.root));
 }
 
-void StickWriter::run(std::shared_ptr<StickWriteJob> job, QString success)
+void StickWriter::run(std::shared_ptr<StickWriteJob> job, QString success, QString source)
 {
-    auto done = [this, success](const StickWriteResult& result) {
+    auto done = [this, success, source](const StickWriteResult& result) {
         switch (result.outcome) {
         case StickWriteResult::Written:
-            m_dialogs.message(MsgKind::Confirmation, success);
+            // A report, not a question: the information icon.
+            m_dialogs.message(MsgKind::Information, FirmwareTexts::WrittenReport(success, result.path, source));
             break;
         case StickWriteResult::WriteFailed:
         case StickWriteResult::Refused:

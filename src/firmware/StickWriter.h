@@ -52,7 +52,8 @@ public:
 
 private:
     bool stickChosen(const StickTarget& stick);
-    void run(std::shared_ptr<StickWriteJob> job, QString success);
+    // `source`: the firmware file written, empty for the parameter file.
+    void run(std::shared_ptr<StickWriteJob> job, QString success, QString source = {});
     void notSelected();
 
     std::array<BoardPage*, SystemCount> m_pages;

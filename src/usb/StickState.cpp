@@ -67,7 +67,9 @@ void StickState::relist(const QString& captionWithoutChoice)
     m_items.clear();
     for (const StickInfo& stick : std::as_const(m_sticks)) {
         m_ADriveList.append(stick.root);
-        m_items.append(QDir::toNativeSeparators(stick.root) + UsbTexts::ItemSeparator + stick.label);
+        // A stick without a label is named by its root alone: "E:\ -" reads as if something were cut off.
+        const QString root = QDir::toNativeSeparators(stick.root);
+        m_items.append(stick.label.isEmpty() ? root : root + UsbTexts::ItemSeparator + stick.label);
     }
     // Any USB device coming or going re-lists (a mouse, a second stick): the technician's choice must
     // not go with it, only with the stick itself.

@@ -41,7 +41,7 @@ struct Window : StickWriterRig
                 qWarning() << error->message();
         }
     }
-    bool confirmed() const { return dialogs.shown.size() == 1 && dialogs.shown[0].kind == MsgKind::Confirmation; }
+    bool confirmed() const { return dialogs.shown.size() == 1 && dialogs.shown[0].kind == MsgKind::Information; }
 };
 
 // Slot numbers as the board reads the parameter file: parameters, expansion inputs, main-board

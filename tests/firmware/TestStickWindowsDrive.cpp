@@ -2,6 +2,7 @@
 #include "StickWriterRig.h"
 #include "WineStick.h"
 #include "fakes/FakeDialogs.h"
+#include "firmware/FirmwareTexts.h"
 #include "firmware/StickImage.h"
 #include "firmware/StickWriteJob.h"
 #include "firmware/StickWriter.h"
@@ -45,7 +46,9 @@ private slots:
         const QByteArray source = w.select(stKelvor140, FirmwareImage(120 * 1024, 1));
         w.writer->USBWriteGBClick(ActivePage::Kelvor140, {1, m_stick.root, "FAT32", true});
         QCOMPARE(w.dialogs.texts(),
-                 QStringList{"File Copied to USB Stick in " + QDir::toNativeSeparators(m_stick.root)});
+                 QStringList{FirmwareTexts::WrittenReport(
+                     "File Copied to USB Stick in " + QDir::toNativeSeparators(m_stick.root),
+                     StickFirmwarePath(m_stick.root, stKelvor140), w.pages[stKelvor140]->SourceFile)});
         // Read through the folder behind the drive, not through the drive that was written.
         QCOMPARE(ReadFile(m_stick.folder + "/Klvr_bin/Kv140V1.bin"),
                  BuildFirmwareImage(stKelvor140, source, w.setup.LinkData));

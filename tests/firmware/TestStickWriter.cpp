@@ -2,6 +2,7 @@
 #include "FolderPermissions.h"
 #include "fakes/FakeDialogs.h"
 #include "firmware/ConfigSettingLogic.h"
+#include "firmware/FirmwareTexts.h"
 #include "firmware/StickImage.h"
 #include "firmware/StickWriter.h"
 
@@ -78,8 +79,9 @@ private slots:
         f.setup.LinkData[0] = {{12, 40}, 0, 3, 1, 1};
         const QByteArray source = f.select(stKelvor140, 120 * 1024);
         f.writer->USBWriteGBClick(ActivePage::Kelvor140, f.target());
-        QCOMPARE(f.dialogs.texts(), QStringList{CopiedIn + f.shownRoot()});
-        QCOMPARE(f.dialogs.shown[0].kind, MsgKind::Confirmation);
+        QCOMPARE(f.dialogs.texts(), QStringList{FirmwareTexts::WrittenReport(CopiedIn + f.shownRoot(), f.onStick(stKelvor140),
+                                                                              f.pages[stKelvor140]->SourceFile)});
+        QCOMPARE(f.dialogs.shown[0].kind, MsgKind::Information);
         const QByteArray written = ReadFile(f.onStick(stKelvor140));
         QCOMPARE(written, BuildFirmwareImage(stKelvor140, source, f.setup.LinkData));
         QCOMPARE(written.mid(98304, 12), QByteArray("\x05\x00\x00\x00\x01\x00\x03\x00\x0C\x00\x28\x00", 12));
@@ -108,7 +110,8 @@ private slots:
 
         f.setup.LinkData[0].Input.removeLast(); // 8037 inputs fill the room exactly
         f.writer->USBWriteGBClick(ActivePage::Kelvor140, f.target());
-        QCOMPARE(f.dialogs.texts().last(), CopiedIn + f.shownRoot());
+        QCOMPARE(f.dialogs.texts().last(), FirmwareTexts::WrittenReport(CopiedIn + f.shownRoot(), f.onStick(stKelvor140),
+                                                                         f.pages[stKelvor140]->SourceFile));
     }
 
     void imagesOfTheOtherBoards_data()
@@ -130,7 +133,8 @@ private slots:
         const QByteArray source = f.select(tSystem(board), 120 * 1024);
         f.writer->USBWriteGBClick(ActivePage(page), f.target());
         const QString expected = message.isEmpty() ? QString("File Copied to USB Stick") : CopiedIn + f.shownRoot();
-        QCOMPARE(f.dialogs.texts(), QStringList{expected});
+        QCOMPARE(f.dialogs.texts(), QStringList{FirmwareTexts::WrittenReport(expected, f.onStick(tSystem(board)),
+                                                                              f.pages[board]->SourceFile)});
         QCOMPARE(ReadFile(f.onStick(tSystem(board))), source);
     }
 
@@ -265,7 +269,8 @@ private slots:
         dialog->WriteToStickGBClick();
         QCOMPARE(dialog->result(), 7);
         QVERIFY(!dialog->isOpen());
-        QCOMPARE(f.dialogs.texts(), QStringList{CopiedIn + f.shownRoot()});
+        QCOMPARE(f.dialogs.texts(), QStringList{FirmwareTexts::WrittenReport(CopiedIn + f.shownRoot(), f.onStick(stKelvorOut),
+                                                                              f.pages[stKelvorOut]->SourceFile)});
         QCOMPARE(ReadFile(f.onStick(stKelvorOut)), source);
 
         dialog->FormShow(); // every showing starts again from the presets
@@ -287,7 +292,8 @@ private slots:
         f.setup.Kelvor140IODefs[3] = {"Horn", true};
         f.setup.InputDefs[0] = {"Door", false};
         f.writer->USBWriteGBClick(ActivePage::SystemSettings, f.target());
-        QCOMPARE(f.dialogs.texts(), QStringList{CopiedIn + f.shownRoot()});
+        QCOMPARE(f.dialogs.texts(),
+                 QStringList{FirmwareTexts::WrittenReport(CopiedIn + f.shownRoot(), StickParameterPath(f.stick.path()))});
         QCOMPARE(ReadFile(StickParameterPath(f.stick.path())), QByteArray("\xEF\xBB\xBFMD:90:Horn\r\n"));
         QCOMPARE(f.parmStrings.lines, QStringList{"MD:90:Horn"});
 

@@ -1,5 +1,6 @@
 #include "fakes/FakeStickLister.h"
 #include "usb/StickState.h"
+#include "usb/UsbTexts.h"
 
 #include <QDir>
 #include <QSignalSpy>
@@ -77,7 +78,7 @@ struct Rig
 const QString Plain = "Write To USB Stick";
 const QString Fat32 = "Write To FAT32 USB Stick";
 const QString Fat16 = "Write To FAT16 USB Stick";
-const QString Other = "Write To USB_Stick";
+const QString Other = UsbTexts::WriteCaptionOther;
 
 } // namespace
 
@@ -247,7 +248,7 @@ private slots:
         rig.fake->otherDeviceArrives();
         // The roots as the system writes paths (on Windows "\media\tech\KELVOR").
         const QStringList expected{QDir::toNativeSeparators("/media/tech/KELVOR") + " - KELVOR",
-                                   QDir::toNativeSeparators("/media/tech/SLOT") + " - "};
+                                   QDir::toNativeSeparators("/media/tech/SLOT")}; // no label: no " - "
         QCOMPARE(rig.state->items(), expected);
         QCOMPARE(rig.state->ADriveList(), (QStringList{"/media/tech/KELVOR", "/media/tech/SLOT"}));
         QCOMPARE(lists.count(), 1);

@@ -1,5 +1,6 @@
 #include "fakes/TestComposition.h"
 #include "firmware/FirmwareTestFiles.h"
+#include "firmware/FirmwareTexts.h"
 #include "firmware/StickImage.h"
 #include "gui/firmware/TParameterFrame.h"
 #include "gui/shell/KfmApplication.h"
@@ -72,7 +73,7 @@ private slots:
         QCOMPARE(item != nullptr, listed);
         if (!listed)
             return;
-        QCOMPARE(item->text(), mount + " - "); // no device to read the label from
+        QCOMPARE(item->text(), mount); // no device to read the label from, and no " - " left hanging
         item->click();
         QVERIFY(frm.USBWriteGB->isEnabled());
 
@@ -83,7 +84,10 @@ private slots:
         QTableView* grid = frm.page(pgKelvor140)->findChild<TParameterFrame*>()->FilesonPCSG();
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(2, 1)).center());
         QTest::mouseClick(frm.USBWriteGB, Qt::LeftButton);
-        QTRY_COMPARE(program.dialogs.texts(), QStringList{"File Copied to USB Stick in " + mount + "/"});
+        QTRY_COMPARE(program.dialogs.texts(),
+                     QStringList{FirmwareTexts::WrittenReport(
+                         "File Copied to USB Stick in " + mount + "/", StickFirmwarePath(mount + "/", stKelvor140),
+                         program.env.catalogueRoot + "Kelvor140_mf/Kelvor140_GPRS.kfwf")});
         QTRY_VERIFY(frm.USBWriteGB->isEnabled());
 
         // What reached the image, read without the mount.

@@ -1,4 +1,6 @@
 #include "fakes/TestComposition.h"
+#include "firmware/FirmwareTexts.h"
+#include "firmware/StickImage.h"
 #include "gui/links/TIOLinkFrm.h"
 #include "gui/mail/TMailPage.h"
 #include "gui/setup/SysSettingsPage.h"
@@ -178,8 +180,10 @@ private slots:
         if (control == "FileOpenGMB" || control == "FileSaveGMB")
             QCOMPARE(p.dialogs.fileDialogs.size(), 1);
         if (control == "USBWriteGB") { // the parameter file is written on a worker
-            QTRY_COMPARE(p.dialogs.texts(), QStringList{"File Copied to USB Stick in " +
-                                                        QDir::toNativeSeparators(p.dir.filePath("stick") + "/")});
+            QTRY_COMPARE(p.dialogs.texts(),
+                         QStringList{FirmwareTexts::WrittenReport(
+                             "File Copied to USB Stick in " + QDir::toNativeSeparators(p.dir.filePath("stick") + "/"),
+                             StickParameterPath(p.dir.filePath("stick") + "/"))});
             QTRY_VERIFY(p.frm->USBWriteGB->isEnabled());
         }
         if (control == "ExportLinkDataGB") {

@@ -8,6 +8,7 @@
 #include "gui/shell/MainFrmWiring.h"
 #include "gui/shell/TMainFrm.h"
 #include "links/ControlLogic.h"
+#include "usb/UsbTexts.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -161,7 +162,7 @@ private slots:
         QCOMPARE(items.first()->text(), QDir::toNativeSeparators(stick) + " - KELVOR");
         items.first()->click();
         // Nothing was chosen when the file system was due, so the caption names none.
-        QCOMPARE(p.frm->USBWriteGB->text(), QString("Write To USB_Stick"));
+        QCOMPARE(p.frm->USBWriteGB->text(), QString(UsbTexts::WriteCaptionOther));
         QVERIFY(p.frm->USBWriteGB->isEnabled());
 
         p.frm->activatePage(pgKelvor140);
