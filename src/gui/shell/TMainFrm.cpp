@@ -136,6 +136,7 @@ void TMainFrm::applyControls()
 void TMainFrm::setPageContent(tMainPage page, QWidget* content, Qt::Alignment alignment)
 {
     auto* scroll = new PageScrollArea(content);
+    scroll->setAccessibleName(AdvPager->tabText(page)); // it takes the focus to scroll by keys
     if (alignment)
         scroll->setAlignment(alignment);
     this->page(page)->layout()->addWidget(scroll);

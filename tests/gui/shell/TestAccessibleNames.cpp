@@ -111,6 +111,8 @@ QStringList columnDescriptions(QTableView* grid)
                                                          ? cell->tableCellInterface()->columnHeaderCells()
                                                          : QList<QAccessibleInterface*>();
         const QString header = headers.size() == 1 ? headers.first()->text(QAccessible::Name) : "<no header cell>";
+        for (QAccessibleInterface* made : headers) // made for the caller, who lets them go
+            QAccessible::deleteAccessibleInterface(QAccessible::registerAccessibleInterface(made));
         descriptions << (header == description ? description : description + " / " + header);
     }
     // Its cells are kept until the view reports a change, which it does only to a listening screen
