@@ -373,6 +373,31 @@ private slots:
         QCOMPARE(p.logic->activePage(), tMainPage(to));
     }
 
+    // Without a stick, the eMail page starts in the folder of the setup file opened, where the files
+    // of that crane are; a folder chosen on the page is where it starts the next time.
+    void theMailPageStartsInTheSetupFilesFolder()
+    {
+        Program p;
+        QVERIFY(p.show());
+        QVERIFY(QDir(p.dir.path()).mkpath("cranes"));
+        const QString opened = p.setupFile("cranes/Crane7.kvpf", "crane7");
+        p.dialogs.setNextFileName(opened);
+        p.key(Qt::Key_O, Qt::ControlModifier);
+        QCOMPARE(p.commands->files.CurrentSetupFile, opened);
+        p.wiring->sysSettings()->namesGrid()->setFocus();
+        p.key(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(p.logic->activePage(), pgEMail);
+        QCOMPARE(p.commands->mail.files.folder(), QFileInfo(opened).path());
+
+        QVERIFY(QDir(p.dir.path()).mkpath("reports"));
+        p.commands->mail.folderChosen(p.dir.filePath("reports"));
+        p.key(Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(p.logic->activePage(), pgSysSettings);
+        p.wiring->sysSettings()->namesGrid()->setFocus();
+        p.key(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(p.commands->mail.files.folder(), p.dir.filePath("reports"));
+    }
+
     // Tab leaves every grid and list of the pages for the next control.
     void tabLeavesEveryGrid_data()
     {
