@@ -30,9 +30,21 @@ namespace {
 
 constexpr int RowHeight = 22;
 
+// Asks for the width of all its columns: it has that where the window has room.
+class ColumnsWideGrid final : public QTableView
+{
+public:
+    using QTableView::QTableView;
+    QSize sizeHint() const override
+    {
+        const QSize hint = QTableView::sizeHint();
+        return {maximumWidth() < QWIDGETSIZE_MAX ? maximumWidth() : hint.width(), hint.height()};
+    }
+};
+
 QTableView* makeGrid(const QString& name, QWidget* parent)
 {
-    auto* grid = new QTableView(parent);
+    auto* grid = new ColumnsWideGrid(parent);
     grid->setObjectName(name);
     grid->horizontalHeader()->hide();
     grid->verticalHeader()->hide();
@@ -47,6 +59,37 @@ QTableView* makeGrid(const QString& name, QWidget* parent)
     return grid;
 }
 
+// The column of the user's texts gives up to this part of its width when the window is narrow; they
+// show elided then, whole in their tooltips.
+constexpr double ShrinkablePart = 0.4;
+constexpr int UserColumn = 2;
+
+// Keeps the user's column as wide as the grid's width allows, never wider than laid out.
+class UserColumnFit final : public QObject
+{
+public:
+    explicit UserColumnFit(QTableView* grid) : QObject(grid), m_grid(grid) { grid->installEventFilter(this); }
+    void setWidths(int full, int column)
+    {
+        m_full = full;
+        m_column = column;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_grid && event->type() == QEvent::Resize && m_full > 0)
+            m_grid->setColumnWidth(UserColumn, std::max(int(m_column * (1 - ShrinkablePart)),
+                                                        m_column - std::max(0, m_full - m_grid->width())));
+        return false;
+    }
+
+private:
+    QTableView* m_grid;
+    int m_full = 0;
+    int m_column = 0;
+};
+
 // The widths at 8-point Tahoma; a column grows where a text it must show whole needs more.
 void setWidths(QTableView* grid, std::initializer_list<int> widths, const QList<QStringList>& texts)
 {
@@ -56,7 +99,18 @@ void setWidths(QTableView* grid, std::initializer_list<int> widths, const QList<
         ++col;
     }
     grid->verticalHeader()->setDefaultSectionSize(FittedRowHeight(grid, RowHeight));
-    grid->setFixedWidth(TableWidthFor(grid));
+    // As wide as its columns, or narrower where the window is: then the user's column gives way.
+    const int full = TableWidthFor(grid);
+    UserColumnFit* fit = nullptr;
+    for (QObject* child : grid->children())
+        if ((fit = dynamic_cast<UserColumnFit*>(child)))
+            break;
+    if (!fit)
+        fit = new UserColumnFit(grid);
+    fit->setWidths(full, grid->columnWidth(UserColumn));
+    grid->setMinimumWidth(full - int(grid->columnWidth(UserColumn) * ShrinkablePart));
+    grid->setMaximumWidth(full);
+    grid->resize(full, grid->height());
 }
 
 } // namespace
@@ -122,17 +176,18 @@ SysSettingsPage::SysSettingsPage(ParmGridModel& parms, IONamesModel& names, TSel
     m_exportLinkData->setObjectName(QStringLiteral("ExportLinkDataGB"));
     SetMnemonic(m_exportLinkData, QLatin1Char('E'));
 
-    // The block list and the buttons share one column, so both grids fit the window's fixed width.
+    // The block list and the buttons share one column, so both grids fit a narrow window.
     auto* buttons = new QVBoxLayout;
     buttons->addWidget(blockBox);
     buttons->addWidget(m_writeMenuCCode);
     buttons->addWidget(m_interconnectEditor);
     buttons->addWidget(m_exportLinkData);
     buttons->addStretch();
-    // Both grids keep their column widths; the margins are small so that they fit the fixed window.
+    // The margins are small so that both grids fit a narrow window.
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
+    // The grids are as wide as their columns where there is room; what is left stays empty at the right.
     layout->addWidget(m_parmsSG, 0);
     layout->addLayout(buttons);
     layout->addWidget(m_namesSG, 0);

@@ -34,8 +34,9 @@ QSize PageScrollArea::sizeHint() const
     if (content->hasHeightForWidth())
         least.setHeight(
             std::max(least.height(), content->heightForWidth(std::max(least.width(), viewport()->width()))));
+    // The size it prefers where that is more: grids as wide as their columns.
     const int frame = 2 * frameWidth();
-    return least.expandedTo(content->minimumSize()) + QSize(frame, frame);
+    return least.expandedTo(hint).expandedTo(content->minimumSize()) + QSize(frame, frame);
 }
 
 QSize PageScrollArea::minimumSizeHint() const

@@ -33,12 +33,18 @@ struct Page
     SysSettingsPage page{parms, names};
 
     Page() { ClearData(data); }
+    // Shown at the size it asks for; in a narrower window the user's columns give way.
+    void show()
+    {
+        page.resize(page.sizeHint());
+        page.show();
+    }
     QTableView* grid(const char* name) { return page.findChild<QTableView*>(name); }
 
     // Opens the editor of "Time to send Report" as a double click does.
     QTimeEdit* openTimeEditor()
     {
-        page.show();
+        show();
         QTableView* parmsGrid = grid("ParmsSG");
         const QModelIndex time = parms.index(parms.rowOf(tmdReportTime), 2);
         parmsGrid->setCurrentIndex(time);
@@ -92,7 +98,7 @@ private slots:
     void editInTheGridReachesTheData()
     {
         Page p;
-        p.page.show();
+        p.show();
         QTableView* parms = p.grid("ParmsSG");
         const QModelIndex server = p.parms.index(p.parms.rowOf(tmdServerName), 2);
         parms->setCurrentIndex(server);
@@ -134,7 +140,7 @@ private slots:
     {
         Page p;
         p.data.ParmSettings[tmdReportWeekday].ParmValue = "255";
-        p.page.show();
+        p.show();
         QStringList ticked;
         QTimer::singleShot(0, this, [&] {
             TSelReportDaysFrm* dialog = p.page.reportDaysDialog();
@@ -160,7 +166,7 @@ private slots:
     void weekdayDialogInFrontOfATopWindow()
     {
         Page p;
-        p.page.show();
+        p.show();
         QWidget top(nullptr, Qt::Window | Qt::WindowStaysOnTopHint);
         QList<bool> onTop;
         const auto enterWeekdayRow = [&] {
@@ -187,7 +193,7 @@ private slots:
     void dragFromTheNamesGrid()
     {
         Page p;
-        p.page.show();
+        p.show();
         p.page.findChild<QRadioButton*>("IONameRG5")->click();
         QCOMPARE(p.names.block(), ioKvOut2);
         QTableView* names = p.grid("IO_NamesSG");
@@ -217,7 +223,7 @@ private slots:
         QVERIFY2(HasDejaVuSans(), "DejaVu Sans is not installed (fonts-dejavu-core)");
         Page p;
         p.page.setFont(DejaVuSans(points));
-        p.page.show();
+        p.show();
         QTableView* parms = p.grid("ParmsSG");
         // The values are the user's; everything else is the program's own text.
         QCOMPARE(CutOffCells(parms, [](const QModelIndex& i) { return i.column() != 2 || i.row() == 0; }),
@@ -240,10 +246,32 @@ private slots:
         }
     }
 
+    // In a narrower window the user's columns give way, the program's keep their width, and each
+    // grid still shows all its columns.
+    void userColumnsGiveWayInANarrowWindow()
+    {
+        Page p;
+        p.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&p.page));
+        QTableView* parms = p.grid("ParmsSG");
+        QTableView* names = p.grid("IO_NamesSG");
+        const int parmCaption = parms->columnWidth(1);
+        const int nameValue = names->columnWidth(2);
+        p.page.resize(p.page.width() - 60, p.page.height());
+        QTRY_VERIFY(names->columnWidth(2) + parms->columnWidth(2) <= nameValue + 185 - 50);
+        QCOMPARE(parms->columnWidth(1), parmCaption);
+        for (QTableView* grid : {parms, names}) {
+            int columns = 0;
+            for (int column = 0; column < grid->model()->columnCount(); ++column)
+                columns += grid->columnWidth(column);
+            QVERIFY(grid->viewport()->width() >= columns);
+        }
+    }
+
     void elidedNameShowsWholeAsToolTip()
     {
         Page p;
-        p.page.show();
+        p.show();
         QTableView* names = p.grid("IO_NamesSG");
         const QString longName = "Hoist limit switch of the second boom section, north side";
         QVERIFY(names->model()->setData(names->model()->index(3, 2), longName));
@@ -263,7 +291,7 @@ private slots:
     {
         Page p;
         p.data.ParmSettings[tmdPassword].ParmValue = "s3cret";
-        p.page.show();
+        p.show();
         QTableView* parms = p.grid("ParmsSG");
         const QModelIndex cell = p.parms.index(p.parms.rowOf(tmdPassword), 2);
         QCOMPARE(cell.data().toString(), QString(6, QChar(0x2022)));
@@ -288,7 +316,7 @@ private slots:
     {
         QFETCH(QString, grid);
         Page p;
-        p.page.show();
+        p.show();
         QVERIFY(QTest::qWaitForWindowActive(&p.page));
         QTableView* view = p.grid(qPrintable(grid));
         view->setFocus();
