@@ -97,8 +97,8 @@ inline QString SignInNotKept(const QString& why)
 {
     return QStringLiteral("The store's tokens could not be kept: ") + why;
 }
-inline const QString SignInForgotten =
-    QStringLiteral("The sign-in to the firmware store on this PC is forgotten; the next \"Web Update Files\" signs in anew.");
+inline const QString SignInForgotten = QStringLiteral(
+    "The sign-in to the firmware store on this PC is forgotten; the next \"Web Update Files\" signs in anew.");
 inline const QString StoreServiceName = QStringLiteral("Dropbox");
 inline const QString Close = QStringLiteral("Close");
 inline const QString DownloadAll = QStringLiteral("Download All...");

@@ -79,8 +79,9 @@ private slots:
         f.setup.LinkData[0] = {{12, 40}, 0, 3, 1, 1};
         const QByteArray source = f.select(stKelvor140, 120 * 1024);
         f.writer->USBWriteGBClick(ActivePage::Kelvor140, f.target());
-        QCOMPARE(f.dialogs.texts(), QStringList{FirmwareTexts::WrittenReport(CopiedIn + f.shownRoot(), f.onStick(stKelvor140),
-                                                                              f.pages[stKelvor140]->SourceFile)});
+        QCOMPARE(f.dialogs.texts(),
+                 QStringList{FirmwareTexts::WrittenReport(CopiedIn + f.shownRoot(), f.onStick(stKelvor140),
+                                                          f.pages[stKelvor140]->SourceFile)});
         QCOMPARE(f.dialogs.shown[0].kind, MsgKind::Information);
         const QByteArray written = ReadFile(f.onStick(stKelvor140));
         QCOMPARE(written, BuildFirmwareImage(stKelvor140, source, f.setup.LinkData));
@@ -110,8 +111,9 @@ private slots:
 
         f.setup.LinkData[0].Input.removeLast(); // 8037 inputs fill the room exactly
         f.writer->USBWriteGBClick(ActivePage::Kelvor140, f.target());
-        QCOMPARE(f.dialogs.texts().last(), FirmwareTexts::WrittenReport(CopiedIn + f.shownRoot(), f.onStick(stKelvor140),
-                                                                         f.pages[stKelvor140]->SourceFile));
+        QCOMPARE(f.dialogs.texts().last(),
+                 FirmwareTexts::WrittenReport(CopiedIn + f.shownRoot(), f.onStick(stKelvor140),
+                                              f.pages[stKelvor140]->SourceFile));
     }
 
     void imagesOfTheOtherBoards_data()
@@ -134,7 +136,7 @@ private slots:
         f.writer->USBWriteGBClick(ActivePage(page), f.target());
         const QString expected = message.isEmpty() ? QString("File Copied to USB Stick") : CopiedIn + f.shownRoot();
         QCOMPARE(f.dialogs.texts(), QStringList{FirmwareTexts::WrittenReport(expected, f.onStick(tSystem(board)),
-                                                                              f.pages[board]->SourceFile)});
+                                                                             f.pages[board]->SourceFile)});
         QCOMPARE(ReadFile(f.onStick(tSystem(board))), source);
     }
 
@@ -269,8 +271,9 @@ private slots:
         dialog->WriteToStickGBClick();
         QCOMPARE(dialog->result(), 7);
         QVERIFY(!dialog->isOpen());
-        QCOMPARE(f.dialogs.texts(), QStringList{FirmwareTexts::WrittenReport(CopiedIn + f.shownRoot(), f.onStick(stKelvorOut),
-                                                                              f.pages[stKelvorOut]->SourceFile)});
+        QCOMPARE(f.dialogs.texts(),
+                 QStringList{FirmwareTexts::WrittenReport(CopiedIn + f.shownRoot(), f.onStick(stKelvorOut),
+                                                          f.pages[stKelvorOut]->SourceFile)});
         QCOMPARE(ReadFile(f.onStick(stKelvorOut)), source);
 
         dialog->FormShow(); // every showing starts again from the presets
@@ -292,8 +295,8 @@ private slots:
         f.setup.Kelvor140IODefs[3] = {"Horn", true};
         f.setup.InputDefs[0] = {"Door", false};
         f.writer->USBWriteGBClick(ActivePage::SystemSettings, f.target());
-        QCOMPARE(f.dialogs.texts(),
-                 QStringList{FirmwareTexts::WrittenReport(CopiedIn + f.shownRoot(), StickParameterPath(f.stick.path()))});
+        QCOMPARE(f.dialogs.texts(), QStringList{FirmwareTexts::WrittenReport(CopiedIn + f.shownRoot(),
+                                                                             StickParameterPath(f.stick.path()))});
         QCOMPARE(ReadFile(StickParameterPath(f.stick.path())), QByteArray("\xEF\xBB\xBFMD:90:Horn\r\n"));
         QCOMPARE(f.parmStrings.lines, QStringList{"MD:90:Horn"});
 

@@ -68,7 +68,8 @@ private slots:
         m_model->DisplayLinks();
         m_dialogs.setNextAnswer(Yes);
         m_commands->DeleteCurrentInput1Click(2);
-        QCOMPARE(m_dialogs.texts(), QStringList{QString::fromLatin1(LinkTexts::DeleteInputQuestion).arg("Input #1.12")});
+        QCOMPARE(m_dialogs.texts(),
+                 QStringList{QString::fromLatin1(LinkTexts::DeleteInputQuestion).arg("Input #1.12")});
         QCOMPARE(m_data.LinkData[4].Input, (QList<std::uint8_t>{5, 9}));
         m_dialogs.setNextAnswer(Yes);
         m_commands->DeleteCurrentInput1Click(0);

@@ -63,8 +63,8 @@ TCheckCloudFiles::TCheckCloudFiles(CloudSession& session, QWidget* parent)
     grid->addWidget(CancelGB, 2, 1);
     // As wide as the download button's longest caption, so that no button changes its width with the state.
     int widest = 0;
-    for (const QString& caption : {texts::DownloadAll, texts::FilesToDownload(0), texts::FilesToDownload(1),
-                                   texts::FilesToDownload(99999)}) {
+    for (const QString& caption :
+         {texts::DownloadAll, texts::FilesToDownload(0), texts::FilesToDownload(1), texts::FilesToDownload(99999)}) {
         DownloadAllGB->setText(caption);
         widest = std::max(widest, DownloadAllGB->sizeHint().width());
     }
@@ -189,7 +189,8 @@ void TCheckCloudFiles::addItems(QTreeWidgetItem* parent, const QList<CloudItem>&
             node->setTextAlignment(ColSize, Qt::AlignRight | Qt::AlignVCenter);
             if (item.modified.isValid())
                 node->setText(ColChanged, QLocale().toString(item.modified.toLocalTime(), QLocale::ShortFormat));
-            if (const auto fetch = m_session.toDownload().constFind(item.path); fetch != m_session.toDownload().cend()) {
+            if (const auto fetch = m_session.toDownload().constFind(item.path);
+                fetch != m_session.toDownload().cend()) {
                 node->setText(ColFetch, *fetch ? texts::FetchNew : texts::FetchChanged);
                 QFont bold = node->font(ColName);
                 bold.setBold(true);

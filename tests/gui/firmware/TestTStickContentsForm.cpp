@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
 #include <QPalette>
@@ -14,7 +15,6 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
-#include <QHeaderView>
 #include <QTest>
 
 using namespace kfm;
@@ -127,7 +127,8 @@ private slots:
         // Every column refitted to the slots now shown, none cut; the tick column no wider than it needs.
         const QHeaderView* header = form.SlotsSG->horizontalHeader();
         for (int column = 0; column < header->count(); ++column) {
-            const int needed = qMax(static_cast<const QAbstractItemView*>(form.SlotsSG)->sizeHintForColumn(column), header->sectionSizeHint(column));
+            const int needed = qMax(static_cast<const QAbstractItemView*>(form.SlotsSG)->sizeHintForColumn(column),
+                                    header->sectionSizeHint(column));
             QVERIFY2(header->sectionSize(column) >= needed, qPrintable(QString::number(column)));
             if (column == header->count() - 1)
                 QCOMPARE(header->sectionSize(column), needed);
