@@ -1,6 +1,5 @@
+#include "HeldStoreProgram.h"
 #include "cloud/CloudTexts.h"
-#include "cloud/FakeCloudStore.h"
-#include "fakes/TestComposition.h"
 #include "gui/cloud/TCheckCloudFiles.h"
 #include "gui/shell/MainFrmWiring.h"
 #include "gui/shell/TMainFrm.h"
@@ -10,10 +9,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSemaphore>
-#include <QTabWidget>
 #include <QTest>
-#include <QThread>
 #include <QTreeWidget>
 
 #include <atomic>
@@ -22,75 +18,6 @@ using namespace kfm;
 using namespace kfm::test;
 
 namespace {
-
-const QDateTime Monday(QDate(2026, 11, 30), QTime(8, 15), Qt::UTC);
-
-// A store whose downloads wait until the test lets them go, to look at the window meanwhile.
-class HeldStore final : public CloudStore
-{
-public:
-    FakeCloudStore inner;
-    QSemaphore go;
-    QString refusal; // a connection fails with it while set
-    QString connect(const Progress& p) override { return refusal.isEmpty() ? inner.connect(p) : refusal; }
-    QString list(QList<CloudItem>& top, const Progress& p) override { return inner.list(top, p); }
-    QString download(const CloudItem& item, const QString& target, const Progress& p, WholeFileBatch* batch) override
-    {
-        const InUse use(*this);
-        p.progress(item.size / 2, item.size); // half of it arrived when the test looks
-        while (!go.tryAcquire(1, 10))
-            if (p.cancelled && p.cancelled())
-                return QStringLiteral("Cancelled.");
-        return inner.download(item, target, p, batch);
-    }
-    QString saveTokens() override
-    {
-        const InUse use(*this);
-        savedOn = QThread::currentThread();
-        ++saved;
-        return {};
-    }
-    void disconnect() override {}
-    void forgetSignIn() override { ++forgotten; }
-    QString serviceName() const override { return QStringLiteral("Dropbox"); }
-    std::atomic<int> forgotten = 0;
-    std::atomic<int> saved = 0;
-    std::atomic<QThread*> savedOn = nullptr;
-    // The store's rule: one thread at a time. A call that begins while another runs is counted.
-    std::atomic<int> calls = 0;
-    std::atomic<int> overlaps = 0;
-    struct InUse
-    {
-        explicit InUse(HeldStore& s) : store(s)
-        {
-            if (store.calls.fetch_add(1) > 0)
-                ++store.overlaps;
-        }
-        ~InUse() { --store.calls; }
-        HeldStore& store;
-    };
-};
-
-struct Program : TestComposition
-{
-    std::unique_ptr<TMainFrm> frm;
-    MainFrmWiring* wiring = nullptr;
-    std::shared_ptr<HeldStore> store = std::make_shared<HeldStore>();
-
-    Program()
-    {
-        store->inner.addFile("/Kelvor140_mf/Kelvor140_GPRS.kfwf", "140", Monday);
-        store->inner.addFile("/Kelvor140_mf/old/v1.kfwf", "v1", Monday);
-        store->inner.addFile("/KelvorIn_mf/KelvorIn.kfwf", "in", Monday);
-        commands->cloud.setStore(store);
-        frm = std::make_unique<TMainFrm>(*logic);
-        wiring = new MainFrmWiring(*frm, *commands, dialogs, false);
-        logic->FormCreate();
-        frm->show();
-        frm->AdvToolBarPager1->setCurrentIndex(1);
-    }
-    TCheckCloudFiles* window() const { return wiring->cloudWindow(); }
-};
 
 // The controls for the running work, found by their names.
 struct WorkControls
@@ -235,79 +162,6 @@ private slots:
         QCOMPARE(p.window()->DownloadAllGB->text(), QStringLiteral("No Files to Download"));
         QVERIFY(QFile::exists(p.env.catalogueRoot + "Kelvor140_mf/Kelvor140_GPRS.kfwf"));
         QVERIFY(QFile::exists(p.env.catalogueRoot + "old/v1.kfwf"));
-    }
-
-    // "Get Folder List" keeps the tokens on the worker, never beside a running download; the status bar
-    // says it was done.
-    void getFolderListWaitsForRunningWorkAndRunsOnTheWorker()
-    {
-        Program p;
-        QTest::mouseClick(p.frm->DropBoxConnectGB, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!p.commands->cloud.busy(), 10000);
-        QTest::mouseClick(p.window()->DownloadAllGB, Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(p.window()->ProgressBar->value(), 333, 10000);
-        QVERIFY(!p.frm->GetFolderListGB->isEnabled());
-        QTest::mouseClick(p.frm->GetFolderListGB, Qt::LeftButton);
-        p.commands->cloud.GetFolderListGBClick(); // held off, whatever calls it
-        QCOMPARE(p.store->saved.load(), 0);
-        p.store->go.release(3);
-        QTRY_VERIFY_WITH_TIMEOUT(!p.commands->cloud.busy(), 10000);
-        QCOMPARE(p.store->overlaps.load(), 0);
-
-        QVERIFY(p.frm->GetFolderListGB->isEnabled());
-        QTest::mouseClick(p.frm->GetFolderListGB, Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(p.store->saved.load(), 1, 10000);
-        QVERIFY(p.store->savedOn.load() != QThread::currentThread());
-        QTRY_COMPARE_WITH_TIMEOUT(p.logic->controls().statusPanel3, texts::SignInKept, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(p.frm->GetFolderListGB->isEnabled(), 10000);
-        QCOMPARE(p.store->overlaps.load(), 0);
-    }
-
-    // A failed connection leaves no earlier listing behind to download from.
-    void aFailedConnectionForgetsTheEarlierListing()
-    {
-        Program p;
-        QTest::mouseClick(p.frm->DropBoxConnectGB, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!p.commands->cloud.busy(), 10000);
-        QCOMPARE(p.window()->DownloadAllGB->text(), texts::FilesToDownload(3));
-        QVERIFY(p.window()->FilesTV->topLevelItemCount() > 0);
-        p.store->refusal = QStringLiteral("the store is down");
-        QTest::mouseClick(p.frm->DropBoxConnectGB, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!p.commands->cloud.busy(), 10000);
-        QCOMPARE(p.dialogs.texts().last(), texts::NotReached(p.store->refusal));
-        QCOMPARE(p.window()->FilesTV->topLevelItemCount(), 0);
-        QCOMPARE(p.window()->DownloadAllGB->text(), texts::NoFilesToDownload);
-        QVERIFY(!p.window()->DownloadAllGB->isEnabled());
-    }
-
-    // The tree shows each file's size and time of change, and marks what "Download All..." fetches:
-    // new files, then, after a download, the one file the store changed since.
-    void theTreeShowsSizesTimesAndWhatIsFetched()
-    {
-        Program p;
-        QTest::mouseClick(p.frm->DropBoxConnectGB, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!p.commands->cloud.busy(), 10000);
-        QTreeWidget* tree = p.window()->FilesTV;
-        QVERIFY(!tree->isHeaderHidden());
-        QTreeWidgetItem* file = tree->topLevelItem(0)->child(0);
-        QCOMPARE(file->text(0), QStringLiteral("Kelvor140_GPRS.kfwf"));
-        QCOMPARE(file->text(1), QLocale().formattedDataSize(3));
-        QCOMPARE(file->text(2), QLocale().toString(Monday.toLocalTime(), QLocale::ShortFormat));
-        QCOMPARE(file->text(3), texts::FetchNew);
-        QCOMPARE(tree->topLevelItem(0)->text(3), QString()); // a folder is not fetched
-        QVERIFY(p.window()->DownloadAllGB->toolTip().contains("Kelvor140_mf/Kelvor140_GPRS.kfwf"));
-
-        QTest::mouseClick(p.window()->DownloadAllGB, Qt::LeftButton);
-        p.store->go.release(3);
-        QTRY_VERIFY_WITH_TIMEOUT(!p.commands->cloud.busy(), 10000);
-        QTest::mouseClick(p.window()->CloseGB, Qt::LeftButton);
-        p.store->inner.touch("/KelvorIn_mf/KelvorIn.kfwf", Monday.addDays(1));
-        QTest::mouseClick(p.frm->DropBoxConnectGB, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!p.commands->cloud.busy(), 10000);
-        QCOMPARE(p.window()->DownloadAllGB->text(), texts::OneFileToDownload);
-        QCOMPARE(tree->topLevelItem(0)->child(0)->text(3), QString());
-        QCOMPARE(tree->topLevelItem(1)->child(0)->text(3), texts::FetchChanged);
-        QCOMPARE(p.window()->DownloadAllGB->toolTip(), texts::ToDownloadHeading + "\nKelvorIn_mf/KelvorIn.kfwf");
     }
 
     // The ribbon stays on the page the list was opened from: a switch to "Tools" put the cursor
