@@ -154,6 +154,27 @@ private slots:
         QCOMPARE(p.dialogs.fileDialogs.last().folder, p.dir.filePath("docs/KelvorFirmwareManager"));
     }
 
+    // The folder last chosen on the page is where the next activation starts, while it exists; one
+    // that went away gives way to the folder the main window names.
+    void activationStartsInTheFolderLastChosen()
+    {
+        Page p;
+        QVERIFY(QDir(p.dir.path()).mkpath("reports"));
+        const QString reports = p.dir.filePath("reports");
+        const QString named = p.dir.filePath("docs");
+        QVERIFY(QDir(p.dir.path()).mkpath("docs"));
+        p.page.activate(named);
+        QCOMPARE(p.page.files.folder(), named);
+        p.page.folderChosen(reports);
+        QCOMPARE(p.page.files.folder(), reports);
+        p.page.activate(named);
+        QCOMPARE(p.page.files.folder(), reports);
+        p.page.setFolder(named); // nothing holds the chosen folder while it goes
+        QVERIFY(QDir(reports).removeRecursively());
+        p.page.activate(named);
+        QCOMPARE(p.page.files.folder(), named);
+    }
+
     void sendShowsTheMemoWhileItRunsAndReportsSuccess()
     {
         Page p;

@@ -162,7 +162,7 @@ private slots:
         QCOMPARE(s.page->note(), QStringLiteral("pump 2 trips"));
     }
 
-    // The folder chosen in the tree is where the page starts the next time, while it exists.
+    // The folder chosen in the tree is where the page starts the next time.
     void theNextActivationStartsInTheFolderLastChosen()
     {
         Shown s;
@@ -180,9 +180,6 @@ private slots:
         QTemporaryDir other;
         s.page->activate(other.path());
         QCOMPARE(s.page->files.folder(), reports);
-        QVERIFY(QDir(reports).removeRecursively());
-        s.page->activate(other.path());
-        QCOMPARE(s.page->files.folder(), other.path());
     }
 };
 
