@@ -3,12 +3,15 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMap>
+#include <QRandomGenerator>
 
 #include <cerrno>
 #include <cstring>
 
 #ifdef Q_OS_WIN
+#include <fcntl.h>
 #include <io.h>
+#include <sys/stat.h>
 #include <windows.h>
 #else
 #include <cstdio>
@@ -154,19 +157,42 @@ void HandToDisk(QFileDevice& file, qint64 offset, qint64 length)
 #endif
 }
 
-StagedFile::StagedFile(QString target) : QTemporaryFile(target + QStringLiteral(".XXXXXX")), m_target(std::move(target))
-{}
+StagedFile::~StagedFile()
+{
+    if (m_made) {
+        close(); // Windows removes no open file
+        QFile::remove(m_temporary);
+    }
+}
 
 bool StagedFile::open(OpenMode flags)
 {
-    if (!QTemporaryFile::open(flags))
-        return false;
-    // On Linux Qt opens the file without a name and gives it one when asked; closed unnamed, it is lost.
-    if (fileName().isEmpty())
-        return false;
-    // A temporary file is the owner's alone; the file it becomes is as readable as any other it writes.
-    setPermissions(ReadOwner | WriteOwner | ReadUser | WriteUser | ReadGroup | ReadOther);
-    return true;
+    // Made by name, not as QTemporaryFile makes it on Linux (unnamed, then linked to a name): one
+    // system call less per file, and the file system's orphan list untouched.
+    static constexpr char Letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QString name = m_target + u'.';
+        for (int i = 0; i < 6; ++i)
+            name += QLatin1Char(Letters[QRandomGenerator::global()->bounded(int(sizeof Letters - 1))]);
+#ifdef Q_OS_WIN
+        const int fd = ::_wopen(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(name).utf16()),
+                                _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+#else
+        const int fd = ::open(QFile::encodeName(name).constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+#endif
+        if (fd < 0 && errno == EEXIST)
+            continue;
+        if (fd < 0) {
+            setErrorString(SystemReason(errno));
+            return false;
+        }
+        // Opened from its descriptor, the file forgets its name.
+        m_temporary = name;
+        m_made = true;
+        return QFile::open(fd, QIODevice::WriteOnly | (flags & QIODevice::Unbuffered), AutoCloseHandle);
+    }
+    setErrorString(SystemReason(EEXIST));
+    return false;
 }
 
 QString StagedFile::takeName()
@@ -174,18 +200,17 @@ QString StagedFile::takeName()
     close();
     if (error() != NoError)
         return errorString();
-    // QTemporaryFile::rename() will not replace a file; a changed file must.
 #ifdef Q_OS_WIN
     // Only a closed file can be renamed on Windows.
-    if (!::MoveFileExW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(fileName()).utf16()),
+    if (!::MoveFileExW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(m_temporary).utf16()),
                        reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(m_target).utf16()),
                        MOVEFILE_REPLACE_EXISTING))
         return qt_error_string(int(::GetLastError()));
 #else
-    if (::rename(QFile::encodeName(fileName()).constData(), QFile::encodeName(m_target).constData()) != 0)
+    if (::rename(QFile::encodeName(m_temporary).constData(), QFile::encodeName(m_target).constData()) != 0)
         return SystemReason(errno);
 #endif
-    setAutoRemove(false); // the temporary name is gone, and a file of that name is no longer ours
+    m_made = false; // the temporary name is gone, and a file of that name is no longer ours
     return {};
 }
 

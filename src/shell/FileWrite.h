@@ -4,7 +4,6 @@
 #include <QByteArrayView>
 #include <QSaveFile>
 #include <QString>
-#include <QTemporaryFile>
 
 #include <memory>
 #include <vector>
@@ -53,11 +52,14 @@ void HandToDisk(QFileDevice& file, qint64 offset, qint64 length);
 // A file written under a temporary name beside its target, `<target>.XXXXXX` (a leftover that
 // IsSaveLeftover() knows), that takes the target's name only when told to. Unlike QSaveFile it does
 // not flush itself on the way: a batch flushes many such files at once. Gone when dropped unnamed.
-class StagedFile final : public QTemporaryFile
+class StagedFile final : public QFile
 {
 public:
-    explicit StagedFile(QString target);
-    // Opens the temporary file unbuffered, so that every write reaches the system at once and fails there.
+    explicit StagedFile(QString target) : m_target(std::move(target)) {}
+    ~StagedFile() override;
+    Q_DISABLE_COPY_MOVE(StagedFile)
+
+    // Makes the temporary file, unbuffered, so that every write reaches the system at once and fails there.
     bool open() { return open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
     QString target() const { return m_target; }
     // Closes the file and gives it the target's name, replacing a file of that name. Flushes nothing:
@@ -65,10 +67,13 @@ public:
     QString takeName();
 
 protected:
+    // A new file of its own, made beside the target; only the mode's Unbuffered counts.
     bool open(OpenMode flags) override;
 
 private:
     QString m_target;
+    QString m_temporary;
+    bool m_made = false; // a temporary file of ours is there under m_temporary
 };
 
 bool OpenForWhole(StagedFile& file);
