@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTableView>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -108,8 +109,14 @@ void MainFrmWiring::wireLinkWindow(Dialogs& dialogs, bool developerWorkstation)
             QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     });
     connect(m_sysSettings->interconnectEditorButton(), &QPushButton::clicked, this, [this] {
+        const bool firstTime = !m_ioLinkPlaced;
         placeLinkWindow();
         m_ioLink->show();
+        if (firstTime) // placed with a frame that was guessed
+            QTimer::singleShot(300, m_ioLink, [this] {
+                if (const QScreen* screen = m_frm.screen())
+                    KeepWhole(m_ioLink, screen->availableGeometry());
+            });
         m_ioLink->raise();
         m_ioLink->activateWindow();
     });

@@ -92,6 +92,9 @@ QRect BesidePlace(QSize size, QSize minimum, const QMargins& frame, const QRect&
 QMargins FrameMargins(const QWidget* window, const QWidget* model)
 {
     const QWidget* shown = window->isVisible() ? window : model ? model->window() : nullptr;
+    // A maximised window has no borders (Openbox, Windows): it tells nothing of another's frame.
+    if (shown && shown != window && (shown->isMaximized() || shown->isFullScreen()))
+        shown = nullptr;
     if (!shown || !shown->isVisible()) {
         // Before the first showing the frame is unknown: a title bar and thin borders, as most
         // window managers draw them.
@@ -103,6 +106,15 @@ QMargins FrameMargins(const QWidget* window, const QWidget* model)
     const QRect client = shown->geometry();
     return {client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
             frame.bottom() - client.bottom()};
+}
+
+void KeepWhole(QWidget* window, const QRect& area)
+{
+    const QMargins frame = FrameMargins(window);
+    const QRect framed = window->frameGeometry();
+    if (!window->isVisible() || area.contains(framed) || window->isMaximized())
+        return;
+    window->setGeometry(keptInside(framed, window->minimumSizeHint().grownBy(frame), area).marginsRemoved(frame));
 }
 
 QList<QRect> AvailableAreas()

@@ -37,8 +37,12 @@ WindowPlace OpeningPlace(const std::optional<WindowPlace>& saved, QSize designed
 QRect BesidePlace(QSize size, QSize minimum, const QMargins& frame, const QRect& grid, const QRect& area);
 
 // The frame a shown window has; for one not shown yet, the frame of `model`'s window where that is
-// shown, else an estimate.
+// shown and not maximised, else an estimate.
 QMargins FrameMargins(const QWidget* window, const QWidget* model = nullptr);
+
+// A shown window whose frame reaches past `area` moved, and shrunk where it must, to lie whole in it: the
+// frame a window manager gives a window is known only once it is shown.
+void KeepWhole(QWidget* window, const QRect& area);
 
 // The free areas of the screens, the primary screen's first.
 QList<QRect> AvailableAreas();
