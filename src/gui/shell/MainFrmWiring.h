@@ -84,9 +84,8 @@ private:
     CloseAfterWork m_closeAfterWork;
     bool m_downloadFailed = false; // a file of the running cloud work did not come
     bool m_ioLinkPlaced = false;
-    // Where the keyboard was before a stick write or the Web File List took it away, to go back to.
+    // Where the keyboard was before a stick write took it away, to go back to.
     QPointer<QWidget> m_focusBeforeWrite;
-    QPointer<QWidget> m_focusBeforeCloud;
     // The program's worker threads, all of them: the window's work runs nowhere else.
     std::unique_ptr<WorkerThreads> m_workers;
 };

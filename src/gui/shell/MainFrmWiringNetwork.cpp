@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 
 #include <utility>
@@ -58,14 +59,14 @@ void MainFrmWiring::wireCloud()
     };
     connect(&cloud, &CloudSession::changed, this, applyCloud);
     applyCloud();
-    // Closing the list re-reads the active page, so the catalogue lists what was fetched. The ribbon
-    // stays on its page and the focus goes back to where the list was opened from: a switch to
-    // "Tools" would put the cursor into "Serial #".
-    connect(m_frm.DropBoxConnectGB, &QPushButton::pressed, this,
-            [this] { m_focusBeforeCloud = QApplication::focusWidget(); });
+    // Closing the list shows the "Tools" ribbon page and re-reads the active page, so the catalogue
+    // lists what was fetched. The button that opened the list goes out of sight with its page; the
+    // keyboard goes to the ribbon's tabs (one arrow key back to it), not on to "Serial #", whose text
+    // the next key would overwrite.
     connect(&cloud, &CloudSession::closed, this, [this] {
+        m_frm.AdvToolBarPager1->setCurrentIndex(0);
         m_commands.shellLogic().AdvPagerChange(m_commands.shellLogic().activePage());
-        returnFocus(m_focusBeforeCloud);
+        m_frm.AdvToolBarPager1->tabBar()->setFocus(Qt::OtherFocusReason);
     });
 }
 

@@ -164,16 +164,14 @@ private slots:
         QVERIFY(QFile::exists(p.env.catalogueRoot + "old/v1.kfwf"));
     }
 
-    // The ribbon stays on the page the list was opened from: a switch to "Tools" put the cursor
-    // into "Serial #".
-    void closeKeepsTheRibbonPage()
+    void closeReturnsToTheToolsPage()
     {
         Program p;
         QTest::mouseClick(p.frm->DropBoxConnectGB, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!p.commands->cloud.busy(), 10000);
         QTest::mouseClick(p.window()->CloseGB, Qt::LeftButton);
         QVERIFY(!p.window()->isVisible());
-        QCOMPARE(p.frm->AdvToolBarPager1->currentIndex(), 1);
+        QCOMPARE(p.frm->AdvToolBarPager1->currentIndex(), 0);
         QCOMPARE(p.frm->ConnLbl->text(), QStringLiteral("Not connected"));
     }
 
@@ -223,7 +221,7 @@ private slots:
             closeIt();
             QVERIFY(!window->isVisible());
         }
-        QCOMPARE(p.frm->AdvToolBarPager1->currentIndex(), 1); // the ribbon stays where it was
+        QCOMPARE(p.frm->AdvToolBarPager1->currentIndex(), 0);
         QCOMPARE(p.frm->ConnLbl->text(), QStringLiteral("Not connected"));
     }
 

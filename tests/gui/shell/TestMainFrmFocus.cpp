@@ -62,9 +62,9 @@ private slots:
         QCOMPARE(p.frm->SerialNumberEdit->text(), QString("0000"));
     }
 
-    // Esc closes the Web File List and leaves the ribbon on its page, the focus on the button that
-    // opened the list.
-    void webFileListClosesBackToWhereItOpened()
+    // Esc closes the Web File List and shows the "Tools" ribbon page; the keyboard is on the ribbon's
+    // tabs, not in "Serial #" with its text ready to be overwritten.
+    void webFileListClosesToTheRibbonTabs()
     {
         Program p;
         auto store = std::make_shared<FakeCloudStore>();
@@ -81,9 +81,11 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!p.commands->cloud.busy(), 10000);
         QTest::keyClick(list->focusWidget() ? list->focusWidget() : list, Qt::Key_Escape);
         QTRY_VERIFY(!list->isVisible());
-        QCOMPARE(p.frm->AdvToolBarPager1->currentIndex(), webPage);
-        QCOMPARE(p.focus(), p.frm->DropBoxConnectGB);
+        QCOMPARE(p.frm->AdvToolBarPager1->currentIndex(), 0);
+        QCOMPARE(p.focus(), p.frm->AdvToolBarPager1->tabBar());
         QVERIFY(!p.frm->SerialNumberEdit->hasSelectedText());
+        QTest::keyClick(p.focus(), Qt::Key_5);
+        QCOMPARE(p.frm->SerialNumberEdit->text(), QString("0000"));
     }
 };
 
