@@ -9,10 +9,11 @@
 #include <cstring>
 
 #ifdef Q_OS_WIN
+#include <windows.h>
+
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
-#include <windows.h>
 #else
 #include <cstdio>
 #include <fcntl.h>

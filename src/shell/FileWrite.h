@@ -110,8 +110,8 @@ private:
     struct Waiting
     {
         std::unique_ptr<StagedFile> file;
-        QString error;                   // why it cannot take its name
-        bool flushedAlone = false;       // flushed when it came, not by the batch's flush
+        QString error;             // why it cannot take its name
+        bool flushedAlone = false; // flushed when it came, not by the batch's flush
     };
     QString flushBatch();
 
