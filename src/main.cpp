@@ -150,13 +150,13 @@ int main(int argc, char** argv)
     // and worker), and before the box closes.
     const WindowPlaces windowPlaces([&info] { return info.open(); }); // outlives the windows it places
     std::unique_ptr<TMainFrm> mainFrm;
-    std::unique_ptr<MainFrmWiring> wiring;
+    MainFrmWiring* wiring = nullptr; // the window's own
     TAboutBox aboutBox(commands.aboutBox); // its check's timer runs from here
     BehindFirstWindow mainWindowCreation(aboutBox, *aboutBox.Timer, [&] {
         mainFrm = std::make_unique<TMainFrm>(logic);
         dialogs.setParent(mainFrm.get());
-        wiring = std::make_unique<MainFrmWiring>(*mainFrm, commands, dialogs,
-                                                 TMainFrmLogic::isDeveloperWorkstation(environment));
+        wiring = &MainFrmWiring::Attach(*mainFrm, commands, dialogs,
+                                        TMainFrmLogic::isDeveloperWorkstation(environment));
         try {
             logic.FormCreate();
         } catch (const std::exception&) {

@@ -18,8 +18,14 @@
 
 namespace kfm {
 
+MainFrmWiring& MainFrmWiring::Attach(TMainFrm& frm, MainFrmCommands& commands, Dialogs& dialogs,
+                                     bool developerWorkstation)
+{
+    return frm.own(std::unique_ptr<MainFrmWiring>(new MainFrmWiring(frm, commands, dialogs, developerWorkstation)));
+}
+
 MainFrmWiring::MainFrmWiring(TMainFrm& frm, MainFrmCommands& commands, Dialogs& dialogs, bool developerWorkstation)
-    : QObject(&frm), m_frm(frm), m_commands(commands), m_workers(std::make_unique<WorkerThreads>(this))
+    : m_frm(frm), m_commands(commands), m_workers(std::make_unique<WorkerThreads>(this))
 {
     m_sysSettings = new SysSettingsPage(commands.parms, commands.names);
     m_sysSettings->writeMenuCCodeButton()->setObjectName(QStringLiteral("WriteMenuCCodeGB"));
@@ -44,13 +50,13 @@ MainFrmWiring::MainFrmWiring(TMainFrm& frm, MainFrmCommands& commands, Dialogs& 
     connect(m_sysSettings->writeMenuCCodeButton(), &QPushButton::clicked, &commands,
             &MainFrmCommands::WriteMenuCCodeGBClick);
 
-    m_commands.view.boardPageListed = [this] { refreshBoardFrames(); };
+    m_hooks.fill(m_commands.view.boardPageListed, [this] { refreshBoardFrames(); });
     wireStickWrite();
     wireMailPage();
     wireCloud();
     wireStickTools();
     wireUpdates();
-    frm.busy = [this] { return m_writing || m_commands.mail.sending() || m_commands.cloud.busy(); };
+    m_hooks.fill(frm.busy, [this] { return m_writing || m_commands.mail.sending() || m_commands.cloud.busy(); });
     frm.installEventFilter(this);
     connect(&commands, &MainFrmCommands::captionChanged, frm.RibbonCaption, &QLabel::setText);
     connect(&commands, &MainFrmCommands::sticksCreated, this, &MainFrmWiring::wireSticks);
@@ -148,11 +154,7 @@ MainFrmWiring::~MainFrmWiring()
     m_commands.mail.cancelSend();
     m_commands.cloud.cancel();
     m_workers.reset();
-    m_commands.webUpdate.runner = nullptr;
-    m_commands.mail.runJob = nullptr;
-    m_commands.cloud.runOnWorker = nullptr;
-    m_commands.stickTools.runOnWorker = nullptr;
-    m_commands.view.runJob = nullptr;
+    m_hooks.clear();
 }
 
 void MainFrmWiring::rebuildReOpenMenu()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HookScope.h"
 #include "app/CloseAfterWork.h"
 
 #include <QObject>
@@ -32,8 +33,12 @@ class MainFrmWiring final : public QObject
     Q_OBJECT
 
 public:
-    MainFrmWiring(TMainFrm& frm, MainFrmCommands& commands, Dialogs& dialogs, bool developerWorkstation);
-    // Asks running work to end (a stick write runs to its end) and joins every worker.
+    // Made for `frm` and owned by it alone: it goes first when the window goes, while every control
+    // it wired is still there.
+    static MainFrmWiring& Attach(TMainFrm& frm, MainFrmCommands& commands, Dialogs& dialogs,
+                                 bool developerWorkstation);
+    // Asks running work to end (a stick write runs to its end), joins every worker and empties every
+    // hook it filled.
     ~MainFrmWiring() override;
 
     TConfigSettingForm* configSetting() const { return m_configSetting; }
@@ -49,6 +54,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    MainFrmWiring(TMainFrm& frm, MainFrmCommands& commands, Dialogs& dialogs, bool developerWorkstation);
     CloseAfterWork::Work runningWork() const;
     // Work has ended: closes the window now when the user asked while it ran.
     void workEnded(CloseAfterWork::Work work, bool failed);
@@ -88,6 +94,8 @@ private:
     QPointer<QWidget> m_focusBeforeWrite;
     // The program's worker threads, all of them: the window's work runs nowhere else.
     std::unique_ptr<WorkerThreads> m_workers;
+    // Every hook of the commands and the window that calls into this object.
+    HookScope m_hooks;
 };
 
 } // namespace kfm

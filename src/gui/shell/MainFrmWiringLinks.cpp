@@ -121,8 +121,8 @@ void MainFrmWiring::wireLinkWindow(Dialogs& dialogs, bool developerWorkstation)
         m_ioLink->activateWindow();
     });
     wireNameLinking();
-    m_commands.view.linkWindowShown = [this] { return m_ioLink->isVisible(); };
-    m_commands.view.displayLinks = [this] { m_ioLink->DisplayLinks(); };
+    m_hooks.fill(m_commands.view.linkWindowShown, [this] { return m_ioLink->isVisible(); });
+    m_hooks.fill(m_commands.view.displayLinks, [this] { m_ioLink->DisplayLinks(); });
 }
 
 void MainFrmWiring::wireNameLinking()

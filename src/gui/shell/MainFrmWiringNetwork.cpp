@@ -24,25 +24,25 @@ void MainFrmWiring::wireMailPage()
     m_frm.setPageContent(pgEMail, m_mailPage);
     connect(m_frm.SendMailGB, &QPushButton::clicked, &mail, &MailPage::SendMailGBClick);
     connect(&mail, &MailPage::changed, this, [this] { m_frm.SendMailGB->setEnabled(m_commands.mail.sendEnabled()); });
-    mail.runJob = [this](std::shared_ptr<MailSendJob> job, std::function<void()> done) {
+    m_hooks.fill(mail.runJob, [this](std::shared_ptr<MailSendJob> job, std::function<void()> done) {
         m_workers->run(
             [job] { job->run(); },
             [this, job, done = std::move(done)] { finishWork(CloseAfterWork::Work::Mail, !job->result().sent, done); });
-    };
+    });
 }
 
 void MainFrmWiring::wireCloud()
 {
     CloudSession& cloud = m_commands.cloud;
     m_cloudWindow = new TCheckCloudFiles(cloud, &m_frm);
-    cloud.runOnWorker = [this](std::function<void()> work, std::function<void()> done) {
+    m_hooks.fill(cloud.runOnWorker, [this](std::function<void()> work, std::function<void()> done) {
         m_workers->run(std::move(work), [this, done = std::move(done)] {
             done();
             if (m_commands.cloud.busy())
                 return; // the session's next step runs on
             workEnded(CloseAfterWork::Work::Download, std::exchange(m_downloadFailed, false));
         });
-    };
+    });
     connect(&cloud, &CloudSession::fileDone, this, [this](const QString&, const QString& error) {
         if (!error.isEmpty())
             m_downloadFailed = true;
@@ -73,9 +73,9 @@ void MainFrmWiring::wireCloud()
 void MainFrmWiring::wireUpdates()
 {
     // The connection test and the update run block a worker, never the window.
-    m_commands.webUpdate.runner = [this](std::function<void()> work, std::function<void()> done) {
+    m_hooks.fill(m_commands.webUpdate.runner, [this](std::function<void()> work, std::function<void()> done) {
         m_workers->run(std::move(work), std::move(done));
-    };
+    });
     UpdateCheckCommands& updates = m_commands.updates;
     connect(m_frm.CheckForUpdatesMNU, &QAction::triggered, &updates, &UpdateCheckCommands::CheckVersionClick);
     connect(m_frm.AlwaysCheckOnStartupMNU, &QAction::triggered, &updates,

@@ -29,14 +29,14 @@ void MainFrmWiring::wireStickWrite()
         },
         &m_frm);
 
-    m_commands.view.showConfigDialog = [this](std::function<void()> write) {
+    m_hooks.fill(m_commands.view.showConfigDialog, [this](std::function<void()> write) {
         m_pendingConfigWrite = std::move(write);
         KeepInFrontOfTopWindows(m_configSetting);
         m_configSetting->exec();
         m_pendingConfigWrite = nullptr;
-    };
-    m_commands.view.runJob = [this](std::shared_ptr<StickWriteJob> job,
-                                    std::function<void(const StickWriteResult&)> done) {
+    });
+    m_hooks.fill(m_commands.view.runJob, [this](std::shared_ptr<StickWriteJob> job,
+                                                std::function<void(const StickWriteResult&)> done) {
         m_writing = true;
         applyWriteButton();
         QApplication::setOverrideCursor(Qt::BusyCursor);
@@ -48,16 +48,16 @@ void MainFrmWiring::wireStickWrite()
                        [&] { done(result); });
             returnFocus(m_focusBeforeWrite); // its message answered
         });
-    };
+    });
 }
 
 void MainFrmWiring::wireStickTools()
 {
     StickTools& tools = m_commands.stickTools;
     m_stickContents = new TStickContentsForm(&m_frm);
-    tools.runOnWorker = [this](std::function<void()> work, std::function<void()> done) {
+    m_hooks.fill(tools.runOnWorker, [this](std::function<void()> work, std::function<void()> done) {
         m_workers->run(std::move(work), std::move(done));
-    };
+    });
     connect(m_frm.StickContentsGB, &QPushButton::clicked, &tools, &StickTools::StickContentsClick);
     connect(m_frm.StickContentsMNU, &QAction::triggered, &tools, &StickTools::StickContentsClick);
     connect(m_frm.EjectStickGB, &QPushButton::clicked, &tools, &StickTools::EjectStickClick);

@@ -1,5 +1,6 @@
 #include "TMainFrm.h"
 
+#include "MainFrmWiring.h"
 #include "NamedControls.h"
 #include "gui/widgets/KeyboardNavigation.h"
 #include "gui/widgets/Mnemonics.h"
@@ -131,6 +132,14 @@ void TMainFrm::applyControls()
     for (QPushButton* button : {USBWriteGB, SendMailGB, WebUpdateGB, DropBoxConnectGB, DisconnectDropBoxGB,
                                 GetFolderListGB, DownloadAllGB, Write2HexGB, Write2DfuGB})
         GiveCaptionRoom(button, button == USBWriteGB ? WriteButtonWidth : 0);
+}
+
+TMainFrm::~TMainFrm() = default;
+
+MainFrmWiring& TMainFrm::own(std::unique_ptr<MainFrmWiring> wiring)
+{
+    m_wiring = std::move(wiring);
+    return *m_wiring;
 }
 
 void TMainFrm::setPageContent(tMainPage page, QWidget* content, Qt::Alignment alignment)

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class QAction;
 class QButtonGroup;
@@ -20,6 +21,8 @@ class QToolButton;
 
 namespace kfm {
 
+class MainFrmWiring;
+
 // The main window: ribbon with quick-access bar, the main pager and the status bar. It only lays out
 // controls and forwards their events; the state and the handlers live in TMainFrmLogic and the
 // subsystems. Controls carry their handler names as object names.
@@ -29,6 +32,10 @@ class TMainFrm final : public QWidget
 
 public:
     explicit TMainFrm(TMainFrmLogic& logic, QWidget* parent = nullptr);
+    ~TMainFrm() override;
+
+    // The window owns its wiring and lets it go first, while the controls it wired are all there.
+    MainFrmWiring& own(std::unique_ptr<MainFrmWiring> wiring);
 
     // Puts a subsystem's page content into a page of the main pager; without an alignment it fills it.
     void setPageContent(tMainPage page, QWidget* content, Qt::Alignment alignment = {});
@@ -113,6 +120,7 @@ private:
     bool m_placed = false;
     QSize m_autoSize; // the size the window was given, until the user gives it another
     void keepDesignedSize();
+    std::unique_ptr<MainFrmWiring> m_wiring; // last: it goes first
 };
 
 } // namespace kfm

@@ -76,7 +76,7 @@ struct Program : TestComposition
         store->inner.addFile("/KelvorIn_mf/KelvorIn.kfwf", "in", Monday);
         commands->cloud.setStore(store);
         frm = std::make_unique<TMainFrm>(*logic);
-        wiring = new MainFrmWiring(*frm, *commands, dialogs, false);
+        wiring = &MainFrmWiring::Attach(*frm, *commands, dialogs, false);
         logic->FormCreate();
         frm->show();
         frm->AdvToolBarPager1->setCurrentIndex(1);

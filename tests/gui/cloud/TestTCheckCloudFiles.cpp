@@ -59,7 +59,7 @@ struct StoreProgram : TestComposition
         store->setSignInSeconds(signInSeconds);
         commands->cloud.setStore(store);
         frm = std::make_unique<TMainFrm>(*logic);
-        wiring = new MainFrmWiring(*frm, *commands, dialogs, false);
+        wiring = &MainFrmWiring::Attach(*frm, *commands, dialogs, false);
         logic->FormCreate();
         frm->show();
         frm->AdvToolBarPager1->setCurrentIndex(1);

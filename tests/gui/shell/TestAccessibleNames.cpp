@@ -33,7 +33,7 @@ struct Program : TestComposition
     Program()
     {
         frm = std::make_unique<TMainFrm>(*logic);
-        wiring = new MainFrmWiring(*frm, *commands, dialogs, false);
+        wiring = &MainFrmWiring::Attach(*frm, *commands, dialogs, false);
         logic->FormCreate();
         about = new TAboutBox(commands->aboutBox, frm.get());
     }

@@ -110,7 +110,7 @@ struct Program : TestComposition
     Program() : TestComposition(MailConfig())
     {
         frm = std::make_unique<TMainFrm>(*logic);
-        wiring = new MainFrmWiring(*frm, *commands, dialogs, false);
+        wiring = &MainFrmWiring::Attach(*frm, *commands, dialogs, false);
         logic->FormCreate();
         frm->show();
         frm->activatePage(pgEMail);

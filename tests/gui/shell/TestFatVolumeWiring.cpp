@@ -61,7 +61,7 @@ private slots:
         const DeploymentConfig config = DeploymentConfig::load(ini.fileName());
         TestComposition program(config, [config] { return CreatePlatformStickLister(config.sticks); });
         TMainFrm frm(*program.logic);
-        new MainFrmWiring(frm, *program.commands, program.dialogs, false);
+        MainFrmWiring::Attach(frm, *program.commands, program.dialogs, false);
         program.logic->FormCreate();
         frm.show();
         QVERIFY(QTest::qWaitForWindowExposed(&frm));

@@ -42,7 +42,7 @@ struct Program : TestComposition
     {
         commands->mail.setTransport(std::make_shared<CurlSmtpTransport>());
         frm = std::make_unique<TMainFrm>(*logic);
-        wiring = new MainFrmWiring(*frm, *commands, dialogs, false);
+        wiring = &MainFrmWiring::Attach(*frm, *commands, dialogs, false);
         logic->FormCreate();
         frm->show();
         frm->activatePage(pgEMail);

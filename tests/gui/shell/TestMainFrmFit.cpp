@@ -32,7 +32,7 @@ struct Program : TestComposition
         : placesFile(placesIn.isEmpty() ? dir.filePath("places.ini") : placesIn)
     {
         frm = std::make_unique<TMainFrm>(*logic);
-        wiring = new MainFrmWiring(*frm, *commands, dialogs, false);
+        wiring = &MainFrmWiring::Attach(*frm, *commands, dialogs, false);
         logic->FormCreate();
     }
 };

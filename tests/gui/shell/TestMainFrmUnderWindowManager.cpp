@@ -82,7 +82,7 @@ struct Program : TestComposition
     explicit Program(const QString& file) : placesFile(file)
     {
         frm = std::make_unique<TMainFrm>(*logic);
-        wiring = new MainFrmWiring(*frm, *commands, dialogs, false);
+        wiring = &MainFrmWiring::Attach(*frm, *commands, dialogs, false);
         logic->FormCreate();
         frm->usePlaces(&places);
         frm->show();

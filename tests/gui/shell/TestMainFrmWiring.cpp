@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
@@ -38,7 +39,7 @@ struct Program : TestComposition
     explicit Program(DeploymentConfig deployment = {}) : TestComposition(std::move(deployment))
     {
         frm = std::make_unique<TMainFrm>(*logic);
-        wiring = new MainFrmWiring(*frm, *commands, dialogs, TMainFrmLogic::isDeveloperWorkstation(env));
+        wiring = &MainFrmWiring::Attach(*frm, *commands, dialogs, TMainFrmLogic::isDeveloperWorkstation(env));
         logic->FormCreate();
     }
 };
@@ -75,6 +76,23 @@ private slots:
     }
 
     // The ribbon keeps its height whatever the stick list holds, so the pages below never move.
+    // The commands outlive the window: once it has gone, no hook it filled may call into it.
+    void theWindowGoingEmptiesEveryHookItFilled()
+    {
+        Program p;
+        const auto filled = [&p] {
+            const MainFrmCommands& c = *p.commands;
+            return QList<bool>{bool(c.view.linkWindowShown), bool(c.view.displayLinks), bool(c.view.showConfigDialog),
+                               bool(c.view.runJob),          bool(c.view.boardPageListed), bool(c.webUpdate.runner),
+                               bool(c.mail.runJob),          bool(c.cloud.runOnWorker),    bool(c.stickTools.runOnWorker)};
+        };
+        QCOMPARE(filled(), QList<bool>(9, true));
+        QPointer<MainFrmWiring> wiring = p.wiring;
+        p.frm.reset();
+        QVERIFY(wiring.isNull());
+        QCOMPARE(filled(), QList<bool>(9, false));
+    }
+
     void ribbonKeepsItsHeightAsSticksComeAndGo()
     {
         Program p;

@@ -48,7 +48,7 @@ struct Start : TestComposition
         commands->webUpdate.setTransport(std::move(transport));
         commands->webUpdate.setPackageTools(LinkedUpdatePackageTools());
         frm = std::make_unique<TMainFrm>(*logic);
-        wiring = new MainFrmWiring(*frm, *commands, dialogs, false);
+        wiring = &MainFrmWiring::Attach(*frm, *commands, dialogs, false);
         logic->FormCreate();
         info.SetVariable(ivWEBUPDATEALWAYS, true);
         box = std::make_unique<TAboutBox>(commands->aboutBox, frm.get());
