@@ -2,6 +2,7 @@
 
 #include "UpdateDescription.h"
 #include "UpdateInstall.h"
+#include "UpdateRunTexts.h"
 #include "UpdateTexts.h"
 #include "shell/FileWrite.h"
 #include "shell/ProcessLock.h"
@@ -15,13 +16,7 @@
 
 namespace kfm {
 
-namespace {
-
-const QString Cancelled = QStringLiteral("The update was cancelled; nothing was installed.");
-const QString AnotherUpdate =
-    QStringLiteral("Another update of this program folder is running; this one installed nothing.");
-
-} // namespace
+namespace T = texts::run;
 
 UpdateRunJob::UpdateRunJob(std::shared_ptr<UpdateTransport> transport, std::shared_ptr<const UpdatePackageTools> tools,
                            UpdateRunSettings settings)
@@ -71,13 +66,13 @@ void UpdateRunJob::step()
 {
     const UpdateServer& server = m_settings.server;
     if (!m_settings.setupProblem.isEmpty())
-        return fail(QStringLiteral("The deployment file is not understood: %1.").arg(m_settings.setupProblem));
+        return fail(T::SetupNotUnderstood(m_settings.setupProblem));
     if (server.host.isEmpty())
-        return fail(QStringLiteral("No update server is set: [Update] Host is missing in the deployment file."));
+        return fail(T::NoServer);
     if (!m_transport)
-        return fail(QStringLiteral("This program was built without an update transport."));
+        return fail(T::NoTransport);
 
-    status(QStringLiteral("Reading %1 from the update server").arg(texts::UpdateDescriptionFile));
+    status(T::Reading(texts::UpdateDescriptionFile));
     QByteArray text;
     const QString fetchError = m_transport->fetch(
         server, texts::UpdateDescriptionFile,
@@ -87,24 +82,23 @@ void UpdateRunJob::step()
         },
         events());
     if (cancelled())
-        return fail(Cancelled);
+        return fail(T::Cancelled);
     if (text.size() > UpdateDescription::MaxBytes)
-        return fail(QStringLiteral("The update description is longer than %1 bytes.").arg(UpdateDescription::MaxBytes));
+        return fail(T::DescriptionTooLong(UpdateDescription::MaxBytes));
     if (!fetchError.isEmpty())
-        return fail(QStringLiteral("The update description could not be read: %1").arg(fetchError));
+        return fail(T::DescriptionNotRead(fetchError));
 
     const UpdateDescription::Parsed parsed = UpdateDescription::Parse(text);
     if (!parsed.error.isEmpty())
-        return fail(QStringLiteral("The update description is not understood: %1.").arg(parsed.error));
+        return fail(T::DescriptionNotUnderstood(parsed.error));
     const UpdateDescription& description = parsed.description;
     if (!m_tools)
-        return fail(QStringLiteral("This program was built without the checks of an update's signature and package."));
+        return fail(T::NoPackageTools);
     if (const QString refusal = description.verify(m_settings.trustedKey, *m_tools); !refusal.isEmpty())
-        return fail(QStringLiteral("The update is refused: %1.").arg(refusal));
+        return fail(T::Refused(refusal));
     const ProgramVersion offered = description.version;
     m_result.version = offered.toString();
-    status(
-        QStringLiteral("The update description is signed by the publisher and names version %1").arg(m_result.version));
+    status(T::Signed(m_result.version));
 
     // An update installed by this session and not yet started counts as here already.
     ProgramVersion current = m_settings.running;
@@ -119,22 +113,19 @@ void UpdateRunJob::step()
                 UpdateInstall::Tidy(m_settings.installFolder);
         }
         m_result.outcome = UpdateOutcome::NoNewerVersion;
-        m_result.message =
-            offered == current
-                ? QStringLiteral("Version %1 is the newest.").arg(current.toString())
-                : QStringLiteral("Version %1 on the server is older than version %2 here; no downgrade is installed.")
-                      .arg(m_result.version, current.toString());
+        m_result.message = offered == current ? T::Newest(current.toString())
+                                              : T::NoDowngrade(m_result.version, current.toString());
         return;
     }
     const UpdatePackage* package = description.package(m_settings.platform);
     if (!package)
-        return fail(QStringLiteral("Version %1 has no package for %2.").arg(m_result.version, m_settings.platform));
+        return fail(T::NoPackageFor(m_result.version, m_settings.platform));
     const QString notReplaceable = UpdateInstall::NotReplaceable(m_settings.installFolder);
     if (!m_settings.install || !notReplaceable.isEmpty()) {
         if (!notReplaceable.isEmpty())
-            status(QStringLiteral("Not installed here: %1").arg(notReplaceable));
+            status(T::NotInstalledHere(notReplaceable));
         m_result.outcome = UpdateOutcome::Available;
-        m_result.message = QStringLiteral("Version %1 is available.").arg(m_result.version);
+        m_result.message = T::Available(m_result.version);
         return;
     }
 
@@ -152,21 +143,16 @@ void UpdateRunJob::install(const UpdatePackage& package, const ProgramVersion& v
     case ProcessLock::State::Held:
         break;
     case ProcessLock::State::Taken:
-        return fail(lock.holder().isEmpty() ? AnotherUpdate
-                                            : QStringLiteral("Another update of this program folder is running (%1); "
-                                                             "this one installed nothing.")
-                                                  .arg(lock.holder()));
+        return fail(lock.holder().isEmpty() ? T::AnotherUpdate : T::AnotherUpdateBy(lock.holder()));
     case ProcessLock::State::Failed:
-        return fail(QStringLiteral("The lock file %1 cannot be locked (%2); nothing was installed. If no other "
-                                   "update of this program folder runs, delete that file and try again.")
-                        .arg(QDir::toNativeSeparators(lock.fileName()), lock.error()));
+        return fail(T::LockFailed(QDir::toNativeSeparators(lock.fileName()), lock.error()));
     }
     // What a run that died left half way goes, and so do versions nothing runs from any more.
     UpdateInstall::Tidy(folder);
     // The run that held the lock may have installed this very version meanwhile.
     if (const auto installed = UpdateInstall::InstalledVersion(folder); installed && *installed >= version) {
         m_result.outcome = UpdateOutcome::NoNewerVersion;
-        m_result.message = QStringLiteral("Version %1 is the newest.").arg(installed->toString());
+        m_result.message = T::Newest(installed->toString());
         return;
     }
     const QString archive = UpdateInstall::DownloadFile(folder, version);
@@ -183,11 +169,10 @@ void UpdateRunJob::install(const UpdatePackage& package, const ProgramVersion& v
 
 bool UpdateRunJob::download(const UpdatePackage& package, const QString& path)
 {
-    status(QStringLiteral("Downloading %1 (%2 bytes)").arg(package.fileName).arg(package.size));
+    status(T::Downloading(package.fileName, package.size));
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
-        fail(QStringLiteral("The download cannot be written to %1 (%2).")
-                 .arg(QDir::toNativeSeparators(path), file.errorString()));
+        fail(T::CannotWriteDownload(QDir::toNativeSeparators(path), file.errorString()));
         return false;
     }
     qint64 received = 0;
@@ -209,22 +194,19 @@ bool UpdateRunJob::download(const UpdatePackage& package, const QString& path)
             writeError = SyncToDevice(file);
     }
     file.close();
-    const QString refused = QStringLiteral("The package %1 is refused and deleted: ").arg(package.fileName);
+    const QString refused = T::PackageRefusedAndDeleted(package.fileName);
     if (cancelled())
-        fail(Cancelled);
+        fail(T::Cancelled);
     else if (received > package.size)
-        fail(refused +
-             QStringLiteral("it is longer than the %1 bytes the signed description names.").arg(package.size));
+        fail(refused + T::LongerThanSigned(package.size));
     else if (!writeError.isEmpty())
-        fail(QStringLiteral("The download cannot be written to %1 (%2).")
-                 .arg(QDir::toNativeSeparators(path), writeError));
+        fail(T::CannotWriteDownload(QDir::toNativeSeparators(path), writeError));
     else if (!error.isEmpty())
-        fail(QStringLiteral("The package %1 could not be downloaded: %2").arg(package.fileName, error));
+        fail(T::NotDownloaded(package.fileName, error));
     else if (received != package.size)
-        fail(refused +
-             QStringLiteral("it has %1 bytes, the signed description names %2.").arg(received).arg(package.size));
+        fail(refused + T::OtherSizeThanSigned(received, package.size));
     else if (m_tools->fileSha256(path) != package.sha256) // what is unpacked is what the disk holds, not what came
-        fail(refused + QStringLiteral("its SHA-256 differs from the one in the signed description."));
+        fail(refused + T::ShaDiffers);
     else
         return true;
     return false;
@@ -233,28 +215,22 @@ bool UpdateRunJob::download(const UpdatePackage& package, const QString& path)
 void UpdateRunJob::unpackAndSwitch(const UpdatePackage& package, const QString& archive, const QString& staging,
                                    const ProgramVersion& version)
 {
-    status(QStringLiteral("The package %1 has the size and SHA-256 the publisher signed").arg(package.fileName));
-    status(QStringLiteral("Unpacking %1").arg(package.fileName));
+    status(T::AsSigned(package.fileName));
+    status(T::Unpacking(package.fileName));
     if (const QString problem = m_tools->checkArchive(archive); !problem.isEmpty())
-        return fail(
-            QStringLiteral("The package %1 is refused: %2; nothing was installed.").arg(package.fileName, problem));
+        return fail(T::PackageRefused(package.fileName, problem));
     if (const QString problem = m_tools->unpackArchive(archive, staging, [this] { return cancelled(); });
         !problem.isEmpty())
-        return fail(cancelled() ? Cancelled
-                                : QStringLiteral("The package %1 could not be unpacked: %2; nothing was installed.")
-                                      .arg(package.fileName, problem));
+        return fail(cancelled() ? T::Cancelled : T::NotUnpacked(package.fileName, problem));
     if (const QString problem = UpdateInstall::PackageProblem(staging, version); !problem.isEmpty())
-        return fail(QStringLiteral("The package %1 is refused: it does not hold version %2 (%3); nothing was "
-                                   "installed.")
-                        .arg(package.fileName, version.toString(), problem));
+        return fail(T::WrongVersionInPackage(package.fileName, version.toString(), problem));
     if (cancelled())
-        return fail(Cancelled);
-    status(QStringLiteral("Installing version %1 into %2")
-               .arg(version.toString(), QDir::toNativeSeparators(m_settings.installFolder)));
+        return fail(T::Cancelled);
+    status(T::Installing(version.toString(), QDir::toNativeSeparators(m_settings.installFolder)));
     if (const QString problem = UpdateInstall::Switch(m_settings.installFolder, staging, version); !problem.isEmpty())
-        return fail(QStringLiteral("Version %1 could not be installed: %2.").arg(version.toString(), problem));
+        return fail(T::NotInstalled(version.toString(), problem));
     m_result.outcome = UpdateOutcome::Installed;
-    m_result.message = QStringLiteral("Version %1 is installed; it runs from the next start.").arg(version.toString());
+    m_result.message = T::Installed(version.toString());
 }
 
 } // namespace kfm

@@ -4,6 +4,7 @@
 #include "update/UpdateFixtures.h"
 #include "update/UpdateRunJob.h"
 #include "update/UpdateTexts.h"
+#include "update/UpdateRunTexts.h"
 
 #include <QSettings>
 #include <QTemporaryDir>
@@ -177,12 +178,12 @@ private slots:
         QTest::addColumn<bool>("installed");
         const QString running = QString::fromLatin1(FileVersion);
         QTest::newRow("no newer version")
-            << running << true << false << 0 << "Status: Version " + running + " is the newest." << false;
+            << running << true << false << 0 << "Status: " + texts::run::Newest(running) << false;
         QTest::newRow("newer, check only")
-            << "99.1" << false << false << 0 << "Status: Version 99.1.0.0 is available." << false;
+            << "99.1" << false << false << 0 << "Status: " + texts::run::Available("99.1.0.0") << false;
         QTest::newRow("newer, installed")
-            << "99.1" << true << false << 0 << "Status: Version 99.1.0.0 is installed" << true;
-        QTest::newRow("package changed on the server") << "99.1" << true << true << 1 << "its SHA-256 differs" << false;
+            << "99.1" << true << false << 0 << "Status: " + texts::run::Installed("99.1.0.0") << true;
+        QTest::newRow("package changed on the server") << "99.1" << true << true << 1 << texts::run::ShaDiffers << false;
     }
     void checkUpdateAgainstTheServer()
     {
@@ -217,7 +218,7 @@ private slots:
         const CliRun run = RunFwm(args);
         QCOMPARE(run.exitCode, exitCode);
         QVERIFY2((run.out + run.err).contains(says.toUtf8()), (run.out + run.err).constData());
-        QVERIFY(run.out.startsWith("Status: Reading KelvorFirmWareManager.INF from the update server\n"));
+        QVERIFY(run.out.startsWith(("Status: " + texts::run::Reading(texts::UpdateDescriptionFile) + "\n").toUtf8()));
         QCOMPARE(Tree(running), before);
         QCOMPARE(QDir(desk.dir.filePath("apps")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
                  QStringList{"KelvorFirmwareManager"});

@@ -5,6 +5,7 @@
 #include "peers/FtpPeer.h"
 #include "update/LastVersionCheck.h"
 #include "update/TAboutBoxLogic.h"
+#include "update/UpdateRunTexts.h"
 #include "update/UpdateCheckCommands.h"
 #include "update/UpdateFixtures.h"
 #include "update/WebUpdateClient.h"
@@ -97,7 +98,7 @@ private slots:
         QTest::newRow("newer, signed by the publisher")
             << int(NewerSigned) << texts::VersionInstalled("1.1.0.0") << true << true;
         QTest::newRow("one byte of the package changed")
-            << int(ByteChanged) << "its SHA-256 differs from the one in the signed description" << false << true;
+            << int(ByteChanged) << texts::run::ShaDiffers << false << true;
         QTest::newRow("description signed by another key")
             << int(OtherKey) << "the update description is signed by another key" << false << false;
         QTest::newRow("downgrade") << int(Downgrade) << texts::NoNewVersionFound << false << false;

@@ -1,5 +1,6 @@
 #include "VersionCheckFixture.h"
 #include "shell/HandlerAbort.h"
+#include "update/UpdateRunTexts.h"
 
 #include <QTest>
 
@@ -188,8 +189,8 @@ private slots:
         const QStringList lines = run.logLines();
         // The run's own lines come from its worker, after the tick that started it.
         QCOMPARE(lines.mid(0, 3), (QStringList{texts::LogStartingThreadUpdate, texts::LogWaitDownloadConfirmation,
-                                               "Reading KelvorFirmWareManager.INF from the update server"}));
-        QCOMPARE(lines.last(), "Version " + QString::fromLatin1(FileVersion) + " is the newest.");
+                                               texts::run::Reading(texts::UpdateDescriptionFile)}));
+        QCOMPARE(lines.last(), texts::run::Newest(QString::fromLatin1(FileVersion)));
         for (const QString& line : lines)
             QVERIFY2(!line.contains("kfm-account") && !line.contains("kfm-Pa55word"), qPrintable(line));
     }

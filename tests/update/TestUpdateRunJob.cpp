@@ -2,6 +2,7 @@
 #include "fakes/FakeUpdateTransport.h"
 #include "shell/ProcessLock.h"
 #include "update/UpdateRunJob.h"
+#include "update/UpdateRunTexts.h"
 #include "update/UpdateTexts.h"
 
 #include <QSysInfo>
@@ -102,30 +103,30 @@ private slots:
         QTest::addColumn<int>("outcome");
         QTest::addColumn<QString>("message");
         QTest::addColumn<bool>("packageFetched");
-        const auto row = [](const char* name, Change c, UpdateOutcome o, const char* message, bool fetched) {
-            QTest::newRow(name) << int(c) << int(o) << QString::fromUtf8(message) << fetched;
+        const auto row = [](const char* name, Change c, UpdateOutcome o, const QString& message, bool fetched) {
+            QTest::newRow(name) << int(c) << int(o) << message << fetched;
         };
         using O = UpdateOutcome;
-        row("newer, signed: installed", AsPublished, O::Installed, "Version 1.1.0.0 is installed", true);
-        row("one byte changed", ByteChanged, O::Failed, "its SHA-256 differs from the one in the signed description",
-            true);
+        namespace T = texts::run;
+        row("newer, signed: installed", AsPublished, O::Installed, T::Installed("1.1.0.0"), true);
+        row("one byte changed", ByteChanged, O::Failed, T::ShaDiffers, true);
         row("longer than signed", Longer, O::Failed, "it is longer than the", true);
         row("shorter than signed", Shorter, O::Failed, "bytes, the signed description names", true);
         row("signed by another key", OtherKey, O::Failed, "signed by another key", false);
         row("downgrade", Downgrade, O::NoNewerVersion, "is older than version 1.0.0.0 here; no downgrade", false);
-        row("same version", SameVersion, O::NoNewerVersion, "Version 1.0.0.0 is the newest.", false);
+        row("same version", SameVersion, O::NoNewerVersion, T::Newest("1.0.0.0"), false);
         row("an entry climbs out", ClimbingEntry, O::Failed, "climbs out of its folder", true);
         row("package of another version", WrongMarker, O::Failed, "does not hold version 1.1.0.0", true);
-        row("no package for this platform", NoPackageForUs, O::Failed, "has no package for linux-x86_64", false);
+        row("no package for this platform", NoPackageForUs, O::Failed, T::NoPackageFor("1.1.0.0", "linux-x86_64"), false);
         row("version edited after signing", VersionEditedAfterSigning, O::Failed, "does not match its signature",
             false);
-        row("installed by the system", NotReplaceable, O::Available, "Version 1.1.0.0 is available.", false);
-        row("check only", CheckOnly, O::Available, "Version 1.1.0.0 is available.", false);
+        row("installed by the system", NotReplaceable, O::Available, T::Available("1.1.0.0"), false);
+        row("check only", CheckOnly, O::Available, T::Available("1.1.0.0"), false);
         row("server refuses", ServerFails, O::Failed,
             "could not be read: The server refused the account or the password (530 Login incorrect).", false);
-        row("no host set", NoHost, O::Failed, "[Update] Host is missing", false);
+        row("no host set", NoHost, O::Failed, T::NoServer, false);
         row("deployment file not understood", BadDeployment, O::Failed, "[Update] Port=x is not a port number", false);
-        row("cancelled", Cancelled, O::Failed, "cancelled; nothing was installed", false);
+        row("cancelled", Cancelled, O::Failed, T::Cancelled, false);
         row("the disk fills up while unpacking", DiskFull, O::Failed, std::strerror(EFBIG), true);
     }
     void run()
@@ -276,7 +277,7 @@ private slots:
                 QVERIFY(MakeInstall(rig.install, Version("1.1")));
         });
         QCOMPARE(result.outcome, UpdateOutcome::NoNewerVersion);
-        QVERIFY2(result.message.contains("Version 1.1.0.0 is the newest."), qPrintable(result.message));
+        QVERIFY2(result.message.contains(texts::run::Newest("1.1.0.0")), qPrintable(result.message));
         QCOMPARE(rig.apps(), QStringList{"KelvorFirmwareManager"});
         QCOMPARE(UpdateInstall::InstalledVersion(rig.install), std::optional<ProgramVersion>(Version("1.1")));
         QCOMPARE(rig.transport->fetched(), QStringList{texts::UpdateDescriptionFile});
@@ -301,7 +302,7 @@ private slots:
         });
         QVERIFY(changed);
         QCOMPARE(result.outcome, UpdateOutcome::Failed);
-        QVERIFY2(result.message.contains("its SHA-256 differs from the one in the signed description"),
+        QVERIFY2(result.message.contains(texts::run::ShaDiffers),
                  qPrintable(result.message));
         QCOMPARE(UpdateInstall::InstalledVersion(rig.install), std::optional<ProgramVersion>(Version("1.0")));
         QCOMPARE(VersionsIn(rig.install), QStringList{"1.0.0.0"});
