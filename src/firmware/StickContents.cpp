@@ -2,7 +2,7 @@
 
 #include "BoardPage.h"
 #include "StickContentsTexts.h"
-#include "setup/ParmGridModel.h"
+#include "setup/SetupTexts.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -87,7 +87,7 @@ SlotName NameOfSlot(int slot)
 
 QString ShownSlotText(int slot, const QString& text)
 {
-    return slot == tmdPassword ? QString(text.size(), ParmGridModel::PasswordBullet) : text;
+    return slot == tmdPassword ? QString(text.size(), SetupTexts::PasswordBullet) : text;
 }
 
 QList<StickSlot> CompareSlots(const ParameterFileContents& file, const SetupData& setup)

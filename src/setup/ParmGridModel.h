@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SetupData.h"
+#include "SetupTexts.h"
 
 #include <QAbstractTableModel>
 #include <QList>
@@ -28,7 +29,7 @@ public:
     static constexpr int EditorRole = Qt::UserRole + 2;
 
     // Shown for each character of the server password; the edit role holds the text itself.
-    static constexpr QChar PasswordBullet{0x2022};
+    static constexpr QChar PasswordBullet = SetupTexts::PasswordBullet;
 
     enum class EditorKind { None, Text, Time };
     // Shows the weekday dialog for the bit set; the dialog changes it in place.

@@ -4,6 +4,9 @@
 
 namespace kfm::SetupTexts {
 
+// Shown for each character of the server password wherever the setup is shown.
+inline constexpr QChar PasswordBullet{0x2022};
+
 // Section keywords of a setup file.
 inline const QString Parameters = QStringLiteral("Parameters");
 inline const QString EndParameters = QStringLiteral("EndParameters");

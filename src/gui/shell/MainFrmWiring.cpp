@@ -28,7 +28,7 @@ MainFrmWiring::MainFrmWiring(TMainFrm& frm, MainFrmCommands& commands, Dialogs& 
     : m_frm(frm), m_commands(commands), m_workers(std::make_unique<WorkerThreads>(this))
 {
     m_sysSettings = new SysSettingsPage(commands.parms, commands.names);
-    m_sysSettings->writeMenuCCodeButton()->setObjectName(QStringLiteral("WriteMenuCCodeGB"));
+    frm.WriteMenuCCodeGB = m_sysSettings->writeMenuCCodeButton();
     frm.setPageContent(pgSysSettings, m_sysSettings);
 
     for (int board = stKelvor140; board <= stKelvorOut; ++board) {

@@ -127,8 +127,8 @@ void TMainFrm::applyControls()
     DownloadAllGB->setText(c.downloadAllCaption);
     DebugLoggingMNU->setChecked(c.debugLogChecked);
     AlwaysCheckOnStartupMNU->setChecked(c.alwaysCheckChecked);
-    if (auto* menuButton = findChild<QWidget*>(QStringLiteral("WriteMenuCCodeGB")))
-        menuButton->setVisible(c.writeMenuCCodeVisible);
+    if (WriteMenuCCodeGB)
+        WriteMenuCCodeGB->setVisible(c.writeMenuCCodeVisible);
     for (QPushButton* button : {USBWriteGB, SendMailGB, WebUpdateGB, DropBoxConnectGB, DisconnectDropBoxGB,
                                 GetFolderListGB, DownloadAllGB, Write2HexGB, Write2DfuGB})
         GiveCaptionRoom(button, button == USBWriteGB ? WriteButtonWidth : 0);

@@ -80,6 +80,8 @@ public:
     QPushButton* DownloadAllGB = nullptr;
     QPushButton* Write2HexGB = nullptr;
     QPushButton* Write2DfuGB = nullptr;
+    // On the System Settings page, which the wiring puts in; shown on developer workstations only.
+    QPushButton* WriteMenuCCodeGB = nullptr;
     QStatusBar* StatusBar = nullptr;
     QLabel* StatusPanels[4] = {};
     QMenu* CheckUpdatesPUM = nullptr;
