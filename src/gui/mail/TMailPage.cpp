@@ -13,10 +13,12 @@
 #include <QFileSystemWatcher>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QLabel>
 #include <QListView>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -75,6 +77,9 @@ TMailPage::TMailPage(MailPage& page, QWidget* parent) : QWidget(parent), m_page(
     DirectoryListBox = named<QTreeView>("DirectoryListBox");
     DirectoryListBox->setModel(m_folders);
     DirectoryListBox->setHeaderHidden(true);
+    // As wide as its deepest shown folder, so that the tree can scroll sideways to it.
+    DirectoryListBox->header()->setStretchLastSection(false);
+    DirectoryListBox->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     for (int column = 1; column < m_folders->columnCount(); ++column)
         DirectoryListBox->hideColumn(column);
     DirectoryListBox->setAccessibleName(QStringLiteral("Folder"));
@@ -240,6 +245,14 @@ void TMailPage::selectInTree(const QString& folder)
         DirectoryListBox->scrollTo(shown, QAbstractItemView::PositionAtCenter);
     } else {
         DirectoryListBox->scrollTo(shown, QAbstractItemView::EnsureVisible);
+    }
+    // A deep folder is indented past a narrow tree's edge, and the tree scrolls only to its column's
+    // start: bring the folder's own name into view sideways.
+    const QRect item = DirectoryListBox->visualRect(shown);
+    const int indent = DirectoryListBox->indentation();
+    if (item.isValid() && (item.left() < 0 || item.left() > DirectoryListBox->viewport()->width() - 2 * indent)) {
+        QScrollBar* sideways = DirectoryListBox->horizontalScrollBar();
+        sideways->setValue(sideways->value() + item.left() - indent);
     }
     m_applying = false;
 }

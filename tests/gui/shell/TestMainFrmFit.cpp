@@ -176,17 +176,24 @@ private slots:
         const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
         {
             Program p;
-            p.places.save("MainWindow", {QRect(area.left() + 10, area.top() + 30, 780, 520), false});
+            // Places the window can take whole: above its least size, which follows the fonts in use.
+            const QSize least = p.frm->minimumSizeHint();
+            const int w = std::max(780, least.width() + 20);
+            const int h = std::max(520, least.height() + 20);
+            if (w + 10 > area.width() || h + 30 > area.height())
+                QSKIP("The window's least size at this platform's fonts does not fit the test screen with room to "
+                      "move it");
+            p.places.save("MainWindow", {QRect(area.left() + 10, area.top() + 30, w, h), false});
             p.frm->usePlaces(&p.places);
             p.frm->show();
             QVERIFY(QTest::qWaitForWindowExposed(p.frm.get()));
-            QCOMPARE(p.frm->geometry(), QRect(area.left() + 10, area.top() + 30, 780, 520));
-            p.frm->setGeometry(area.left() + 20, area.top() + 10, 770, 500);
-            QTRY_COMPARE(p.frm->geometry(), QRect(area.left() + 20, area.top() + 10, 770, 500));
+            QCOMPARE(p.frm->geometry(), QRect(area.left() + 10, area.top() + 30, w, h));
+            p.frm->setGeometry(area.left() + 20, area.top() + 10, w - 10, h - 20);
+            QTRY_COMPARE(p.frm->geometry(), QRect(area.left() + 20, area.top() + 10, w - 10, h - 20));
             p.dialogs.setNextAnswer(No);
             QVERIFY(p.frm->close());
             QCOMPARE(p.places.load("MainWindow"),
-                     std::optional<WindowPlace>({QRect(area.left() + 20, area.top() + 10, 770, 500), false}));
+                     std::optional<WindowPlace>({QRect(area.left() + 20, area.top() + 10, w - 10, h - 20), false}));
         }
         Program p;
         p.places.save("MainWindow", {QRect(area.right() + 500, area.top() + 30, 740, 520), false});
