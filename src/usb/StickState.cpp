@@ -9,6 +9,16 @@ namespace kfm {
 
 namespace {
 
+// The write button names the two FAT kinds; any other file system gets `otherwise`.
+QString WriteCaptionFor(const QString& fileSystem, const QString& otherwise)
+{
+    if (fileSystem == UsbTexts::Fat32)
+        return UsbTexts::WriteCaptionFat32;
+    if (fileSystem == UsbTexts::Fat16)
+        return UsbTexts::WriteCaptionFat16;
+    return otherwise;
+}
+
 const StickInfo* findStick(const StickList& sticks, const QString& root)
 {
     for (const StickInfo& stick : sticks) {
@@ -119,12 +129,7 @@ void StickState::USBDelayTimerTimer()
         break;
     case tUSBDriveReadPhase::ReadFAT: {
         USBReadFATType();
-        QString caption = UsbTexts::WriteCaptionOther;
-        if (m_xUSBFat == UsbTexts::Fat32)
-            caption = UsbTexts::WriteCaptionFat32;
-        else if (m_xUSBFat == UsbTexts::Fat16)
-            caption = UsbTexts::WriteCaptionFat16;
-        setWriteButton(caption, m_enabled);
+        setWriteButton(WriteCaptionFor(m_xUSBFat, UsbTexts::WriteCaptionOther), m_enabled);
         RefreshUSBStickList();
         m_phase = tUSBDriveReadPhase::ReadDrv;
         break;
@@ -159,11 +164,7 @@ void StickState::USBReadFATType()
     if (m_xUSBDrv.isEmpty())
         return;
     m_xUSBFat = GetHardDiskPartitionType(m_xUSBDrv);
-    QString caption = m_caption;
-    if (m_xUSBFat == UsbTexts::Fat32)
-        caption = UsbTexts::WriteCaptionFat32;
-    else if (m_xUSBFat == UsbTexts::Fat16)
-        caption = UsbTexts::WriteCaptionFat16;
+    const QString caption = WriteCaptionFor(m_xUSBFat, m_caption);
     emit driveSelectorChanged(m_xUSBDrv);
     setWriteButton(caption, true);
 }
