@@ -7,7 +7,7 @@
 
 #include <utility>
 
-// Helpers the main window's building files share: a control is made with its spec name as object name.
+// Helpers the main window's building files share: a control is made with its handler name as object name.
 namespace kfm::mainfrm {
 
 template <typename W, typename... Args> W* named(const char* name, Args&&... args)

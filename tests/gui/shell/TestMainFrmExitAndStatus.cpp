@@ -1,7 +1,5 @@
-#include "fakes/TestComposition.h"
+#include "ShownMainWindow.h"
 #include "gui/setup/SysSettingsPage.h"
-#include "gui/shell/MainFrmWiring.h"
-#include "gui/shell/TMainFrm.h"
 #include "setup/IONamesModel.h"
 #include "setup/SetupFile.h"
 
@@ -21,22 +19,8 @@ namespace {
 const QString SaveQuestion = QStringLiteral("Save File before Exit?\nCancel to Prevent Program Close");
 
 // The whole window as the program builds it, shown and active.
-struct Program : TestComposition
+struct Program : ShownMainWindow
 {
-    std::unique_ptr<TMainFrm> frm;
-    MainFrmWiring* wiring = nullptr;
-
-    Program()
-    {
-        frm = std::make_unique<TMainFrm>(*logic);
-        wiring = &MainFrmWiring::Attach(*frm, *commands, dialogs, false);
-        logic->FormCreate();
-    }
-    bool show()
-    {
-        frm->show();
-        return QTest::qWaitForWindowActive(frm.get());
-    }
     QString title() const { return frm->windowHandle()->title(); }
     QString setupFile(const QString& name)
     {

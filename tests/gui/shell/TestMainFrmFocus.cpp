@@ -1,9 +1,7 @@
+#include "ShownMainWindow.h"
 #include "cloud/FakeCloudStore.h"
-#include "fakes/TestComposition.h"
 #include "gui/cloud/TCheckCloudFiles.h"
 #include "gui/shell/KfmApplication.h"
-#include "gui/shell/MainFrmWiring.h"
-#include "gui/shell/TMainFrm.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -16,23 +14,8 @@ using namespace kfm::test;
 namespace {
 
 // The whole window as the program builds it, shown and active.
-struct Program : TestComposition
+struct Program : ShownMainWindow
 {
-    std::unique_ptr<TMainFrm> frm;
-    MainFrmWiring* wiring = nullptr;
-
-    Program()
-    {
-        frm = std::make_unique<TMainFrm>(*logic);
-        wiring = &MainFrmWiring::Attach(*frm, *commands, dialogs, false);
-        logic->FormCreate();
-    }
-    bool show()
-    {
-        frm->show();
-        frm->activateWindow();
-        return QTest::qWaitForWindowActive(frm.get());
-    }
     // Where typing goes in the main window, whether or not it is the active window.
     QWidget* focus() const { return frm->focusWidget(); }
 };

@@ -1,12 +1,10 @@
-#include "fakes/TestComposition.h"
+#include "ShownMainWindow.h"
 #include "firmware/FirmwareTexts.h"
 #include "firmware/StickImage.h"
 #include "gui/links/TIOLinkFrm.h"
 #include "gui/mail/TMailPage.h"
 #include "gui/setup/SysSettingsPage.h"
 #include "gui/shell/KfmApplication.h"
-#include "gui/shell/MainFrmWiring.h"
-#include "gui/shell/TMainFrm.h"
 #include "links/LinkRules.h"
 #include "links/LinkTexts.h"
 #include "setup/SetupFile.h"
@@ -31,22 +29,8 @@ using namespace kfm::test;
 namespace {
 
 // The whole window as the program builds it, shown and active so that its shortcuts work.
-struct Program : TestComposition
+struct Program : ShownMainWindow
 {
-    std::unique_ptr<TMainFrm> frm;
-    MainFrmWiring* wiring = nullptr;
-
-    Program()
-    {
-        frm = std::make_unique<TMainFrm>(*logic);
-        wiring = &MainFrmWiring::Attach(*frm, *commands, dialogs, false);
-        logic->FormCreate();
-    }
-    bool show()
-    {
-        frm->show();
-        return QTest::qWaitForWindowActive(frm.get());
-    }
     void key(int key, Qt::KeyboardModifiers modifiers = {})
     {
         QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : frm.get();

@@ -1,10 +1,8 @@
-#include "fakes/TestComposition.h"
+#include "ShownMainWindow.h"
 #include "firmware/StickImage.h"
 #include "gui/firmware/TStickContentsForm.h"
 #include "gui/setup/SysSettingsPage.h"
 #include "gui/shell/KfmApplication.h"
-#include "gui/shell/MainFrmWiring.h"
-#include "gui/shell/TMainFrm.h"
 
 #include <QAction>
 #include <QGroupBox>
@@ -22,22 +20,8 @@ namespace {
 
 // The whole window as the program builds it, shown and active so that its shortcuts work, with sticks
 // that are folders of the test's own.
-struct Program : TestComposition
+struct Program : ShownMainWindow
 {
-    std::unique_ptr<TMainFrm> frm;
-    MainFrmWiring* wiring = nullptr;
-
-    Program()
-    {
-        frm = std::make_unique<TMainFrm>(*logic);
-        wiring = &MainFrmWiring::Attach(*frm, *commands, dialogs, false);
-        logic->FormCreate();
-    }
-    bool show()
-    {
-        frm->show();
-        return activate(frm.get());
-    }
     static bool activate(QWidget* window)
     {
         window->activateWindow();
