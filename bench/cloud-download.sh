@@ -16,6 +16,7 @@ size_mib=${SIZE_MIB:-100}
 fwm=$build/src/cli/kelvor-fwm
 [ -x "$fwm" ] || { echo "no $fwm: build the release tree first" >&2; exit 2; }
 . bench/busy-disk.sh
+. bench/cloud-peer.sh
 # The work folder on the disk the program writes to in use, not on a tmpfs /tmp.
 work=$(mktemp -d -p "${BENCH_DIR:-$PWD}" .bench-download.XXXXXX)
 peer=
@@ -32,30 +33,7 @@ median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 mkdir -p "$work/store/firmware"
 head -c $((size_mib * 1024 * 1024)) /dev/urandom >"$work/store/firmware/big.bin"
 sleep 1.1 # a file changed within the last second is hashed again at each listing by the peer
-mkfifo "$work/peer.in"
-/usr/bin/python3 tests/peers/cloud_peer.py --root "$work/store" --app-key "$appkey" --refresh-token "$refresh" \
-  --lifetime 86400 <"$work/peer.in" >"$work/peer.out" 2>"$work/peer.err" &
-peer=$!
-exec 3>"$work/peer.in"
-for _ in $(seq 100); do grep -q ready "$work/peer.out" 2>/dev/null && break; sleep 0.1; done
-port=$(sed -n 's/.*"ready": \([0-9]*\).*/\1/p' "$work/peer.out" | head -1)
-[ -n "$port" ] || fail "the peer did not start: $(cat "$work/peer.err")"
-base=http://127.0.0.1:$port
-cat >"$work/deploy.ini" <<INI
-[Cloud]
-AppKey=$appkey
-RefreshToken=$refresh
-ApiBase=$base
-ContentBase=$base
-AuthorizeUrl=$base/oauth2/authorize
-TokenUrl=$base/oauth2/token
-TokenFile=$work/tokens.ini
-INI
-# Untimed: both sides sign in once and keep the token, as a later run finds it; the peer hashes the store.
-"$fwm" cloud-sync --config "$work/deploy.ini" --root "$work/data" --dry-run >/dev/null
-token=$(curl -s -f -d grant_type=refresh_token -d "refresh_token=$refresh" -d "client_id=$appkey" \
-  "$base/oauth2/token" | sed -n 's/.*"access_token": "\([^"]*\)".*/\1/p')
-[ -n "$token" ] || fail "the peer gave curl no access token"
+start_peer "$work/store"
 arg='Dropbox-API-Arg: {"path": "/firmware/big.bin"}'
 
 busy_start "$work"
