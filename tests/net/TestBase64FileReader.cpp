@@ -26,7 +26,7 @@ QByteArray Pattern(qint64 size)
 }
 
 // What curl's base64 encoder makes of `bytes`: lines of 76 characters, CR LF between them.
-QByteArray Expected(const QByteArray& bytes)
+QByteArray Encoded(const QByteArray& bytes)
 {
     const QByteArray text = bytes.toBase64();
     QByteArrayList lines;
@@ -87,7 +87,7 @@ private slots:
         QFETCH(qint64, room);
         QTemporaryDir dir;
         const QByteArray bytes = Pattern(size);
-        const QByteArray expected = Expected(bytes);
+        const QByteArray expected = Encoded(bytes);
         Base64FileReader reader(WriteFile(dir, bytes));
         QVERIFY2(reader.open(), qPrintable(reader.errorString()));
         QCOMPARE(reader.encodedSize(), expected.size());

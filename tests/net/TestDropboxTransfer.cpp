@@ -15,7 +15,7 @@ const QString Access = "sl.peer-access-token-1207";
 
 // The tree as the store must show it, read from the served folder itself: items in name order, a
 // folder with its items, files with their size, content hash and the time the side file gives.
-QList<CloudItem> Expected(const QString& folder, const QString& path, const QJsonObject& times)
+QList<CloudItem> ExpectedTree(const QString& folder, const QString& path, const QJsonObject& times)
 {
     QList<CloudItem> items;
     QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
@@ -27,7 +27,7 @@ QList<CloudItem> Expected(const QString& folder, const QString& path, const QJso
         item.path = path + '/' + name;
         item.folder = info.isDir();
         if (item.folder) {
-            item.children = Expected(info.filePath(), item.path, times);
+            item.children = ExpectedTree(info.filePath(), item.path, times);
         } else {
             const QByteArray bytes = ReadBytes(info.filePath());
             item.size = bytes.size();
@@ -121,7 +121,7 @@ private slots:
 
         QStringList got;
         QStringList expected;
-        const QList<CloudItem> want = Expected(root.path(), {}, times);
+        const QList<CloudItem> want = ExpectedTree(root.path(), {}, times);
         Describe(top, got);
         Describe(want, expected);
         QCOMPARE(got, expected);
