@@ -17,43 +17,9 @@
 #else
 #include <cstdio>
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/utsname.h>
-#include <unistd.h>
 #endif
 
 namespace kfm {
-
-QString SyncToDevice(QFileDevice& file)
-{
-    const int fd = file.handle();
-    if (fd < 0)
-        return {};
-#ifdef Q_OS_WIN
-    if (::_commit(fd) != 0)
-        return SystemReason(errno);
-#else
-    if (::fsync(fd) != 0 && errno != EINVAL) // EINVAL: a file that cannot be synced, such as a pipe
-        return SystemReason(errno);
-#endif
-    return {};
-}
-
-QString FlushFolder(const QString& folder)
-{
-#ifdef Q_OS_WIN
-    Q_UNUSED(folder)
-    return {};
-#else
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return SystemReason(errno);
-    // EINVAL: a file system that cannot flush a folder.
-    const int result = ::fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
-    ::close(fd);
-    return result == 0 ? QString() : SystemReason(result);
-#endif
-}
 
 bool IsSaveLeftover(const QString& candidate, const QString& name)
 {
@@ -146,18 +112,6 @@ QString WriteFileWhole(const QString& fileName, const QByteArray& bytes)
     return CommitWhole(file);
 }
 
-void HandToDisk(QFileDevice& file, qint64 offset, qint64 length)
-{
-#ifdef Q_OS_LINUX
-    if (const int fd = file.handle(); fd >= 0 && length > 0)
-        ::sync_file_range(fd, offset, length, SYNC_FILE_RANGE_WRITE); // a hint: the flush before the name decides
-#else
-    Q_UNUSED(file);
-    Q_UNUSED(offset);
-    Q_UNUSED(length);
-#endif
-}
-
 StagedFile::~StagedFile()
 {
     if (m_made) {
@@ -231,48 +185,18 @@ QString CommitWhole(StagedFile& file)
     return {};
 }
 
-namespace {
-
-#ifdef Q_OS_LINUX
-// Since Linux 5.8 syncfs() reports the write errors of its file system since the descriptor it is given
-// was opened; before, it said nothing, and only each file's own flush could tell.
-bool SyncfsReportsErrors()
-{
-    static const bool reports = [] {
-        utsname system{};
-        int major = 0;
-        int minor = 0;
-        return uname(&system) == 0 && std::sscanf(system.release, "%d.%d", &major, &minor) == 2 &&
-               (major > 5 || (major == 5 && minor >= 8));
-    }();
-    return reports;
-}
-
-dev_t DeviceOf(const QFileDevice& file)
-{
-    struct stat status = {};
-    return file.handle() >= 0 && ::fstat(file.handle(), &status) == 0 ? status.st_dev : dev_t(-1);
-}
-#endif
-
-} // namespace
-
 void WholeFileBatch::add(std::unique_ptr<StagedFile> file)
 {
     m_bytes += file->pos(); // written in one go from the start: its size, without asking the system
     Waiting waiting{std::move(file), {}, false};
     const bool first = m_files.empty();
-#ifdef Q_OS_LINUX
-    // The first file stays open until the batch's syncfs(): opened before any of the batch was written,
-    // its descriptor sees every write error of its file system since. A file on another one (a folder
-    // mounted over) is flushed alone.
-    const dev_t device = DeviceOf(*waiting.file);
+    // The first file stays open until the batch's flush of its file system: opened before any of the batch
+    // was written, its descriptor sees every write error of its file system since. A file on another one
+    // (a folder mounted over) is flushed alone, and so is every file where the system cannot do that.
+    const quint64 device = FileSystemOf(*waiting.file);
     if (first)
         m_device = device;
-    waiting.flushedAlone = !SyncfsReportsErrors() || device == dev_t(-1) || device != m_device;
-#else
-    waiting.flushedAlone = true; // FlushFileBuffers() per file: Windows flushes no file system at once
-#endif
+    waiting.flushedAlone = !FileSystemFlushReportsErrors() || device == UnknownFileSystem || device != m_device;
     if (waiting.flushedAlone)
         waiting.error = SyncToDevice(*waiting.file);
     // Closed as it waits: a sync holds no descriptor per file, and Windows renames closed files only.
@@ -286,16 +210,13 @@ void WholeFileBatch::add(std::unique_ptr<StagedFile> file)
 
 QString WholeFileBatch::flushBatch()
 {
-#ifdef Q_OS_LINUX
     StagedFile& first = *m_files.front().file;
     if (first.isOpen() && !m_files.front().flushedAlone) {
         // One file alone is cheaper to flush by itself than with all else its file system holds.
         if (m_files.size() == 1)
             return SyncToDevice(first);
-        if (::syncfs(first.handle()) != 0)
-            return SystemReason(errno);
+        return FlushFileSystem(first);
     }
-#endif
     return {};
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DiskFlush.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QFile>
@@ -23,14 +25,6 @@ QString WriteFileWhole(const QString& fileName, const QByteArray& bytes);
 // The system's words for the error `code` (an errno value): "No space left on device".
 QString SystemReason(int code);
 
-// Flushes what the system holds of `file` to the device, with fsync's own verdict: QSaveFile asks
-// for it and ignores the answer, and a disk that runs full behind a delayed allocation says so only
-// here. Empty when done.
-QString SyncToDevice(QFileDevice& file);
-// Makes the names in `folder` as lasting as the files they name: a rename reaches the disk with its
-// folder, and a power cut before that may undo it. Windows writes a folder's names with the folder.
-// Empty when done, else the system's reason.
-QString FlushFolder(const QString& folder);
 // QSaveFile gives a file the name `<name>.XXXXXX` for an instant before it renames it over `<name>`;
 // a process stopped in that instant leaves that whole copy for good. Whether `candidate` is such a
 // leftover of a file named `name` (names without their folders).
@@ -45,10 +39,6 @@ QString WriteAll(QFileDevice& file, QByteArrayView data);
 // folder; empty text when done. On failure before the rename the temporary file is gone and the old
 // file is as it was.
 QString CommitWhole(QSaveFile& file);
-
-// Starts the device's write of `length` bytes from `offset` without waiting for it (Linux), so that
-// a large file's final flush finds little left to do. Nothing elsewhere.
-void HandToDisk(QFileDevice& file, qint64 offset, qint64 length);
 
 // A file written under a temporary name beside its target, `<target>.XXXXXX` (a leftover that
 // IsSaveLeftover() knows), that takes the target's name only when told to. Unlike QSaveFile it does
@@ -84,7 +74,7 @@ QString CommitWhole(StagedFile& file);
 
 // Files written whole and named together. Each file waits here written and checked, closed under its
 // temporary name; settle() flushes them all to the device and only then gives each its name. On Linux
-// one syncfs() of their file system writes the whole batch; elsewhere each file is flushed as it comes.
+// one flush of their file system writes the whole batch; elsewhere each file is flushed as it comes.
 class WholeFileBatch final
 {
 public:

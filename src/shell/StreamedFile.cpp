@@ -44,7 +44,7 @@ QString StreamedFile::writeGathered()
     m_inFile += m_block.size();
     m_block.resize(0); // keeps its capacity
     if (m_inFile - m_handedToDisk >= WriteBehindBytes) {
-        HandToDisk(m_file, m_handedToDisk, m_inFile - m_handedToDisk);
+        WriteBehind(m_file, m_handedToDisk, m_inFile - m_handedToDisk);
         m_handedToDisk = m_inFile;
     }
     return {};

@@ -9,9 +9,7 @@
 
 #include <cerrno>
 
-#ifdef Q_OS_WIN
-#include <io.h>
-#else
+#ifndef Q_OS_WIN
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -35,7 +33,9 @@ QString SettleOne(const QString& path, bool folder)
     QFile file(path);
     if (!file.open(QIODevice::ReadWrite))
         return Failed(path, file.errorString());
-    return _commit(file.handle()) == 0 ? QString() : Failed(path, SystemReason(errno));
+    if (const Expected<void, int> flushed = FlushHandle(file.handle()); !flushed)
+        return Failed(path, SystemReason(flushed.error()));
+    return {};
 }
 #else
 QString SettleOne(const QString& path, bool)
@@ -47,31 +47,18 @@ QString SettleOne(const QString& path, bool)
     struct stat info
     {
     };
-    int result = ::fstat(fd, &info);
-    if (result == 0 && (info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
-        result = ::fchmod(fd, info.st_mode & 07755);
-    if (result == 0)
-        result = ::fsync(fd);
-    const int code = errno;
+    int code = ::fstat(fd, &info) == 0 ? 0 : errno;
+    if (code == 0 && (info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        code = ::fchmod(fd, info.st_mode & 07755) == 0 ? 0 : errno;
+    if (code == 0)
+        if (const Expected<void, int> flushed = FlushHandle(fd); !flushed)
+            code = flushed.error();
     ::close(fd);
-    return result == 0 ? QString() : Failed(path, SystemReason(code));
+    return code == 0 ? QString() : Failed(path, SystemReason(code));
 }
 #endif
 
 } // namespace
-
-void StartWriting(const QString& path)
-{
-#ifdef Q_OS_LINUX
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return; // Settle() finds the same fault and says so
-    ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
-    ::close(fd);
-#else
-    Q_UNUSED(path)
-#endif
-}
 
 QString Settle(const QString& root)
 {

@@ -4,10 +4,6 @@
 
 namespace kfm::StagedTree {
 
-// Starts putting the file just unpacked on the disk while the next ones unpack, so that Settle()
-// mostly waits for nothing; does nothing where the system offers no such call.
-void StartWriting(const QString& path);
-
 // Makes the unpacked tree below `root` (and `root` itself) safe to swap in: no file or folder stays
 // writable by group or others, whatever the umask made of folders no entry named, and every file and
 // folder is on the disk, so a power cut after the swap cannot leave a program of empty files. Empty

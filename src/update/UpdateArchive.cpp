@@ -219,7 +219,8 @@ QString UnpackInto(const QString& archivePath, const QString& root, const std::f
                     .arg(Quoted(relative))
                     .arg(written)
                     .arg(expected);
-            StagedTree::StartWriting(destination);
+            // On its way to the disk while the next files unpack, so that Settle() mostly waits for nothing.
+            WriteBehind(destination);
         }
     }
     if (!error.isEmpty())
