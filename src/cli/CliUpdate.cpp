@@ -88,8 +88,9 @@ QString Keygen(const QString& secretPath, const QString& publicPath, QTextStream
         return QStringLiteral("the secret key could not be written to %1").arg(Native(secretPath));
     }
     const QString publicText = UpdateSignature::PublicKeyText(pair.publicKey);
-    if (const QString why = WriteFileWhole(publicPath, publicText.toLatin1() + '\n'); !why.isEmpty())
-        return QStringLiteral("the public key could not be written to %1 (%2)").arg(Native(publicPath), why);
+    if (const Expected<> written = WriteFileWhole(publicPath, publicText.toLatin1() + '\n'); !written)
+        return QStringLiteral("the public key could not be written to %1 (%2)")
+            .arg(Native(publicPath), written.error());
     out << "Secret key: " << Native(secretPath) << " (keep it off every shared place)" << Qt::endl;
     out << "Public key: " << publicText << Qt::endl;
     out << "Key id: " << QString::fromLatin1(UpdateSignature::KeyId(pair.publicKey).toHex()) << Qt::endl;
@@ -153,9 +154,9 @@ QString SignUpdate(const QString& secretPath, const QString& versionText, const 
         if (const QString problem = PlaceBeside(paths[i], outFolder, described[i]); !problem.isEmpty())
             return problem;
     const QString descriptionPath = QDir(outFolder).filePath(texts::UpdateDescriptionFile);
-    if (const QString why = WriteFileWhole(descriptionPath, UpdateDescription::WithSignature(text, signature));
-        !why.isEmpty())
-        return QStringLiteral("%1 could not be written (%2)").arg(Native(descriptionPath), why);
+    if (const Expected<> written = WriteFileWhole(descriptionPath, UpdateDescription::WithSignature(text, signature));
+        !written)
+        return QStringLiteral("%1 could not be written (%2)").arg(Native(descriptionPath), written.error());
     out << Native(descriptionPath) << Qt::endl;
     for (const UpdatePackage& package : std::as_const(described))
         out << Native(QDir(outFolder).filePath(package.fileName)) << Qt::endl;

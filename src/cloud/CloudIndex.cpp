@@ -183,7 +183,7 @@ QByteArray IndexBytes(const tFileIndxData& list)
 
 QString WriteIndxFile(const QString& path, const tFileIndxData& list)
 {
-    return WriteFileWhole(path, IndexBytes(list));
+    return ErrorText(WriteFileWhole(path, IndexBytes(list)));
 }
 
 } // namespace CloudIndex

@@ -10,10 +10,10 @@ namespace kfm {
 QString WriteGeneratedFile(const QString& folder, const QString& fileName, const QByteArray& bytes)
 {
     const QString path = QDir(folder).filePath(fileName);
-    const QString why = WriteFileWhole(path, bytes);
-    if (why.isEmpty())
+    const Expected<> written = WriteFileWhole(path, bytes);
+    if (written)
         return {};
-    return QString::fromLatin1(LinkTexts::FileNotWritten).arg(QDir::toNativeSeparators(path), why);
+    return QString::fromLatin1(LinkTexts::FileNotWritten).arg(QDir::toNativeSeparators(path), written.error());
 }
 
 } // namespace kfm

@@ -104,8 +104,10 @@ QString CloudTokenFile::save(const CloudTokens& tokens)
     // goes in, and the rename keeps it.
     if (!file.setPermissions(UserOnly))
         return QString(NotStored).arg(shown, file.errorString());
-    if (QString why = WriteAll(file, encode(tokens)); !why.isEmpty() || !(why = CommitWhole(file)).isEmpty())
-        return QString(NotStored).arg(shown, why);
+    if (Expected<> written = WriteAll(file, encode(tokens)); !written)
+        return QString(NotStored).arg(shown, written.error());
+    if (Expected<> committed = CommitWhole(file); !committed)
+        return QString(NotStored).arg(shown, committed.error());
     return {};
 }
 

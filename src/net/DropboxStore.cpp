@@ -351,7 +351,7 @@ QString DropboxStore::download(const CloudItem& item, const QString& targetFile,
             tooLong = true;
             return false;
         }
-        if (writeError = streamed.add(data); !writeError.isEmpty())
+        if (writeError = ErrorText(streamed.add(data)); !writeError.isEmpty())
             return false;
         if (progress.progress)
             progress.progress(streamed.received(), item.size);
@@ -367,8 +367,8 @@ QString DropboxStore::download(const CloudItem& item, const QString& targetFile,
     }
     if (streamed.received() != item.size)
         return QString(TooShort).arg(streamed.received()).arg(item.size).arg(item.path);
-    if (writeError = streamed.finish(); !writeError.isEmpty())
-        return QString(NotWritable).arg(shown, writeError);
+    if (const Expected<> finished = streamed.finish(); !finished)
+        return QString(NotWritable).arg(shown, finished.error());
     const QString got = QString::fromLatin1(hash.hexResult());
     const QJsonObject result = QJsonDocument::fromJson(reply.headers.value("dropbox-api-result")).object();
     const QString stated = result.value("content_hash").toString();
@@ -381,8 +381,8 @@ QString DropboxStore::download(const CloudItem& item, const QString& targetFile,
         batch->add(std::move(file));
         return {};
     }
-    if (const QString why = CommitWhole(*file); !why.isEmpty())
-        return QString(NotSaved).arg(shown, why);
+    if (const Expected<> committed = CommitWhole(*file); !committed)
+        return QString(NotSaved).arg(shown, committed.error());
     return {};
 }
 

@@ -67,7 +67,7 @@ bool InstanceRequests::Send(const QString& name, const QString& file, int waitMs
     const QString request =
         QDir(dir).filePath(QString::number(QCoreApplication::applicationPid()) + RequestSuffix);
     // Written whole, so that the running instance never reads half a name.
-    if (!QFileInfo(dir).isDir() || !WriteFileWhole(request, file.toUtf8() + '\n').isEmpty())
+    if (!QFileInfo(dir).isDir() || !WriteFileWhole(request, file.toUtf8() + '\n'))
         return false;
     const QDeadlineTimer deadline(waitMs);
     while (!deadline.hasExpired()) {

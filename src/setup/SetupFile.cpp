@@ -256,7 +256,7 @@ QByteArray EncodeSetupLines(const ParmStrings& strings)
 
 QString WriteParmStrings(const QString& fileName, const ParmStrings& strings)
 {
-    return WriteFileWhole(fileName, EncodeSetupLines(strings));
+    return ErrorText(WriteFileWhole(fileName, EncodeSetupLines(strings)));
 }
 
 } // namespace kfm

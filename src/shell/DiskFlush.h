@@ -12,14 +12,14 @@ namespace kfm {
 
 // Flushes what the system holds of `file` to the device, with fsync's own verdict: QSaveFile asks
 // for it and ignores the answer, and a disk that runs full behind a delayed allocation says so only
-// here. Empty when done.
-QString SyncToDevice(QFileDevice& file);
+// here.
+Expected<> SyncToDevice(QFileDevice& file);
 // Flushes the file or folder open as the C runtime descriptor `handle`; the system's error code if not.
 Expected<void, int> FlushHandle(int handle);
 // Makes the names in `folder` as lasting as the files they name: a rename reaches the disk with its
 // folder, and a power cut before that may undo it. Windows writes a folder's names with the folder.
-// Empty when done, else the system's reason.
-QString FlushFolder(const QString& folder);
+// On failure, the system's reason.
+Expected<> FlushFolder(const QString& folder);
 
 // Whether FlushFileSystem() reports the write errors of every file of its file system since `file`
 // was opened; only then may one flush stand for many. Never on Windows, which flushes no file system at once.
@@ -27,8 +27,8 @@ bool FileSystemFlushReportsErrors();
 inline constexpr quint64 UnknownFileSystem = ~quint64(0);
 // Which file system holds the open `file`, or UnknownFileSystem.
 quint64 FileSystemOf(const QFileDevice& file);
-// Flushes all that the file system holding the open `file` keeps to the device. Empty when done.
-QString FlushFileSystem(QFileDevice& file);
+// Flushes all that the file system holding the open `file` keeps to the device.
+Expected<> FlushFileSystem(QFileDevice& file);
 
 // Starts the device's write of `length` bytes of `file` from `offset` (to its end when 0) without
 // waiting for it, so that the flush before the file takes its name finds little left to do. A hint:

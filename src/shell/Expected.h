@@ -4,6 +4,7 @@
 
 #include <cassert>
 #include <optional>
+#include <tuple> // std::ignore, for a failure dropped on purpose
 #include <utility>
 #include <variant>
 

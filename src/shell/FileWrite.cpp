@@ -51,15 +51,16 @@ bool OpenForWhole(QSaveFile& file)
     return file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
 }
 
-QString WriteAll(QFileDevice& file, QByteArrayView data)
+Expected<> WriteAll(QFileDevice& file, QByteArrayView data)
 {
     // A write the system cuts short gives no reason; the next one, which then writes nothing, does.
     while (!data.isEmpty()) {
         const qint64 written = file.write(data.data(), data.size());
         if (written <= 0) {
             const QString why = file.errorString();
-            return why.isEmpty() || file.error() == QFileDevice::NoError ? QStringLiteral("the disk took no more bytes")
-                                                                         : why;
+            return Unexpected(why.isEmpty() || file.error() == QFileDevice::NoError
+                                  ? QStringLiteral("the disk took no more bytes")
+                                  : why);
         }
         data = data.sliced(written);
     }
@@ -69,45 +70,51 @@ QString WriteAll(QFileDevice& file, QByteArrayView data)
 namespace {
 
 // CommitWhole() but for its folder's flush, which a batch makes once for all its files.
-QString CommitFile(QSaveFile& file)
+Expected<> CommitFile(QSaveFile& file)
 {
     if (!file.flush() || file.error() != QFileDevice::NoError) {
         const QString why = file.errorString();
         file.cancelWriting();
-        file.commit(); // removes the temporary file
-        return why;
+        std::ignore = file.commit(); // only removes the temporary file: the failure is told above
+        return Unexpected(why);
     }
-    if (const QString why = SyncToDevice(file); !why.isEmpty()) {
+    if (Expected<> synced = SyncToDevice(file); !synced) {
         file.cancelWriting();
-        file.commit();
-        return why;
+        std::ignore = file.commit(); // as above
+        return synced;
     }
     if (!file.commit())
-        return file.errorString();
+        return Unexpected(file.errorString());
+    return {};
+}
+
+Expected<> FlushFolderOf(const QString& fileName)
+{
+    if (Expected<> flushed = FlushFolder(QFileInfo(fileName).absolutePath()); !flushed)
+        return Unexpected(
+            QStringLiteral("the file was written, but its name may not last a power cut (%1)").arg(flushed.error()));
     return {};
 }
 
 } // namespace
 
-QString CommitWhole(QSaveFile& file)
+Expected<> CommitWhole(QSaveFile& file)
 {
     const QString name = file.fileName();
-    if (const QString why = CommitFile(file); !why.isEmpty())
-        return why;
-    if (const QString why = FlushFolder(QFileInfo(name).absolutePath()); !why.isEmpty())
-        return QStringLiteral("the file was written, but its name may not last a power cut (%1)").arg(why);
-    return {};
+    if (Expected<> committed = CommitFile(file); !committed)
+        return committed;
+    return FlushFolderOf(name);
 }
 
-QString WriteFileWhole(const QString& fileName, const QByteArray& bytes)
+Expected<> WriteFileWhole(const QString& fileName, const QByteArray& bytes)
 {
     QSaveFile file(fileName);
     if (!OpenForWhole(file))
-        return file.errorString();
-    if (const QString why = WriteAll(file, bytes); !why.isEmpty()) {
+        return Unexpected(file.errorString());
+    if (Expected<> written = WriteAll(file, bytes); !written) {
         file.cancelWriting();
-        file.commit();
-        return why;
+        std::ignore = file.commit(); // only removes the temporary file: the failure is told here
+        return written;
     }
     return CommitWhole(file);
 }
@@ -150,20 +157,20 @@ bool StagedFile::open(OpenMode flags)
     return false;
 }
 
-QString StagedFile::takeName()
+Expected<> StagedFile::takeName()
 {
     close();
     if (error() != NoError)
-        return errorString();
+        return Unexpected(errorString());
 #ifdef Q_OS_WIN
     // Only a closed file can be renamed on Windows.
     if (!::MoveFileExW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(m_temporary).utf16()),
                        reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(m_target).utf16()),
                        MOVEFILE_REPLACE_EXISTING))
-        return qt_error_string(int(::GetLastError()));
+        return Unexpected(qt_error_string(int(::GetLastError())));
 #else
     if (::rename(QFile::encodeName(m_temporary).constData(), QFile::encodeName(m_target).constData()) != 0)
-        return SystemReason(errno);
+        return Unexpected(SystemReason(errno));
 #endif
     m_made = false; // the temporary name is gone, and a file of that name is no longer ours
     return {};
@@ -174,15 +181,13 @@ bool OpenForWhole(StagedFile& file)
     return file.open();
 }
 
-QString CommitWhole(StagedFile& file)
+Expected<> CommitWhole(StagedFile& file)
 {
-    if (const QString why = SyncToDevice(file); !why.isEmpty())
-        return why; // the temporary file goes with the object
-    if (const QString why = file.takeName(); !why.isEmpty())
-        return why;
-    if (const QString why = FlushFolder(QFileInfo(file.target()).absolutePath()); !why.isEmpty())
-        return QStringLiteral("the file was written, but its name may not last a power cut (%1)").arg(why);
-    return {};
+    if (Expected<> synced = SyncToDevice(file); !synced)
+        return synced; // the temporary file goes with the object
+    if (Expected<> named = file.takeName(); !named)
+        return named;
+    return FlushFolderOf(file.target());
 }
 
 void WholeFileBatch::add(std::unique_ptr<StagedFile> file)
@@ -198,7 +203,7 @@ void WholeFileBatch::add(std::unique_ptr<StagedFile> file)
         m_device = device;
     waiting.flushedAlone = !FileSystemFlushReportsErrors() || device == UnknownFileSystem || device != m_device;
     if (waiting.flushedAlone)
-        waiting.error = SyncToDevice(*waiting.file);
+        waiting.error = ErrorText(SyncToDevice(*waiting.file));
     // Closed as it waits: a sync holds no descriptor per file, and Windows renames closed files only.
     if (!first || waiting.flushedAlone) {
         waiting.file->close();
@@ -208,7 +213,7 @@ void WholeFileBatch::add(std::unique_ptr<StagedFile> file)
     m_files.push_back(std::move(waiting));
 }
 
-QString WholeFileBatch::flushBatch()
+Expected<> WholeFileBatch::flushBatch()
 {
     StagedFile& first = *m_files.front().file;
     if (first.isOpen() && !m_files.front().flushedAlone) {
@@ -224,14 +229,14 @@ std::vector<WholeFileBatch::Outcome> WholeFileBatch::settle()
 {
     std::vector<Outcome> outcomes;
     outcomes.reserve(m_files.size());
-    const QString batchError = m_files.empty() ? QString() : flushBatch();
+    const QString batchError = m_files.empty() ? QString() : ErrorText(flushBatch());
     for (Waiting& waiting : m_files) {
         Outcome outcome{waiting.file->target(), waiting.error};
         if (outcome.error.isEmpty() && !waiting.flushedAlone)
             outcome.error = batchError;
         // A file that fails keeps no name: its temporary file goes with it.
         if (outcome.error.isEmpty())
-            outcome.error = waiting.file->takeName();
+            outcome.error = ErrorText(waiting.file->takeName());
         outcomes.push_back(std::move(outcome));
     }
     // The names last only once their folders do: whoever records the files (the index) comes after.
@@ -240,7 +245,7 @@ std::vector<WholeFileBatch::Outcome> WholeFileBatch::settle()
         if (outcome.error.isEmpty())
             folders.insert(QFileInfo(outcome.fileName).absolutePath(), QString());
     for (auto folder = folders.begin(); folder != folders.end(); ++folder)
-        folder.value() = FlushFolder(folder.key());
+        folder.value() = ErrorText(FlushFolder(folder.key()));
     for (Outcome& outcome : outcomes)
         if (outcome.error.isEmpty())
             if (const QString why = folders.value(QFileInfo(outcome.fileName).absolutePath()); !why.isEmpty())

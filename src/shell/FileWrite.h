@@ -14,9 +14,9 @@
 namespace kfm {
 
 // Writes a file whole or not at all: a temporary file beside it, flushed to the device, then renamed
-// over the real name. Returns an empty text on success, otherwise why the file could not be written,
-// in the system's words ("No space left on device").
-QString WriteFileWhole(const QString& fileName, const QByteArray& bytes);
+// over the real name. On failure, why the file could not be written, in the system's words ("No space
+// left on device").
+Expected<> WriteFileWhole(const QString& fileName, const QByteArray& bytes);
 
 // QSaveFile alone is not enough on a full disk: a short write leaves no reason ("Unknown error"),
 // and bytes that wait in its buffer fail only in commit(), which then still renames the short file
@@ -34,11 +34,10 @@ void RemoveSaveLeftovers(const QString& fileName);
 // Opens `file` unbuffered, so every write reaches the system at once and fails there.
 bool OpenForWhole(QSaveFile& file);
 // Writes all of `data`, or says why not.
-QString WriteAll(QFileDevice& file, QByteArrayView data);
+Expected<> WriteAll(QFileDevice& file, QByteArrayView data);
 // Flushes the temporary file to the device, only then gives it its name, and flushes that name's
-// folder; empty text when done. On failure before the rename the temporary file is gone and the old
-// file is as it was.
-QString CommitWhole(QSaveFile& file);
+// folder. On failure before the rename the temporary file is gone and the old file is as it was.
+Expected<> CommitWhole(QSaveFile& file);
 
 // A file written under a temporary name beside its target, `<target>.XXXXXX` (a leftover that
 // IsSaveLeftover() knows), that takes the target's name only when told to. Unlike QSaveFile it does
@@ -54,8 +53,8 @@ public:
     bool open() { return open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
     QString target() const { return m_target; }
     // Closes the file and gives it the target's name, replacing a file of that name. Flushes nothing:
-    // whoever calls it has flushed the bytes. Empty when done, else the system's reason.
-    QString takeName();
+    // whoever calls it has flushed the bytes. On failure, the system's reason.
+    Expected<> takeName();
 
 protected:
     // A new file of its own, made beside the target; only the mode's Unbuffered counts.
@@ -68,9 +67,9 @@ private:
 };
 
 bool OpenForWhole(StagedFile& file);
-// Flushes the file to the device, only then gives it its name, and flushes that name's folder; empty
-// text when done. On failure the temporary file is gone and the old file is as it was.
-QString CommitWhole(StagedFile& file);
+// Flushes the file to the device, only then gives it its name, and flushes that name's folder. On
+// failure the temporary file is gone and the old file is as it was.
+Expected<> CommitWhole(StagedFile& file);
 
 // Files written whole and named together. Each file waits here written and checked, closed under its
 // temporary name; settle() flushes them all to the device and only then gives each its name. On Linux
@@ -104,7 +103,7 @@ private:
         QString error;             // why it cannot take its name
         bool flushedAlone = false; // flushed when it came, not by the batch's flush
     };
-    QString flushBatch();
+    Expected<> flushBatch();
 
     std::vector<Waiting> m_files;
     qint64 m_bytes = 0;

@@ -12,33 +12,37 @@ StreamedFile::StreamedFile(QFileDevice& file, qint64 expectedBytes, std::functio
     m_block.reserve(m_blockBytes);
 }
 
-QString StreamedFile::add(QByteArrayView data)
+Expected<> StreamedFile::add(QByteArrayView data)
 {
     if (!m_error.isEmpty())
-        return m_error;
+        return Unexpected(m_error);
     m_received += data.size();
     while (!data.isEmpty()) {
         const qsizetype take = qMin(data.size(), m_blockBytes - m_block.size());
         m_block.append(data.first(take));
         data = data.sliced(take);
         if (m_block.size() == m_blockBytes)
-            if (const QString why = writeGathered(); !why.isEmpty())
-                return why;
+            if (Expected<> written = writeGathered(); !written)
+                return written;
     }
     return {};
 }
 
-QString StreamedFile::finish()
+Expected<> StreamedFile::finish()
 {
-    return m_error.isEmpty() ? writeGathered() : m_error;
+    if (!m_error.isEmpty())
+        return Unexpected(m_error);
+    return writeGathered();
 }
 
-QString StreamedFile::writeGathered()
+Expected<> StreamedFile::writeGathered()
 {
     if (m_block.isEmpty())
         return {};
-    if (m_error = WriteAll(m_file, m_block); !m_error.isEmpty())
-        return m_error;
+    if (Expected<> written = WriteAll(m_file, m_block); !written) {
+        m_error = written.error();
+        return written;
+    }
     if (m_written)
         m_written(m_block);
     m_inFile += m_block.size();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Expected.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QFileDevice>
@@ -23,14 +25,14 @@ public:
     StreamedFile(QFileDevice& file, qint64 expectedBytes, std::function<void(QByteArrayView)> written = {});
     Q_DISABLE_COPY_MOVE(StreamedFile)
 
-    // Empty when taken, else why the file took no more; bytes after a failure are refused.
-    QString add(QByteArrayView data);
-    // Writes what is gathered; empty when every byte is in the file (not yet on the disk).
-    QString finish();
+    // On failure, why the file took no more; bytes after a failure are refused with the same reason.
+    Expected<> add(QByteArrayView data);
+    // Writes what is gathered: done when every byte is in the file (not yet on the disk).
+    Expected<> finish();
     qint64 received() const { return m_received; }
 
 private:
-    QString writeGathered();
+    Expected<> writeGathered();
 
     QFileDevice& m_file;
     std::function<void(QByteArrayView)> m_written;

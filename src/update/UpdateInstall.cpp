@@ -117,7 +117,7 @@ QString ReplaceMarker(const QString& installFolder, const ProgramVersion& versio
     for (int attempt = 0; attempt < 5; ++attempt) {
         if (attempt > 0)
             QThread::msleep(100);
-        why = WriteFileWhole(marker, MarkerText(version));
+        why = ErrorText(WriteFileWhole(marker, MarkerText(version)));
         if (why.isEmpty())
             break;
     }
@@ -233,8 +233,9 @@ QString Switch(const QString& installFolder, const QString& unpacked, const Prog
     const QString from = QDir(unpacked).filePath(QStringLiteral("%1/%2").arg(VersionsFolder, version.toString()));
     if (const QString why = Rename(from, target); !why.isEmpty())
         return why + unchanged;
-    if (const QString why = FlushFolder(Versions(install)); !why.isEmpty())
-        return QStringLiteral("%1 could not be put on the disk (%2)").arg(Native(Versions(install)), why) + unchanged;
+    if (const Expected<> flushed = FlushFolder(Versions(install)); !flushed)
+        return QStringLiteral("%1 could not be put on the disk (%2)").arg(Native(Versions(install)), flushed.error()) +
+               unchanged;
     if (const QString why = ReplaceMarker(install, version); !why.isEmpty()) {
         const QString problem =
             QStringLiteral("%1 could not be replaced (%2)").arg(Native(QDir(install).filePath(MarkerFile)), why);

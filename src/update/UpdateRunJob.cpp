@@ -184,14 +184,14 @@ bool UpdateRunJob::download(const UpdatePackage& package, const QString& path)
             received += size;
             if (received > package.size)
                 return false; // more than the publisher signed for: no point in taking the rest
-            writeError = streamed.add(QByteArrayView(data, size));
+            writeError = ErrorText(streamed.add(QByteArrayView(data, size)));
             return writeError.isEmpty();
         },
         events());
     if (writeError.isEmpty() && error.isEmpty() && !cancelled() && received == package.size) {
-        writeError = streamed.finish();
+        writeError = ErrorText(streamed.finish());
         if (writeError.isEmpty())
-            writeError = SyncToDevice(file);
+            writeError = ErrorText(SyncToDevice(file));
     }
     file.close();
     const QString refused = T::PackageRefusedAndDeleted(package.fileName);

@@ -75,12 +75,12 @@ public:
             progress.progress(done, item.size);
         }
         if (!batch)
-            return WriteFileWhole(targetFile, bytes.value(item.path));
+            return ErrorText(WriteFileWhole(targetFile, bytes.value(item.path)));
         auto file = std::make_unique<StagedFile>(targetFile);
         if (!OpenForWhole(*file))
             return file->errorString();
-        if (const QString why = WriteAll(*file, bytes.value(item.path)); !why.isEmpty())
-            return why;
+        if (Expected<> written = WriteAll(*file, bytes.value(item.path)); !written)
+            return written.error();
         batch->add(std::move(file));
         return {};
     }

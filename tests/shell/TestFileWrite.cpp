@@ -34,8 +34,8 @@ private slots:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath("index.idx");
-        QCOMPARE(WriteFileWhole(path, "old"), QString());
-        QCOMPARE(WriteFileWhole(path, QByteArray(300000, 'n')), QString());
+        QCOMPARE(ErrorText(WriteFileWhole(path, "old")), QString());
+        QCOMPARE(ErrorText(WriteFileWhole(path, QByteArray(300000, 'n'))), QString());
         QCOMPARE(Read(path), QByteArray(300000, 'n'));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"index.idx"});
     }
@@ -57,12 +57,12 @@ private slots:
         QFETCH(int, size);
         QTemporaryDir dir;
         const QString path = dir.filePath("setup.kvpf");
-        QCOMPARE(WriteFileWhole(path, "the old contents"), QString());
+        QCOMPARE(ErrorText(WriteFileWhole(path, "the old contents")), QString());
         QString error;
         {
             const FileSizeLimit full(4096);
             QVERIFY(full.set());
-            error = WriteFileWhole(path, QByteArray(size, 'x'));
+            error = ErrorText(WriteFileWhole(path, QByteArray(size, 'x')));
         }
         QCOMPARE(error, QString::fromLocal8Bit(strerror(EFBIG)));
         QCOMPARE(Read(path), QByteArray("the old contents"));
@@ -80,7 +80,7 @@ private slots:
         for (const QString& name : names) {
             auto file = std::make_unique<StagedFile>(dir.filePath(name));
             QVERIFY(OpenForWhole(*file));
-            QCOMPARE(WriteAll(*file, name.toLatin1().repeated(1000)), QString());
+            QCOMPARE(ErrorText(WriteAll(*file, name.toLatin1().repeated(1000))), QString());
             batch.add(std::move(file));
         }
         QVERIFY(!batch.full());
@@ -108,12 +108,12 @@ private slots:
     {
         QTemporaryDir dir;
         const QString target = dir.filePath("Kelvor140.kfwf");
-        QCOMPARE(WriteFileWhole(target, "old firmware"), QString());
+        QCOMPARE(ErrorText(WriteFileWhole(target, "old firmware")), QString());
         {
             WholeFileBatch dropped;
             auto file = std::make_unique<StagedFile>(target);
             QVERIFY(OpenForWhole(*file));
-            QCOMPARE(WriteAll(*file, "dropped"), QString());
+            QCOMPARE(ErrorText(WriteAll(*file, "dropped")), QString());
             dropped.add(std::move(file));
         }
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Kelvor140.kfwf"});
@@ -122,7 +122,7 @@ private slots:
         for (const QByteArray& bytes : {QByteArray("new firmware"), QByteArray("newer firmware")}) {
             auto file = std::make_unique<StagedFile>(bytes.startsWith("newer") ? dir.filePath("other.bin") : target);
             QVERIFY(OpenForWhole(*file));
-            QCOMPARE(WriteAll(*file, bytes), QString());
+            QCOMPARE(ErrorText(WriteAll(*file, bytes)), QString());
             batch.add(std::move(file));
         }
         const QStringList waiting = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
@@ -148,7 +148,7 @@ private slots:
         const QStringList kept{"tokens.ini", "tokens.ini.aB3dE", "tokens.ini.aB3dE9x", "tokens.ini.aB-dE9",
                                "other.ini.aB3dE9", "tokens.ini.d\u00e9j\u00e0vu"};
         for (const QString& name : leftovers + kept)
-            QVERIFY(WriteFileWhole(dir.filePath(name), "x").isEmpty());
+            QVERIFY(WriteFileWhole(dir.filePath(name), "x"));
         RemoveSaveLeftovers(file);
         QStringList expected = kept;
         expected.sort();
@@ -171,7 +171,7 @@ private slots:
         WholeFileBatch byBytes;
         auto large = std::make_unique<StagedFile>(dir.filePath("large"));
         QVERIFY(OpenForWhole(*large));
-        QCOMPARE(WriteAll(*large, QByteArray(WholeFileBatch::MaxBytes, 'l')), QString());
+        QCOMPARE(ErrorText(WriteAll(*large, QByteArray(WholeFileBatch::MaxBytes, 'l'))), QString());
         byBytes.add(std::move(large));
         QVERIFY(byBytes.full());
     }

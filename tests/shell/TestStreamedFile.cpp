@@ -56,9 +56,10 @@ private slots:
             longestBlock = qMax(longestBlock, block.size());
         });
         for (qsizetype at = 0; at < bytes.size(); at += piece)
-            QCOMPARE(streamed.add(QByteArrayView(bytes).sliced(at, qMin(piece, bytes.size() - at))), QString());
+            QCOMPARE(ErrorText(streamed.add(QByteArrayView(bytes).sliced(at, qMin(piece, bytes.size() - at)))),
+                     QString());
         QCOMPARE(streamed.received(), size);
-        QCOMPARE(streamed.finish(), QString());
+        QCOMPARE(ErrorText(streamed.finish()), QString());
         file.close();
         QVERIFY(passedOn == bytes);
         QVERIFY(longestBlock <= StreamedFile::BlockBytes);
@@ -83,13 +84,13 @@ private slots:
             test::FileSizeLimit limit(StreamedFile::BlockBytes + 100);
             QVERIFY(limit.set());
             for (int i = 0; i < 40 && why.isEmpty(); ++i)
-                why = streamed.add(piece);
+                why = ErrorText(streamed.add(piece));
             if (why.isEmpty())
-                why = streamed.finish();
+                why = ErrorText(streamed.finish());
         }
         QVERIFY(!why.isEmpty());
-        QCOMPARE(streamed.add(piece), why);
-        QCOMPARE(streamed.finish(), why);
+        QCOMPARE(ErrorText(streamed.add(piece)), why);
+        QCOMPARE(ErrorText(streamed.finish()), why);
         QCOMPARE(passedOn.size(), StreamedFile::BlockBytes); // only what the file took was passed on
 #endif
     }

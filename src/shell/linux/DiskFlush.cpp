@@ -13,13 +13,13 @@
 
 namespace kfm {
 
-QString SyncToDevice(QFileDevice& file)
+Expected<> SyncToDevice(QFileDevice& file)
 {
     const int fd = file.handle();
     if (fd < 0)
         return {};
     if (::fsync(fd) != 0 && errno != EINVAL) // EINVAL: a file that cannot be synced, such as a pipe
-        return SystemReason(errno);
+        return Unexpected(SystemReason(errno));
     return {};
 }
 
@@ -30,15 +30,17 @@ Expected<void, int> FlushHandle(int handle)
     return {};
 }
 
-QString FlushFolder(const QString& folder)
+Expected<> FlushFolder(const QString& folder)
 {
     const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
-        return SystemReason(errno);
+        return Unexpected(SystemReason(errno));
     // EINVAL: a file system that cannot flush a folder.
     const int result = ::fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
     ::close(fd);
-    return result == 0 ? QString() : SystemReason(result);
+    if (result != 0)
+        return Unexpected(SystemReason(result));
+    return {};
 }
 
 // Since Linux 5.8 syncfs() reports the write errors of its file system since the descriptor it is given
@@ -61,10 +63,10 @@ quint64 FileSystemOf(const QFileDevice& file)
     return file.handle() >= 0 && ::fstat(file.handle(), &status) == 0 ? quint64(status.st_dev) : UnknownFileSystem;
 }
 
-QString FlushFileSystem(QFileDevice& file)
+Expected<> FlushFileSystem(QFileDevice& file)
 {
     if (::syncfs(file.handle()) != 0)
-        return SystemReason(errno);
+        return Unexpected(SystemReason(errno));
     return {};
 }
 

@@ -7,13 +7,13 @@
 
 namespace kfm {
 
-QString SyncToDevice(QFileDevice& file)
+Expected<> SyncToDevice(QFileDevice& file)
 {
     const int fd = file.handle();
     if (fd < 0)
         return {};
     if (::_commit(fd) != 0)
-        return SystemReason(errno);
+        return Unexpected(SystemReason(errno));
     return {};
 }
 
@@ -24,7 +24,7 @@ Expected<void, int> FlushHandle(int handle)
     return {};
 }
 
-QString FlushFolder(const QString& folder)
+Expected<> FlushFolder(const QString& folder)
 {
     Q_UNUSED(folder)
     return {};
@@ -42,10 +42,10 @@ quint64 FileSystemOf(const QFileDevice& file)
 }
 
 // Never asked for (FileSystemFlushReportsErrors() says no); should it be, it must not pass for done.
-QString FlushFileSystem(QFileDevice& file)
+Expected<> FlushFileSystem(QFileDevice& file)
 {
     Q_UNUSED(file)
-    return SystemReason(ENOSYS);
+    return Unexpected(SystemReason(ENOSYS));
 }
 
 void WriteBehind(QFileDevice& file, qint64 offset, qint64 length)
