@@ -38,7 +38,10 @@ void InstanceRequests::collect()
 {
     const QDir dir(m_folder);
     bool any = false;
-    for (const QString& name : dir.entryList({QStringLiteral("*") + RequestSuffix}, QDir::Files, QDir::Time | QDir::Reversed)) {
+    // Filtered by hand: a name filter compiles a regular expression, which maps PCRE at every start.
+    for (const QString& name : dir.entryList(QDir::Files, QDir::Time | QDir::Reversed)) {
+        if (!name.endsWith(RequestSuffix))
+            continue;
         QFile request(dir.filePath(name));
         if (!request.open(QIODevice::ReadOnly))
             continue;

@@ -1,14 +1,21 @@
 #include "LastVersionCheck.h"
 
-#include <QRegularExpression>
-
 namespace kfm::LastVersionCheck {
 
 QString Format(const QLocale& locale)
 {
-    QString format = locale.dateTimeFormat(QLocale::ShortFormat);
-    static const QRegularExpression TwoDigitYear(QStringLiteral("(?<!y)yy(?!y)"));
-    return format.replace(TwoDigitYear, QStringLiteral("yyyy"));
+    // A two-digit year ("yy" alone, not part of "yyyy") becomes a four-digit one. By hand: a regular
+    // expression here maps PCRE at every start.
+    const QString format = locale.dateTimeFormat(QLocale::ShortFormat);
+    QString fourDigits;
+    for (qsizetype i = 0; i < format.size();) {
+        qsizetype run = 1;
+        while (format.at(i) == u'y' && i + run < format.size() && format.at(i + run) == u'y')
+            ++run;
+        fourDigits += format.at(i) == u'y' && run == 2 ? QStringLiteral("yyyy") : format.mid(i, run);
+        i += run;
+    }
+    return fourDigits;
 }
 
 QString Text(const QDateTime& when, const QLocale& locale)

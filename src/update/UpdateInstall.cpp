@@ -288,9 +288,10 @@ void FinishAfterStart(const QString& programFolder)
     // Versions before this one downloaded into the temporary folder, where a kill left the file.
     // A day old, no run of those is still writing it.
     const QDateTime dayAgo = QDateTime::currentDateTimeUtc().addDays(-1);
-    for (const QFileInfo& entry : QDir(QDir::tempPath()).entryInfoList({QStringLiteral("KelvorFirmwareManager-*.download")},
-                                                                        QDir::Files | QDir::Hidden))
-        if (entry.lastModified().toUTC() < dayAgo)
+    // Matched by hand: a name filter compiles a regular expression, which maps PCRE at every start.
+    for (const QFileInfo& entry : QDir(QDir::tempPath()).entryInfoList(QDir::Files | QDir::Hidden))
+        if (entry.fileName().startsWith(QLatin1String("KelvorFirmwareManager-")) &&
+            entry.fileName().endsWith(QLatin1String(".download")) && entry.lastModified().toUTC() < dayAgo)
             QFile::remove(entry.absoluteFilePath());
 
     const QString install = InstallFolderOf(programFolder);
