@@ -61,7 +61,23 @@ TMailPage::TMailPage(MailPage& page, QWidget* parent) : QWidget(parent), m_page(
     AttachedFileLBL = named<QLabel>("AttachedFileLBL");
     AttachedFileLBL->setTextInteractionFlags(Qt::TextSelectableByMouse);
     grid->addWidget(AttachedFileLBL, 0, 0, 1, 3);
+    grid->addLayout(buildFolderColumn(), 1, 0, 5, 1);
+    buildFileList();
+    addChoiceColumn(*grid);
+    grid->addWidget(CheckFileListBox, 1, 1, 5, 1);
+    grid->setColumnStretch(0, 2);
+    grid->setColumnStretch(1, 3);
+    grid->setColumnStretch(2, 3);
+    grid->setRowStretch(4, 1);
 
+    followFolderChoices();
+    followPage();
+    rebuildDrives();
+    applyPage();
+}
+
+QLayout* TMailPage::buildFolderColumn()
+{
     auto* folders = new QVBoxLayout;
     DriveComboBox = named<QComboBox>("DriveComboBox");
     DriveComboBox->setAccessibleName(QStringLiteral("Drive"));
@@ -84,19 +100,25 @@ TMailPage::TMailPage(MailPage& page, QWidget* parent) : QWidget(parent), m_page(
         DirectoryListBox->hideColumn(column);
     DirectoryListBox->setAccessibleName(QStringLiteral("Folder"));
     folders->addWidget(DirectoryListBox, 1);
-    grid->addLayout(folders, 1, 0, 5, 1);
+    return folders;
+}
 
+void TMailPage::buildFileList()
+{
     CheckFileListBox = named<QListView>("CheckFileListBox");
     auto* icons = new FileIconProxy(this);
     icons->setSourceModel(&m_page.files);
     CheckFileListBox->setModel(icons);
     CheckFileListBox->setSelectionMode(QAbstractItemView::ExtendedSelection);
     CheckFileListBox->setAccessibleName(QStringLiteral("Files"));
+}
 
-    grid->addWidget(buildFileTypeGroup(), 1, 2);
-    grid->addWidget(buildRecipientGroup(), 2, 2);
+void TMailPage::addChoiceColumn(QGridLayout& grid)
+{
+    grid.addWidget(buildFileTypeGroup(), 1, 2);
+    grid.addWidget(buildRecipientGroup(), 2, 2);
     auto* noteLabel = named<QLabel>("Label1", texts::AddNoteToEMail);
-    grid->addWidget(noteLabel, 3, 2);
+    grid.addWidget(noteLabel, 3, 2);
     eMailNoteMemo = named<QPlainTextEdit>("eMailNoteMemo");
     noteLabel->setBuddy(eMailNoteMemo);
     StatusMemo = named<QPlainTextEdit>("StatusMemo");
@@ -107,15 +129,13 @@ TMailPage::TMailPage(MailPage& page, QWidget* parent) : QWidget(parent), m_page(
     StatusMemo->setTabChangesFocus(true);
     // The server's replies go below the note, never over it: the note stays readable while a mail goes
     // out, and what the server said stays until the next send.
-    grid->addWidget(eMailNoteMemo, 4, 2);
+    grid.addWidget(eMailNoteMemo, 4, 2);
     StatusMemo->setMaximumHeight(StatusMemo->fontMetrics().lineSpacing() * 5 + 2 * StatusMemo->frameWidth() + 8);
-    grid->addWidget(StatusMemo, 5, 2);
-    grid->addWidget(CheckFileListBox, 1, 1, 5, 1);
-    grid->setColumnStretch(0, 2);
-    grid->setColumnStretch(1, 3);
-    grid->setColumnStretch(2, 3);
-    grid->setRowStretch(4, 1);
+    grid.addWidget(StatusMemo, 5, 2);
+}
 
+void TMailPage::followFolderChoices()
+{
     // The model reads folders on a thread of its own: the listed folder's row exists only once the
     // folders above it are read.
     // Rows read into the folders above it, and the model's sorting of them afterwards, move the
@@ -142,6 +162,10 @@ TMailPage::TMailPage(MailPage& page, QWidget* parent) : QWidget(parent), m_page(
                 m_folderToSelect = QDir::cleanPath(m_folders->filePath(current)); // the user's choice now
                 m_page.folderChosen(m_folderToSelect);
             });
+}
+
+void TMailPage::followPage()
+{
     connect(eMailNoteMemo, &QPlainTextEdit::textChanged, this,
             [this] { m_page.setNote(eMailNoteMemo->toPlainText()); });
     connect(&m_page, &MailPage::changed, this, &TMailPage::applyPage);
@@ -161,9 +185,6 @@ TMailPage::TMailPage(MailPage& page, QWidget* parent) : QWidget(parent), m_page(
             watcher->addPath(m_page.files.folder());
     });
     connect(watcher, &QFileSystemWatcher::directoryChanged, &m_page.files, &MailFileListModel::refresh);
-
-    rebuildDrives();
-    applyPage();
 }
 
 QWidget* TMailPage::buildFileTypeGroup()

@@ -7,7 +7,9 @@
 class QCheckBox;
 class QComboBox;
 class QFileSystemModel;
+class QGridLayout;
 class QLabel;
+class QLayout;
 class QListView;
 class QPlainTextEdit;
 class QTreeView;
@@ -46,8 +48,17 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The drive list over the folder tree, at the page's left.
+    QLayout* buildFolderColumn();
+    void buildFileList();
+    // The file-type and recipient groups, the note and the status memo, at the page's right.
+    void addChoiceColumn(QGridLayout& grid);
     QWidget* buildFileTypeGroup();
     QWidget* buildRecipientGroup();
+    // Keeps the tree on the listed folder and passes the user's choice of drive or folder to the page.
+    void followFolderChoices();
+    // Shows what the page says and passes the note to it; watches the listed folder.
+    void followPage();
     void rebuildDrives();
     void showFolder(const QString& folder);
     // Makes `folder` the tree's current row and scrolls to it, once the tree has read its way there.
