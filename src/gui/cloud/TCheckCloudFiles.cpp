@@ -39,6 +39,17 @@ TCheckCloudFiles::TCheckCloudFiles(CloudSession& session, QWidget* parent)
 
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(4, 4, 4, 0);
+    buildTree(*grid);
+    buildButtons(*grid);
+    buildStatusLines(*grid);
+    followSession();
+    applySession();
+    // The original's client area, or what larger fonts need.
+    setFixedSize(QSize(ClientWidth, ClientHeight).expandedTo(minimumSizeHint()));
+}
+
+void TCheckCloudFiles::buildTree(QGridLayout& grid)
+{
     FilesTV = new QTreeWidget(this);
     FilesTV->setObjectName(QStringLiteral("FilesTV"));
     FilesTV->setColumnCount(ColumnCount);
@@ -46,21 +57,24 @@ TCheckCloudFiles::TCheckCloudFiles(CloudSession& session, QWidget* parent)
     FilesTV->setIndentation(19);
     FilesTV->setMinimumWidth(TreeWidth);
     FilesTV->setAccessibleName(QStringLiteral("Files"));
-    grid->addWidget(FilesTV, 0, 0, 4, 1);
+    grid.addWidget(FilesTV, 0, 0, 4, 1);
+}
 
+void TCheckCloudFiles::buildButtons(QGridLayout& grid)
+{
     CloseGB = new QPushButton(texts::Close, this);
     CloseGB->setObjectName(QStringLiteral("CloseGB"));
-    grid->addWidget(CloseGB, 0, 1);
+    grid.addWidget(CloseGB, 0, 1);
     DownloadAllGB = new QPushButton(texts::DownloadAll, this);
     DownloadAllGB->setObjectName(QStringLiteral("DownloadAllGB"));
     DownloadAllGB->setEnabled(false);
-    grid->addWidget(DownloadAllGB, 1, 1);
+    grid.addWidget(DownloadAllGB, 1, 1);
     // Always there, enabled while work runs: the buttons keep their places.
     CancelGB = new QPushButton(texts::Cancel, this);
     CancelGB->setObjectName(QStringLiteral("CancelGB"));
     CancelGB->setAccessibleName(texts::Cancel);
     CancelGB->setEnabled(false);
-    grid->addWidget(CancelGB, 2, 1);
+    grid.addWidget(CancelGB, 2, 1);
     // As wide as the download button's longest caption, so that no button changes its width with the state.
     int widest = 0;
     for (const QString& caption :
@@ -71,20 +85,23 @@ TCheckCloudFiles::TCheckCloudFiles(CloudSession& session, QWidget* parent)
     DownloadAllGB->setText(texts::DownloadAll);
     for (QPushButton* button : {CloseGB, DownloadAllGB, CancelGB})
         button->setMinimumWidth(widest);
-    grid->setRowStretch(3, 1);
+    grid.setRowStretch(3, 1);
+}
 
+void TCheckCloudFiles::buildStatusLines(QGridLayout& grid)
+{
     ActivityLBL = new QLabel(this);
     ActivityLBL->setObjectName(QStringLiteral("ActivityLBL"));
     ActivityLBL->setAccessibleName(QStringLiteral("Activity"));
     ActivityLBL->setWordWrap(true);
     ActivityLBL->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    grid->addWidget(ActivityLBL, 4, 0, 1, 2);
+    grid.addWidget(ActivityLBL, 4, 0, 1, 2);
     // Read only, but selectable and reached by Tab: the address is to be copied into a browser by hand.
     SignInAddressED = new QLineEdit(this);
     SignInAddressED->setObjectName(QStringLiteral("SignInAddressED"));
     SignInAddressED->setAccessibleName(QStringLiteral("Sign-in address"));
     SignInAddressED->setReadOnly(true);
-    grid->addWidget(SignInAddressED, 5, 0, 1, 2);
+    grid.addWidget(SignInAddressED, 5, 0, 1, 2);
 
     ProgressBar = new QProgressBar(this);
     ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
@@ -93,8 +110,11 @@ TCheckCloudFiles::TCheckCloudFiles(CloudSession& session, QWidget* parent)
     ProgressBar->setRange(0, 100);
     ProgressBar->setValue(0);
     ProgressBar->setAccessibleName(QStringLiteral("Download progress"));
-    grid->addWidget(ProgressBar, 6, 0, 1, 2);
+    grid.addWidget(ProgressBar, 6, 0, 1, 2);
+}
 
+void TCheckCloudFiles::followSession()
+{
     connect(CloseGB, &QPushButton::clicked, &m_session, &CloudSession::CloseGBClick);
     connect(DownloadAllGB, &QPushButton::clicked, &m_session, &CloudSession::DownloadAllGBClick);
     connect(CancelGB, &QPushButton::clicked, &m_session, &CloudSession::CancelGBClick);
@@ -115,9 +135,6 @@ TCheckCloudFiles::TCheckCloudFiles(CloudSession& session, QWidget* parent)
         selectFile(file);
         ProgressBar->setValue(0);
     });
-    applySession();
-    // The original's client area, or what larger fonts need.
-    setFixedSize(QSize(ClientWidth, ClientHeight).expandedTo(minimumSizeHint()));
 }
 
 void TCheckCloudFiles::keyPressEvent(QKeyEvent* event)

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -39,6 +40,12 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The tree at the left, the buttons beside it, the activity, sign-in address and progress below.
+    void buildTree(QGridLayout& grid);
+    void buildButtons(QGridLayout& grid);
+    void buildStatusLines(QGridLayout& grid);
+    // The buttons go to the session; what it reports comes back to the window.
+    void followSession();
     void applySession();
     void rebuildTree();
     void addItems(QTreeWidgetItem* parent, const QList<CloudItem>& items);
