@@ -53,6 +53,32 @@ void TIOLinkFrm::FormCreate(bool developerWorkstation)
     // A window of its own does not take the main window's font; it is laid out for the same one.
     setFont(WindowFont());
 
+    buildGrid();
+    acceptNameDrops();
+    connect(&m_model, &QAbstractItemModel::modelReset, this, &TIOLinkFrm::applySpans);
+    connect(&m_model, &QAbstractItemModel::modelReset, this, &TIOLinkFrm::layoutColumns);
+    buildGridCommands();
+    buildButtons(developerWorkstation);
+
+    auto* buttons = new QVBoxLayout;
+    buttons->setContentsMargins(6, 6, 6, 6);
+    buttons->addWidget(m_refreshButton, 0, Qt::AlignLeft);
+    buttons->addWidget(m_randomButton, 0, Qt::AlignLeft);
+    buttons->addStretch();
+    // The grid at the window's left edge; narrowed beside the names grid, it scrolls.
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_grid, 1);
+    layout->addLayout(buttons);
+    layout->addStretch(0);
+
+    applySpans();
+    layoutColumns();
+    resize(QSize(ClientWidth, ClientHeight).expandedTo(minimumSizeHint()));
+}
+
+void TIOLinkFrm::buildGrid()
+{
     m_grid = new QTableView(this);
     m_grid->setObjectName(QStringLiteral("IOLinkSG"));
     m_grid->setAccessibleName(QStringLiteral("IO links"));
@@ -71,7 +97,10 @@ void TIOLinkFrm::FormCreate(bool developerWorkstation)
         if (index.column() == IOLinkGridModel::ColLink && (index.flags() & Qt::ItemIsEditable))
             m_grid->edit(index);
     });
+}
 
+void TIOLinkFrm::acceptNameDrops()
+{
     // Names arrive from the IO names grid; the dragged text is not used, only its block and row.
     m_grid->setAcceptDrops(true);
     m_grid->viewport()->setAcceptDrops(true);
@@ -81,9 +110,10 @@ void TIOLinkFrm::FormCreate(bool developerWorkstation)
     m_grid->setDropIndicatorShown(true);
     // A merged cell reports its top row; the drop belongs to the row under the pointer.
     m_grid->viewport()->installEventFilter(this);
-    connect(&m_model, &QAbstractItemModel::modelReset, this, &TIOLinkFrm::applySpans);
-    connect(&m_model, &QAbstractItemModel::modelReset, this, &TIOLinkFrm::layoutColumns);
+}
 
+void TIOLinkFrm::buildGridCommands()
+{
     m_popup = new QMenu(this);
     m_popup->setObjectName(QStringLiteral("IOLinkPUM"));
     QAction* deleteInput = m_popup->addAction(QString::fromLatin1(LinkTexts::DeleteCurrentInput));
@@ -108,7 +138,10 @@ void TIOLinkFrm::FormCreate(bool developerWorkstation)
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_grid, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { m_popup->popup(m_grid->viewport()->mapToGlobal(pos)); });
+}
 
+void TIOLinkFrm::buildButtons(bool developerWorkstation)
+{
     m_refreshButton = new QPushButton(QString::fromLatin1(LinkTexts::DisplayRefresh), this);
     m_refreshButton->setObjectName(QStringLiteral("DisplayRefreshGB"));
     SetMnemonic(m_refreshButton, QLatin1Char('D'));
@@ -118,22 +151,6 @@ void TIOLinkFrm::FormCreate(bool developerWorkstation)
     SetMnemonic(m_randomButton, QLatin1Char('R'));
     m_randomButton->setVisible(developerWorkstation);
     connect(m_randomButton, &QPushButton::clicked, this, [this] { m_commands.InitiliseData(); });
-
-    auto* buttons = new QVBoxLayout;
-    buttons->setContentsMargins(6, 6, 6, 6);
-    buttons->addWidget(m_refreshButton, 0, Qt::AlignLeft);
-    buttons->addWidget(m_randomButton, 0, Qt::AlignLeft);
-    buttons->addStretch();
-    // The grid at the window's left edge; narrowed beside the names grid, it scrolls.
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_grid, 1);
-    layout->addLayout(buttons);
-    layout->addStretch(0);
-
-    applySpans();
-    layoutColumns();
-    resize(QSize(ClientWidth, ClientHeight).expandedTo(minimumSizeHint()));
 }
 
 void TIOLinkFrm::layoutColumns()

@@ -48,6 +48,11 @@ protected:
 
 private:
     void FormCreate(bool developerWorkstation);
+    void buildGrid();
+    void acceptNameDrops();
+    // The pop-up menu, Delete and Paste on the grid.
+    void buildGridCommands();
+    void buildButtons(bool developerWorkstation);
     void applySpans();
     // Column widths and row height for the font in use.
     void layoutColumns();
