@@ -122,59 +122,10 @@ SysSettingsPage::SysSettingsPage(ParmGridModel& parms, IONamesModel& names, TSel
     setObjectName(QStringLiteral("SysSettingsPage"));
     m_parms.setSelectDays([this](std::uint16_t& days) { reportDaysDialog()->selectDays(days); });
 
-    m_parmsSG = makeGrid(QStringLiteral("ParmsSG"), this);
-    m_parmsSG->setAccessibleName(QStringLiteral("Parameters"));
-    m_parmsSG->setModel(&m_parms);
-    m_parmsSG->setItemDelegateForColumn(ParmGridModel::ValueColumn, new ReportTimeDelegate(m_parmsSG));
-    m_parmsSG->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                               QAbstractItemView::AnyKeyPressed);
-    connect(&m_parms, &QAbstractItemModel::modelReset, this, &SysSettingsPage::layoutParmsSG);
-    connect(m_parmsSG->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& current, const QModelIndex& previous) {
-                m_parms.ParmsSGRowChanging(previous.row(), current.row());
-            });
-    QMenu* parmsMenu = makeParmsMenu();
-    connect(m_parmsSG, &QWidget::customContextMenuRequested, this,
-            [this, parmsMenu](const QPoint& at) { parmsMenu->popup(m_parmsSG->viewport()->mapToGlobal(at)); });
-    layoutParmsSG();
-
-    auto* blockBox = new QGroupBox(T::IONamesCaption, this);
-    blockBox->setObjectName(QStringLiteral("IONameRG"));
-    SetMnemonic(blockBox, QLatin1Char('N'));
-    auto* blockLayout = new QVBoxLayout(blockBox);
-    m_blocks = new QButtonGroup(blockBox);
-    const QStringList items = IONamesModel::IONameRGItems();
-    for (int item = 0; item < items.size(); ++item) {
-        auto* radio = new QRadioButton(items.at(item), blockBox);
-        radio->setObjectName(QStringLiteral("IONameRG%1").arg(item));
-        m_blocks->addButton(radio, item);
-        blockLayout->addWidget(radio);
-    }
-    m_blocks->button(int(m_names.block()))->setChecked(true);
-    connect(m_blocks, &QButtonGroup::idClicked, &m_names, &IONamesModel::IONameRGClick);
-
-    m_namesSG = makeGrid(QStringLiteral("IO_NamesSG"), this);
-    m_namesSG->setAccessibleName(QStringLiteral("IO names of the chosen block"));
-    m_namesSG->setModel(&m_names);
-    m_namesSG->setDragEnabled(true);
-    m_namesSG->setDragDropMode(QAbstractItemView::DragOnly);
-    m_namesSG->setDefaultDropAction(Qt::CopyAction);
-    m_namesSG->setAcceptDrops(false);
-    connect(&m_names, &QAbstractItemModel::modelReset, this, &SysSettingsPage::layoutNamesSG);
-    QMenu* namesMenu = makeNamesMenu();
-    connect(m_namesSG, &QWidget::customContextMenuRequested, this,
-            [this, namesMenu](const QPoint& at) { namesMenu->popup(m_namesSG->viewport()->mapToGlobal(at)); });
-    layoutNamesSG();
-
-    m_writeMenuCCode = new QPushButton(QStringLiteral("Write Menu Descriptors"), this);
-    m_writeMenuCCode->setObjectName(QStringLiteral("WriteMenuCCodeGB"));
-    SetMnemonic(m_writeMenuCCode, QLatin1Char('C'));
-    m_interconnectEditor = new QPushButton(QStringLiteral("Interconnect  Editor - Grid"), this);
-    m_interconnectEditor->setObjectName(QStringLiteral("InterconnectEditorGridGB"));
-    SetMnemonic(m_interconnectEditor, QLatin1Char('I'));
-    m_exportLinkData = new QPushButton(QStringLiteral("Export Link Data"), this);
-    m_exportLinkData->setObjectName(QStringLiteral("ExportLinkDataGB"));
-    SetMnemonic(m_exportLinkData, QLatin1Char('E'));
+    buildParmsSG();
+    QGroupBox* blockBox = buildBlockBox();
+    buildNamesSG();
+    buildButtons();
 
     // The block list and the buttons share one column, so both grids fit a narrow window.
     auto* buttons = new QVBoxLayout;
@@ -193,6 +144,73 @@ SysSettingsPage::SysSettingsPage(ParmGridModel& parms, IONamesModel& names, TSel
     layout->addWidget(m_namesSG, 0);
     layout->addStretch(1);
     layoutButtons();
+}
+
+void SysSettingsPage::buildParmsSG()
+{
+    m_parmsSG = makeGrid(QStringLiteral("ParmsSG"), this);
+    m_parmsSG->setAccessibleName(QStringLiteral("Parameters"));
+    m_parmsSG->setModel(&m_parms);
+    m_parmsSG->setItemDelegateForColumn(ParmGridModel::ValueColumn, new ReportTimeDelegate(m_parmsSG));
+    m_parmsSG->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                               QAbstractItemView::AnyKeyPressed);
+    connect(&m_parms, &QAbstractItemModel::modelReset, this, &SysSettingsPage::layoutParmsSG);
+    connect(m_parmsSG->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current, const QModelIndex& previous) {
+                m_parms.ParmsSGRowChanging(previous.row(), current.row());
+            });
+    QMenu* parmsMenu = makeParmsMenu();
+    connect(m_parmsSG, &QWidget::customContextMenuRequested, this,
+            [this, parmsMenu](const QPoint& at) { parmsMenu->popup(m_parmsSG->viewport()->mapToGlobal(at)); });
+    layoutParmsSG();
+}
+
+QGroupBox* SysSettingsPage::buildBlockBox()
+{
+    auto* blockBox = new QGroupBox(T::IONamesCaption, this);
+    blockBox->setObjectName(QStringLiteral("IONameRG"));
+    SetMnemonic(blockBox, QLatin1Char('N'));
+    auto* blockLayout = new QVBoxLayout(blockBox);
+    m_blocks = new QButtonGroup(blockBox);
+    const QStringList items = IONamesModel::IONameRGItems();
+    for (int item = 0; item < items.size(); ++item) {
+        auto* radio = new QRadioButton(items.at(item), blockBox);
+        radio->setObjectName(QStringLiteral("IONameRG%1").arg(item));
+        m_blocks->addButton(radio, item);
+        blockLayout->addWidget(radio);
+    }
+    m_blocks->button(int(m_names.block()))->setChecked(true);
+    connect(m_blocks, &QButtonGroup::idClicked, &m_names, &IONamesModel::IONameRGClick);
+    return blockBox;
+}
+
+void SysSettingsPage::buildNamesSG()
+{
+    m_namesSG = makeGrid(QStringLiteral("IO_NamesSG"), this);
+    m_namesSG->setAccessibleName(QStringLiteral("IO names of the chosen block"));
+    m_namesSG->setModel(&m_names);
+    m_namesSG->setDragEnabled(true);
+    m_namesSG->setDragDropMode(QAbstractItemView::DragOnly);
+    m_namesSG->setDefaultDropAction(Qt::CopyAction);
+    m_namesSG->setAcceptDrops(false);
+    connect(&m_names, &QAbstractItemModel::modelReset, this, &SysSettingsPage::layoutNamesSG);
+    QMenu* namesMenu = makeNamesMenu();
+    connect(m_namesSG, &QWidget::customContextMenuRequested, this,
+            [this, namesMenu](const QPoint& at) { namesMenu->popup(m_namesSG->viewport()->mapToGlobal(at)); });
+    layoutNamesSG();
+}
+
+void SysSettingsPage::buildButtons()
+{
+    m_writeMenuCCode = new QPushButton(QStringLiteral("Write Menu Descriptors"), this);
+    m_writeMenuCCode->setObjectName(QStringLiteral("WriteMenuCCodeGB"));
+    SetMnemonic(m_writeMenuCCode, QLatin1Char('C'));
+    m_interconnectEditor = new QPushButton(QStringLiteral("Interconnect  Editor - Grid"), this);
+    m_interconnectEditor->setObjectName(QStringLiteral("InterconnectEditorGridGB"));
+    SetMnemonic(m_interconnectEditor, QLatin1Char('I'));
+    m_exportLinkData = new QPushButton(QStringLiteral("Export Link Data"), this);
+    m_exportLinkData->setObjectName(QStringLiteral("ExportLinkDataGB"));
+    SetMnemonic(m_exportLinkData, QLatin1Char('E'));
 }
 
 TSelReportDaysFrm* SysSettingsPage::reportDaysDialog()

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class QButtonGroup;
+class QGroupBox;
 class QMenu;
 class QPushButton;
 class QTableView;
@@ -37,6 +38,11 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // Tab walks the controls in the order these make them.
+    void buildParmsSG();
+    QGroupBox* buildBlockBox();
+    void buildNamesSG();
+    void buildButtons();
     void layoutParmsSG();
     void layoutButtons();
     void layoutNamesSG();
