@@ -79,57 +79,45 @@ QString SetupFileArgument(const QStringList& arguments)
     return {};
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+// The names the desktop and the settings know the program by.
+void NameProgram()
 {
     using namespace kfm;
-    if (!displayAvailable()) {
-        std::fputs("kelvor-firmware-manager: no display to open a window on (DISPLAY and WAYLAND_DISPLAY are unset)\n",
-                   stderr);
-        return 1;
-    }
-    KfmApplication app(argc, argv);
     KfmApplication::setApplicationName(texts::ProgramName);
     KfmApplication::setOrganizationName(QStringLiteral("Kelvor"));
     // The desktop entry's name, so a Wayland desktop ties the window to the menu entry and its icon.
     KfmApplication::setDesktopFileName(QStringLiteral("org.kelvor.KelvorFirmwareManager"));
     KfmApplication::setWindowIcon(AppIcon());
+}
 
-    SingleInstance instance(texts::ProgramName);
-    if (!instance.tryLock()) {
-        // Given a setup file (a double-click on one), the second start hands it to the running instance.
-        if (const QString file = SetupFileArgument(KfmApplication::arguments()); !file.isEmpty()) {
+// Another instance runs; returns this start's exit code.
+int HandOverToRunningInstance()
+{
+    using namespace kfm;
+    // Given a setup file (a double-click on one), the second start hands it to the running instance.
+    if (const QString file = SetupFileArgument(KfmApplication::arguments()); !file.isEmpty()) {
 #ifdef Q_OS_WIN
-            AllowSetForegroundWindow(ASFW_ANY); // the running instance may come to the front
+        AllowSetForegroundWindow(ASFW_ANY); // the running instance may come to the front
 #endif
-            if (InstanceRequests::Send(texts::ProgramName, QFileInfo(file).absoluteFilePath(), 10000))
-                return 0;
-        }
-        QMessageBox::warning(nullptr, texts::ProgramName, texts::AlreadyRunning, QMessageBox::Ok);
-        return 1;
+        if (InstanceRequests::Send(texts::ProgramName, QFileInfo(file).absoluteFilePath(), 10000))
+            return 0;
     }
-    InstanceRequests requests(texts::ProgramName); // files later starts hand over
+    QMessageBox::warning(nullptr, texts::ProgramName, texts::AlreadyRunning, QMessageBox::Ok);
+    return 1;
+}
 
-    // No update removes the folder this program runs from while it runs; the folders of versions
-    // nothing runs from any more go now.
-    const auto inUse = UpdateInstall::MarkRunning(Folders::programFolder());
-    UpdateInstall::FinishAfterStart(Folders::programFolder());
+kfm::MainFrmEnvironment ProgramEnvironment()
+{
+    using namespace kfm;
+    return {Folders::documents(),     QDir::currentPath(),     Folders::programFolder(),
+            Folders::catalogueRoot(), Folders::computerName(), DeploymentConfig::load(DeploymentConfig::defaultPath())};
+}
 
-    QtDialogs dialogs;
-    tInfo info(dialogs);
-    info.RegPath = texts::SettingsKeyPath;
-    SystemClock clock;
-
-    MainFrmEnvironment environment{Folders::documents(),     QDir::currentPath(),
-                                   Folders::programFolder(), Folders::catalogueRoot(),
-                                   Folders::computerName(),  DeploymentConfig::load(DeploymentConfig::defaultPath())};
-    TMainFrmLogic logic(info, dialogs, clock, environment);
-    MainFrmCommands commands(logic, info, dialogs, environment.catalogueRoot, environment.documentsFolder,
-                             environment.workingFolder,
-                             [&environment] { return CreatePlatformStickLister(environment.deployment.sticks); });
-    // The network side is loaded when a command first needs it, on the worker that runs the command.
-    const std::shared_ptr<NetworkModule> network = ProgramNetworkModule();
+// The network side is loaded when a command first needs it, on the worker that runs the command.
+void UseNetworkModule(kfm::MainFrmCommands& commands, const std::shared_ptr<kfm::NetworkModule>& network,
+                      const kfm::MainFrmEnvironment& environment, QCoreApplication& app)
+{
+    using namespace kfm;
     commands.mail.setTransport(std::make_shared<ModuleMailTransport>(network));
     commands.webUpdate.setTransport(std::make_shared<ModuleUpdateTransport>(network));
     commands.webUpdate.setPackageTools(std::make_shared<ModuleUpdatePackageTools>(network));
@@ -143,6 +131,97 @@ int main(int argc, char** argv)
                 &app, [&opened, url] { opened = QDesktopServices::openUrl(url); }, Qt::BlockingQueuedConnection);
             return opened;
         }));
+}
+
+void FinishWindowCreation(kfm::TMainFrmLogic& logic, kfm::MainFrmCommands& commands, kfm::tInfo& info)
+{
+    using namespace kfm;
+    try {
+        logic.FormCreate();
+    } catch (const std::exception&) {
+        // A failed creation step leaves the later ones undone; the window still opens.
+    }
+    try {
+        commands.webUpdate.logging = info.ReturnVariable(ivLOGWEBUPDATE).toBool();
+        commands.updates.setAlwaysCheckChecked(info.ReturnVariable(ivWEBUPDATEALWAYS).toBool());
+    } catch (const std::exception&) {
+    }
+    commands.webUpdate.logFileName = texts::UpdateLogFile;
+}
+
+// Runs the shown window until it closes.
+int RunWindow(kfm::KfmApplication& app, kfm::TMainFrm& mainFrm, kfm::MainFrmCommands& commands,
+              kfm::InstanceRequests& requests)
+{
+    using namespace kfm;
+    // A setup file named on the command line (the desktop's double-click on it) opens as File Open
+    // opens it, and so does one dropped on the window.
+    const auto openSetupFile = [&](const QString& file) {
+        mainFrm.activatePage(pgSysSettings);
+        try {
+            commands.files.OpenGivenFile(file);
+        } catch (const std::exception&) {
+            // The error policy: what the open read before stays, the window goes on.
+        }
+    };
+    new SetupFileDrop(mainFrm, openSetupFile);
+    if (const QString file = SetupFileArgument(KfmApplication::arguments()); !file.isEmpty())
+        openSetupFile(file);
+    std::function<void()> openRequested;
+    openRequested = [&] {
+        // Not while a dialog of the window waits for an answer: the file opens once it is closed.
+        if (KfmApplication::activeModalWidget()) {
+            QTimer::singleShot(500, &mainFrm, [&openRequested] { openRequested(); });
+            return;
+        }
+        for (const QString& file : requests.takeFiles()) {
+            mainFrm.setWindowState((mainFrm.windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+            mainFrm.raise();
+            mainFrm.activateWindow();
+            openSetupFile(file);
+        }
+    };
+    QObject::connect(&requests, &InstanceRequests::requested, &mainFrm, openRequested);
+    openRequested(); // handed over while this instance was starting
+
+    return app.exec();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    using namespace kfm;
+    if (!displayAvailable()) {
+        std::fputs("kelvor-firmware-manager: no display to open a window on (DISPLAY and WAYLAND_DISPLAY are unset)\n",
+                   stderr);
+        return 1;
+    }
+    KfmApplication app(argc, argv);
+    NameProgram();
+
+    SingleInstance instance(texts::ProgramName);
+    if (!instance.tryLock())
+        return HandOverToRunningInstance();
+    InstanceRequests requests(texts::ProgramName); // files later starts hand over
+
+    // No update removes the folder this program runs from while it runs; the folders of versions
+    // nothing runs from any more go now.
+    const auto inUse = UpdateInstall::MarkRunning(Folders::programFolder());
+    UpdateInstall::FinishAfterStart(Folders::programFolder());
+
+    QtDialogs dialogs;
+    tInfo info(dialogs);
+    info.RegPath = texts::SettingsKeyPath;
+    SystemClock clock;
+
+    MainFrmEnvironment environment = ProgramEnvironment();
+    TMainFrmLogic logic(info, dialogs, clock, environment);
+    MainFrmCommands commands(logic, info, dialogs, environment.catalogueRoot, environment.documentsFolder,
+                             environment.workingFolder,
+                             [&environment] { return CreatePlatformStickLister(environment.deployment.sticks); });
+    const std::shared_ptr<NetworkModule> network = ProgramNetworkModule();
+    UseNetworkModule(commands, network, environment, app);
 
     // The about box opens first and the main window is made behind it, which takes longer than the box
     // itself: the user sees the box sooner and the same windows as ever. Window creation has run before
@@ -157,17 +236,7 @@ int main(int argc, char** argv)
         dialogs.setParent(mainFrm.get());
         wiring = &MainFrmWiring::Attach(*mainFrm, commands, dialogs,
                                         TMainFrmLogic::isDeveloperWorkstation(environment));
-        try {
-            logic.FormCreate();
-        } catch (const std::exception&) {
-            // A failed creation step leaves the later ones undone; the window still opens.
-        }
-        try {
-            commands.webUpdate.logging = info.ReturnVariable(ivLOGWEBUPDATE).toBool();
-            commands.updates.setAlwaysCheckChecked(info.ReturnVariable(ivWEBUPDATEALWAYS).toBool());
-        } catch (const std::exception&) {
-        }
-        commands.webUpdate.logFileName = texts::UpdateLogFile;
+        FinishWindowCreation(logic, commands, info);
     });
 
     aboutBox.exec();
@@ -184,37 +253,7 @@ int main(int argc, char** argv)
     QTimer::singleShot(0, [] { malloc_trim(0); });
 #endif
 
-    // A setup file named on the command line (the desktop's double-click on it) opens as File Open
-    // opens it, and so does one dropped on the window.
-    const auto openSetupFile = [&](const QString& file) {
-        mainFrm->activatePage(pgSysSettings);
-        try {
-            commands.files.OpenGivenFile(file);
-        } catch (const std::exception&) {
-            // The error policy: what the open read before stays, the window goes on.
-        }
-    };
-    new SetupFileDrop(*mainFrm, openSetupFile);
-    if (const QString file = SetupFileArgument(KfmApplication::arguments()); !file.isEmpty())
-        openSetupFile(file);
-    std::function<void()> openRequested;
-    openRequested = [&] {
-        // Not while a dialog of the window waits for an answer: the file opens once it is closed.
-        if (KfmApplication::activeModalWidget()) {
-            QTimer::singleShot(500, mainFrm.get(), [&openRequested] { openRequested(); });
-            return;
-        }
-        for (const QString& file : requests.takeFiles()) {
-            mainFrm->setWindowState((mainFrm->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
-            mainFrm->raise();
-            mainFrm->activateWindow();
-            openSetupFile(file);
-        }
-    };
-    QObject::connect(&requests, &InstanceRequests::requested, mainFrm.get(), openRequested);
-    openRequested(); // handed over while this instance was starting
-
-    const int result = app.exec();
+    const int result = RunWindow(app, *mainFrm, commands, requests);
     instance.release();
     return result;
 }
