@@ -2,48 +2,47 @@
 
 namespace kfm {
 
-std::shared_ptr<const UpdatePackageTools> ModuleUpdatePackageTools::tools(QString& why) const
+Expected<std::shared_ptr<const UpdatePackageTools>> ModuleUpdatePackageTools::tools() const
 {
     const std::lock_guard lock(m_mutex);
     if (!m_tools) {
         const NetServices* services = m_module->services();
-        if (!services) {
-            why = m_module->why();
-            return nullptr;
-        }
+        if (!services)
+            return Unexpected(m_module->why());
         m_tools = services->updatePackageTools();
     }
     return m_tools;
 }
 
+// Without the module a signature counts as false and a file as unreadable: both refuse the update.
 bool ModuleUpdatePackageTools::verifySignature(const QByteArray& message, const QByteArray& signature,
                                                const QByteArray& publicKey) const
 {
-    QString why;
-    const auto real = tools(why);
-    return real && real->verifySignature(message, signature, publicKey);
+    const auto real = tools();
+    return real && (*real)->verifySignature(message, signature, publicKey);
 }
 
 QByteArray ModuleUpdatePackageTools::fileSha256(const QString& path) const
 {
-    QString why;
-    const auto real = tools(why);
-    return real ? real->fileSha256(path) : QByteArray();
+    const auto real = tools();
+    return real ? (*real)->fileSha256(path) : QByteArray();
 }
 
-QString ModuleUpdatePackageTools::checkArchive(const QString& archivePath) const
+Expected<> ModuleUpdatePackageTools::checkArchive(const QString& archivePath) const
 {
-    QString why;
-    const auto real = tools(why);
-    return real ? real->checkArchive(archivePath) : why;
+    const auto real = tools();
+    if (!real)
+        return Unexpected(real.error());
+    return (*real)->checkArchive(archivePath);
 }
 
-QString ModuleUpdatePackageTools::unpackArchive(const QString& archivePath, const QString& folder,
-                                                const std::function<bool()>& cancelled) const
+Expected<> ModuleUpdatePackageTools::unpackArchive(const QString& archivePath, const QString& folder,
+                                                   const std::function<bool()>& cancelled) const
 {
-    QString why;
-    const auto real = tools(why);
-    return real ? real->unpackArchive(archivePath, folder, cancelled) : why;
+    const auto real = tools();
+    if (!real)
+        return Unexpected(real.error());
+    return (*real)->unpackArchive(archivePath, folder, cancelled);
 }
 
 } // namespace kfm

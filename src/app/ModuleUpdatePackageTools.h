@@ -19,13 +19,13 @@ public:
     bool verifySignature(const QByteArray& message, const QByteArray& signature,
                          const QByteArray& publicKey) const override;
     QByteArray fileSha256(const QString& path) const override;
-    QString checkArchive(const QString& archivePath) const override;
-    QString unpackArchive(const QString& archivePath, const QString& folder,
-                          const std::function<bool()>& cancelled) const override;
+    Expected<> checkArchive(const QString& archivePath) const override;
+    Expected<> unpackArchive(const QString& archivePath, const QString& folder,
+                             const std::function<bool()>& cancelled) const override;
 
 private:
-    // Null when the module cannot be loaded; `why` then says why.
-    std::shared_ptr<const UpdatePackageTools> tools(QString& why) const;
+    // The module's tools, or why the module cannot be loaded.
+    Expected<std::shared_ptr<const UpdatePackageTools>> tools() const;
 
     std::shared_ptr<NetworkModule> m_module;
     mutable std::mutex m_mutex;

@@ -2,33 +2,33 @@
 
 namespace kfm {
 
-std::shared_ptr<UpdateTransport> ModuleUpdateTransport::transport(QString& why)
+Expected<std::shared_ptr<UpdateTransport>> ModuleUpdateTransport::transport()
 {
     const std::lock_guard lock(m_mutex);
     if (!m_transport) {
         const NetServices* services = m_module->services();
-        if (!services) {
-            why = m_module->why();
-            return nullptr;
-        }
+        if (!services)
+            return Unexpected(m_module->why());
         m_transport = services->updateTransport();
     }
     return m_transport;
 }
 
-QString ModuleUpdateTransport::reachable(const UpdateServer& server)
+Expected<> ModuleUpdateTransport::reachable(const UpdateServer& server)
 {
-    QString why;
-    const std::shared_ptr<UpdateTransport> real = transport(why);
-    return real ? real->reachable(server) : why;
+    const Expected<std::shared_ptr<UpdateTransport>> real = transport();
+    if (!real)
+        return Unexpected(real.error());
+    return (*real)->reachable(server);
 }
 
-QString ModuleUpdateTransport::fetch(const UpdateServer& server, const QString& fileName, const Sink& sink,
-                                     const Events& events)
+Expected<> ModuleUpdateTransport::fetch(const UpdateServer& server, const QString& fileName, const Sink& sink,
+                                        const Events& events)
 {
-    QString why;
-    const std::shared_ptr<UpdateTransport> real = transport(why);
-    return real ? real->fetch(server, fileName, sink, events) : why;
+    const Expected<std::shared_ptr<UpdateTransport>> real = transport();
+    if (!real)
+        return Unexpected(real.error());
+    return (*real)->fetch(server, fileName, sink, events);
 }
 
 } // namespace kfm

@@ -15,12 +15,13 @@ class ModuleUpdateTransport final : public UpdateTransport
 public:
     explicit ModuleUpdateTransport(std::shared_ptr<NetworkModule> module) : m_module(std::move(module)) {}
 
-    QString reachable(const UpdateServer& server) override;
-    QString fetch(const UpdateServer& server, const QString& fileName, const Sink& sink, const Events& events) override;
+    Expected<> reachable(const UpdateServer& server) override;
+    Expected<> fetch(const UpdateServer& server, const QString& fileName, const Sink& sink,
+                     const Events& events) override;
 
 private:
-    // Null when the module cannot be loaded; `why` then says why.
-    std::shared_ptr<UpdateTransport> transport(QString& why);
+    // The module's transport, or why the module cannot be loaded.
+    Expected<std::shared_ptr<UpdateTransport>> transport();
 
     std::shared_ptr<NetworkModule> m_module;
     std::mutex m_mutex;

@@ -39,14 +39,14 @@ bool Measure(const QString& path, UpdatePackage& package)
     return true;
 }
 
-QString CheckPackage(const QString& path, const ProgramVersion& version)
+Expected<> CheckPackage(const QString& path, const ProgramVersion& version)
 {
-    if (const QString problem = UpdateArchive::Check(path); !problem.isEmpty())
-        return problem;
+    if (Expected<> checked = UpdateArchive::Check(path); !checked)
+        return checked;
     QTemporaryDir dir;
-    if (const QString problem = UpdateArchive::Unpack(path, dir.filePath(QStringLiteral("p"))); !problem.isEmpty())
-        return problem;
-    return UpdateInstall::PackageProblem(dir.filePath(QStringLiteral("p")), version);
+    if (Expected<> unpacked = UpdateArchive::Unpack(path, dir.filePath(QStringLiteral("p"))); !unpacked)
+        return unpacked;
+    return UpdateInstall::CheckPackage(dir.filePath(QStringLiteral("p")), version);
 }
 
 // Puts the package into the release folder; a different file of that name there is never replaced.
@@ -118,17 +118,17 @@ QString SignUpdate(const QString& secretPath, const QString& versionText, const 
             if (earlier.platform == package.platform)
                 return QStringLiteral("two packages for %1").arg(package.platform);
         package.fileName = QFileInfo(path).fileName();
-        if (const QString problem = UpdateDescription::FileNameProblem(package.fileName); !problem.isEmpty())
-            return problem;
+        if (const Expected<> plain = UpdateDescription::CheckFileName(package.fileName); !plain)
+            return plain.error();
         if (!QFileInfo(path).isFile() || !Measure(path, package))
             return QStringLiteral("the package %1 cannot be read").arg(Native(path));
         if (package.size > UpdateDescription::MaxPackageBytes)
             return QStringLiteral("the package %1 is larger than %2 bytes")
                 .arg(Native(path))
                 .arg(UpdateDescription::MaxPackageBytes);
-        if (const QString problem = CheckPackage(path, *version); !problem.isEmpty())
+        if (const Expected<> release = CheckPackage(path, *version); !release)
             return QStringLiteral("the package %1 is not a release of version %2: %3")
-                .arg(Native(path), version->toString(), problem);
+                .arg(Native(path), version->toString(), release.error());
         described << package;
         paths << path;
     }
@@ -183,7 +183,7 @@ QString CheckUpdate(const tUpdateProfile& profile, const QString& installFolder,
         if (!install)
             return {};
         return QStringLiteral("version %1 is available but cannot be installed here: %2")
-            .arg(result.version, UpdateInstall::NotReplaceable(settings.installFolder));
+            .arg(result.version, ErrorText(UpdateInstall::Replaceable(settings.installFolder)));
     case UpdateOutcome::Failed:
         break;
     }

@@ -59,21 +59,22 @@ public:
         m_dialogue.commandSent = [this](const QByteArray& verb) { noticeBeforeLogin(verb); };
     }
 
-    QString fetch(const QString& fileName, const UpdateTransport::Sink& sink)
+    Expected<> fetch(const QString& fileName, const UpdateTransport::Sink& sink)
     {
         if (m_events.cancelled && m_events.cancelled())
-            return CurlEasy::CancelledText;
+            return Unexpected(QString(CurlEasy::CancelledText));
         if (!m_curl.valid())
-            return NoCurl;
+            return Unexpected(QString(NoCurl));
         if (!PlainHost(m_server))
-            return QString::fromLatin1(InvalidAddress);
+            return Unexpected(QString::fromLatin1(InvalidAddress));
         if (const QString error = m_curl.addCaFile(m_server.caFile); !error.isEmpty())
-            return clean(error);
+            return Unexpected(clean(error));
         m_fileName = fileName;
         m_sink = &sink;
         setOptions(fileName);
-        const CURLcode code = m_curl.perform();
-        return clean(code == CURLE_OK ? QString() : failure(code));
+        if (const CURLcode code = m_curl.perform(); code != CURLE_OK)
+            return Unexpected(clean(failure(code)));
+        return {};
     }
 
 private:
@@ -160,13 +161,13 @@ private:
 
 } // namespace
 
-QString CurlFtpUpdateTransport::reachable(const UpdateServer& server)
+Expected<> CurlFtpUpdateTransport::reachable(const UpdateServer& server)
 {
     if (!PlainHost(server))
-        return QString::fromLatin1(InvalidAddress);
+        return Unexpected(QString::fromLatin1(InvalidAddress));
     CurlEasy curl;
     if (!curl.valid())
-        return QString::fromLatin1(NoCurl);
+        return Unexpected(QString::fromLatin1(NoCurl));
     // A connect-only transfer on the http scheme opens the TCP connection and sends nothing over it:
     // the plain "does the host answer" test, without a login.
     const QByteArray url = "http://" + HostForUrl(server).toUtf8() + ':' + QByteArray::number(server.port) + '/';
@@ -176,11 +177,13 @@ QString CurlFtpUpdateTransport::reachable(const UpdateServer& server)
     curl.set(CURLOPT_CONNECT_ONLY, 1L);
     curl.set(CURLOPT_CONNECTTIMEOUT, long(std::max(1, server.probeTimeoutSeconds)));
     curl.set(CURLOPT_TIMEOUT, long(std::max(1, server.probeTimeoutSeconds)));
-    return curl.errorText(curl.perform());
+    if (const CURLcode code = curl.perform(); code != CURLE_OK)
+        return Unexpected(curl.errorText(code));
+    return {};
 }
 
-QString CurlFtpUpdateTransport::fetch(const UpdateServer& server, const QString& fileName, const Sink& sink,
-                                      const Events& events)
+Expected<> CurlFtpUpdateTransport::fetch(const UpdateServer& server, const QString& fileName, const Sink& sink,
+                                         const Events& events)
 {
     return FtpSession(server, events).fetch(fileName, sink);
 }

@@ -17,8 +17,9 @@ public:
     static constexpr const char* EncryptionOffNotice =
         "Encryption turned off by the settings: the connection is not encrypted";
 
-    QString reachable(const UpdateServer& server) override;
-    QString fetch(const UpdateServer& server, const QString& fileName, const Sink& sink, const Events& events) override;
+    Expected<> reachable(const UpdateServer& server) override;
+    Expected<> fetch(const UpdateServer& server, const QString& fileName, const Sink& sink,
+                     const Events& events) override;
 };
 
 } // namespace kfm

@@ -35,10 +35,10 @@ public:
         }
     }
 
-    QString checkArchive(const QString& archivePath) const override { return UpdateArchive::Check(archivePath); }
+    Expected<> checkArchive(const QString& archivePath) const override { return UpdateArchive::Check(archivePath); }
 
-    QString unpackArchive(const QString& archivePath, const QString& folder,
-                          const std::function<bool()>& cancelled) const override
+    Expected<> unpackArchive(const QString& archivePath, const QString& folder,
+                             const std::function<bool()>& cancelled) const override
     {
         return UpdateArchive::Unpack(archivePath, folder, cancelled);
     }

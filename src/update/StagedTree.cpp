@@ -19,14 +19,15 @@ namespace kfm::StagedTree {
 
 namespace {
 
-QString Failed(const QString& path, const QString& reason)
+Unexpected<QString> Failed(const QString& path, const QString& reason)
 {
-    return QStringLiteral("%1 could not be put on the disk (%2)").arg(QDir::toNativeSeparators(path), reason);
+    return Unexpected(
+        QStringLiteral("%1 could not be put on the disk (%2)").arg(QDir::toNativeSeparators(path), reason));
 }
 
 #ifdef Q_OS_WIN
 // Windows has no group or world bits, and a folder needs no flush of its own there.
-QString SettleOne(const QString& path, bool folder)
+Expected<> SettleOne(const QString& path, bool folder)
 {
     if (folder)
         return {};
@@ -38,7 +39,7 @@ QString SettleOne(const QString& path, bool folder)
     return {};
 }
 #else
-QString SettleOne(const QString& path, bool)
+Expected<> SettleOne(const QString& path, bool)
 {
     // O_NOFOLLOW: a package holds no links, so one found here was not put there by the unpacker.
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
@@ -54,13 +55,15 @@ QString SettleOne(const QString& path, bool)
         if (const Expected<void, int> flushed = FlushHandle(fd); !flushed)
             code = flushed.error();
     ::close(fd);
-    return code == 0 ? QString() : Failed(path, SystemReason(code));
+    if (code != 0)
+        return Failed(path, SystemReason(code));
+    return {};
 }
 #endif
 
 } // namespace
 
-QString Settle(const QString& root)
+Expected<> Settle(const QString& root)
 {
     QStringList folders{root};
     QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
@@ -69,13 +72,13 @@ QString Settle(const QString& root)
         const QString path = it.next();
         if (it.fileInfo().isDir() && !it.fileInfo().isSymLink())
             folders.append(path);
-        else if (const QString problem = SettleOne(path, false); !problem.isEmpty())
-            return problem;
+        else if (Expected<> settled = SettleOne(path, false); !settled)
+            return settled;
     }
     // Each folder after what it holds, the top one last: the names it keeps are of flushed files.
     for (auto folder = folders.crbegin(); folder != folders.crend(); ++folder)
-        if (const QString problem = SettleOne(*folder, true); !problem.isEmpty())
-            return problem;
+        if (Expected<> settled = SettleOne(*folder, true); !settled)
+            return settled;
     return {};
 }
 

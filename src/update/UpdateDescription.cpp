@@ -115,8 +115,8 @@ private:
         if (m_d.package(p.platform))
             return LineError(number, QStringLiteral("a second package for %1").arg(p.platform));
         p.fileName = QString::fromUtf8(words[2]);
-        if (const QString problem = UpdateDescription::FileNameProblem(p.fileName); !problem.isEmpty())
-            return LineError(number, problem);
+        if (const Expected<> plain = UpdateDescription::CheckFileName(p.fileName); !plain)
+            return LineError(number, plain.error());
         p.size = IsDecimal(words[3]) ? words[3].toLongLong() : -1;
         if (p.size < 1 || p.size > UpdateDescription::MaxPackageBytes)
             return LineError(number, QStringLiteral("the size is not a number of bytes"));
@@ -141,17 +141,17 @@ const UpdatePackage* UpdateDescription::package(const QString& platform) const
     return nullptr;
 }
 
-QString UpdateDescription::verify(const QByteArray& trustedKey, const UpdatePackageTools& tools) const
+Expected<> UpdateDescription::verify(const QByteArray& trustedKey, const UpdatePackageTools& tools) const
 {
     if (trustedKey.size() != UpdateSignature::PublicKeyBytes)
-        return QStringLiteral("this program trusts no publisher's key, so no update can be checked");
+        return Unexpected(QStringLiteral("this program trusts no publisher's key, so no update can be checked"));
     const QByteArray trustedId = UpdateSignature::KeyId(trustedKey);
     if (keyId != trustedId)
-        return QStringLiteral("the update description is signed by another key (%1), not by the publisher this "
-                              "program trusts (%2)")
-            .arg(QString::fromLatin1(keyId.toHex()), QString::fromLatin1(trustedId.toHex()));
+        return Unexpected(QStringLiteral("the update description is signed by another key (%1), not by the "
+                                         "publisher this program trusts (%2)")
+                              .arg(QString::fromLatin1(keyId.toHex()), QString::fromLatin1(trustedId.toHex())));
     if (!tools.verifySignature(signedText, signature, trustedKey))
-        return QStringLiteral("the update description does not match its signature");
+        return Unexpected(QStringLiteral("the update description does not match its signature"));
     return {};
 }
 
@@ -161,15 +161,15 @@ bool UpdateDescription::ValidPlatform(const QString& platform)
     return platform.size() <= 40 && Name.match(platform).hasMatch();
 }
 
-QString UpdateDescription::FileNameProblem(const QString& fileName)
+Expected<> UpdateDescription::CheckFileName(const QString& fileName)
 {
     // The name becomes part of a server path and of a local file name: a plain name, nothing that
     // could reach another folder or hide as a dot file.
     static const QRegularExpression Plain(QStringLiteral("^[A-Za-z0-9][A-Za-z0-9._+-]*$"));
     if (fileName.size() > 200 || !Plain.match(fileName).hasMatch() || fileName.contains(QStringLiteral("..")))
-        return QStringLiteral("\"%1\" is not a plain file name").arg(fileName.left(60));
+        return Unexpected(QStringLiteral("\"%1\" is not a plain file name").arg(fileName.left(60)));
     if (!fileName.endsWith(QStringLiteral(".tar.gz")) && !fileName.endsWith(QStringLiteral(".zip")))
-        return QStringLiteral("\"%1\" is neither a .tar.gz nor a .zip package").arg(fileName);
+        return Unexpected(QStringLiteral("\"%1\" is neither a .tar.gz nor a .zip package").arg(fileName));
     return {};
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ProgramVersion.h"
+#include "shell/Expected.h"
 
 #include <QByteArray>
 #include <QList>
@@ -47,8 +48,8 @@ struct UpdateDescription
     QByteArray signature;
 
     const UpdatePackage* package(const QString& platform) const;
-    // Empty when the signature is the trusted key's over the signed text, else why not.
-    QString verify(const QByteArray& trustedKey, const UpdatePackageTools& tools) const;
+    // Whether the signature is the trusted key's over the signed text, else why not.
+    Expected<> verify(const QByteArray& trustedKey, const UpdatePackageTools& tools) const;
 
     // The text to sign for these values.
     static QByteArray SignedText(const ProgramVersion& version, const QByteArray& keyId,
@@ -58,8 +59,8 @@ struct UpdateDescription
 
     struct Parsed;
     static Parsed Parse(const QByteArray& text);
-    // Why a package file name is not one the program would fetch and store; empty when it is.
-    static QString FileNameProblem(const QString& fileName);
+    // Whether a package file name is one the program would fetch and store, else why not.
+    static Expected<> CheckFileName(const QString& fileName);
     static bool ValidPlatform(const QString& platform);
 };
 

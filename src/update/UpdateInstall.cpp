@@ -54,7 +54,7 @@ bool Within(const QString& path, const QString& folder)
 
 // What Windows refuses while this program runs: a rename or delete of its folder, of anything in it,
 // or of a folder above it. Only tests turn it on, so that a run under wine meets the refusal too.
-QString RefusedHere(const QString& path)
+Expected<> Changeable(const QString& path)
 {
     if (qEnvironmentVariableIsEmpty(RefuseRunningFolderChanges))
         return {};
@@ -63,16 +63,16 @@ QString RefusedHere(const QString& path)
     const QString canonical = QFileInfo(path).canonicalFilePath();
     for (const QString& p : {target, canonical})
         if (!p.isEmpty() && !running.isEmpty() && (Within(p, running) || Within(running, p)))
-            return QStringLiteral("%1 is in use by the running program").arg(Native(path));
+            return Unexpected(QStringLiteral("%1 is in use by the running program").arg(Native(path)));
     return {};
 }
 
-QString Rename(const QString& from, const QString& to)
+Expected<> Rename(const QString& from, const QString& to)
 {
-    if (QString refused = RefusedHere(from); !refused.isEmpty())
-        return refused;
+    if (Expected<> changeable = Changeable(from); !changeable)
+        return changeable;
     if (!QFile::rename(from, to))
-        return QStringLiteral("%1 could not be renamed to %2").arg(Native(from), QFileInfo(to).fileName());
+        return Unexpected(QStringLiteral("%1 could not be renamed to %2").arg(Native(from), QFileInfo(to).fileName()));
     return {};
 }
 
@@ -80,7 +80,7 @@ QString Rename(const QString& from, const QString& to)
 // version's folder with files missing.
 void RemoveTree(const QString& path)
 {
-    if (!RefusedHere(path).isEmpty())
+    if (!Changeable(path))
         return;
     const QFileInfo info(path);
     if (!info.isDir() || info.isSymLink()) {
@@ -91,8 +91,8 @@ void RemoveTree(const QString& path)
     if (!info.fileName().startsWith(RemovePrefix)) {
         doomed = info.absoluteDir().filePath(RemovePrefix + info.fileName() + QLatin1Char('-') +
                                              QString::number(QRandomGenerator::global()->generate(), 36));
-        if (!Rename(path, doomed).isEmpty())
-            return;
+        if (!Rename(path, doomed))
+            return; // it stays whole where it was, and whoever removes it finds it still there
     }
     QDir(doomed).removeRecursively();
 }
@@ -110,18 +110,15 @@ bool Unused(const QString& versionFolder)
 // The one way a marker is replaced: written whole beside it, renamed over it, its folder flushed. A
 // reader that has it open for a moment (the starter) can make Windows refuse the rename: tried a few
 // times.
-QString ReplaceMarker(const QString& installFolder, const ProgramVersion& version)
+Expected<> ReplaceMarker(const QString& installFolder, const ProgramVersion& version)
 {
     const QString marker = QDir(installFolder).filePath(MarkerFile);
-    QString why;
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        if (attempt > 0)
-            QThread::msleep(100);
-        why = ErrorText(WriteFileWhole(marker, MarkerText(version)));
-        if (why.isEmpty())
-            break;
+    Expected<> written = WriteFileWhole(marker, MarkerText(version));
+    for (int attempt = 1; attempt < 5 && !written; ++attempt) {
+        QThread::msleep(100);
+        written = WriteFileWhole(marker, MarkerText(version));
     }
-    return why;
+    return written;
 }
 
 // An install the Windows installer made has an entry in the user's "Apps & features": it names the
@@ -172,20 +169,22 @@ QString VersionFolder(const QString& installFolder, const ProgramVersion& versio
     return QDir(Versions(installFolder)).filePath(version.toString());
 }
 
-QString NotReplaceable(const QString& installFolder)
+Expected<> Replaceable(const QString& installFolder)
 {
     if (installFolder.isEmpty() || !InstalledVersion(installFolder))
-        return QStringLiteral("the program folder %1 holds no %2: it was not installed from an update package")
-            .arg(Native(installFolder), MarkerFile);
+        return Unexpected(
+            QStringLiteral("the program folder %1 holds no %2: it was not installed from an update package")
+                .arg(Native(installFolder), MarkerFile));
     const QString versions = Versions(installFolder);
     if (!QFileInfo(versions).isDir())
-        return QStringLiteral("the program folder %1 holds no folder %2: it was installed by an older version; "
-                              "install this one from its package")
-            .arg(Native(installFolder), VersionsFolder);
+        return Unexpected(QStringLiteral("the program folder %1 holds no folder %2: it was installed by an older "
+                                         "version; install this one from its package")
+                              .arg(Native(installFolder), VersionsFolder));
     if (!Writable(installFolder))
-        return QStringLiteral("the program folder %1 is not writable by this user").arg(Native(installFolder));
+        return Unexpected(
+            QStringLiteral("the program folder %1 is not writable by this user").arg(Native(installFolder)));
     if (!Writable(versions))
-        return QStringLiteral("the folder %1 is not writable by this user").arg(Native(versions));
+        return Unexpected(QStringLiteral("the folder %1 is not writable by this user").arg(Native(versions)));
     return {};
 }
 
@@ -204,45 +203,49 @@ QString StagingFolder(const QString& installFolder, const ProgramVersion& versio
     return QDir(Versions(installFolder)).filePath(StagingPrefix + version.toString());
 }
 
-QString PackageProblem(const QString& unpacked, const ProgramVersion& version)
+Expected<> CheckPackage(const QString& unpacked, const ProgramVersion& version)
 {
     const QString inside = QStringLiteral("%1/%2").arg(VersionsFolder, version.toString());
     if (InstalledVersion(unpacked) != version)
-        return QStringLiteral("it holds no %1 naming version %2 at its top").arg(MarkerFile, version.toString());
+        return Unexpected(
+            QStringLiteral("it holds no %1 naming version %2 at its top").arg(MarkerFile, version.toString()));
     if (InstalledVersion(QDir(unpacked).filePath(inside)) != version)
-        return QStringLiteral("it holds no %1 naming version %2 in %3").arg(MarkerFile, version.toString(), inside);
+        return Unexpected(
+            QStringLiteral("it holds no %1 naming version %2 in %3").arg(MarkerFile, version.toString(), inside));
     return {};
 }
 
-QString Switch(const QString& installFolder, const QString& unpacked, const ProgramVersion& version)
+Expected<> Switch(const QString& installFolder, const QString& unpacked, const ProgramVersion& version)
 {
     const QString install = QDir::cleanPath(installFolder);
     const std::optional<ProgramVersion> old = InstalledVersion(install);
     if (!old)
-        return NotReplaceable(install);
+        return Replaceable(install);
     const QString unchanged = QStringLiteral("; version %1 still starts").arg(old->toString());
     const QString target = VersionFolder(install, version);
     if (QFileInfo::exists(target)) {
         // Left by a switch that did not get to the marker: not current, so not trusted to be whole.
         if (!Unused(target))
-            return QStringLiteral("version %1 in %2 is running").arg(version.toString(), Native(target)) + unchanged;
+            return Unexpected(QStringLiteral("version %1 in %2 is running").arg(version.toString(), Native(target)) +
+                              unchanged);
         RemoveTree(target);
         if (QFileInfo::exists(target))
-            return QStringLiteral("the folder %1 is in the way").arg(Native(target)) + unchanged;
+            return Unexpected(QStringLiteral("the folder %1 is in the way").arg(Native(target)) + unchanged);
     }
     const QString from = QDir(unpacked).filePath(QStringLiteral("%1/%2").arg(VersionsFolder, version.toString()));
-    if (const QString why = Rename(from, target); !why.isEmpty())
-        return why + unchanged;
+    if (const Expected<> renamed = Rename(from, target); !renamed)
+        return Unexpected(renamed.error() + unchanged);
     if (const Expected<> flushed = FlushFolder(Versions(install)); !flushed)
-        return QStringLiteral("%1 could not be put on the disk (%2)").arg(Native(Versions(install)), flushed.error()) +
-               unchanged;
-    if (const QString why = ReplaceMarker(install, version); !why.isEmpty()) {
-        const QString problem =
-            QStringLiteral("%1 could not be replaced (%2)").arg(Native(QDir(install).filePath(MarkerFile)), why);
+        return Unexpected(
+            QStringLiteral("%1 could not be put on the disk (%2)").arg(Native(Versions(install)), flushed.error()) +
+            unchanged);
+    if (const Expected<> replaced = ReplaceMarker(install, version); !replaced) {
+        const QString problem = QStringLiteral("%1 could not be replaced (%2)")
+                                    .arg(Native(QDir(install).filePath(MarkerFile)), replaced.error());
         // Say what starts only when the marker shows it.
         if (InstalledVersion(install) == old)
-            return problem + unchanged;
-        return problem + QStringLiteral("; %1 names another version now").arg(MarkerFile);
+            return Unexpected(problem + unchanged);
+        return Unexpected(problem + QStringLiteral("; %1 names another version now").arg(MarkerFile));
     }
     NameInAppsAndFeatures(install, version);
     return {};
@@ -295,7 +298,7 @@ void FinishAfterStart(const QString& programFolder)
             QFile::remove(entry.absoluteFilePath());
 
     const QString install = InstallFolderOf(programFolder);
-    if (!NotReplaceable(install).isEmpty())
+    if (!Replaceable(install))
         return;
     ProcessLock lock(LockFile(install));
     if (lock.tryLock() == ProcessLock::State::Held)

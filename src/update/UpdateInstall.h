@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ProgramVersion.h"
+#include "shell/Expected.h"
 
 #include <QString>
 
@@ -39,10 +40,10 @@ std::optional<ProgramVersion> InstalledVersion(const QString& folder);
 QString InstallFolderOf(const QString& programFolder);
 QString VersionFolder(const QString& installFolder, const ProgramVersion& version);
 
-// Why the user cannot install a new version into `installFolder` (no marker: installed by the
-// system's package manager or not installed at all; an install of the older single-folder layout;
-// a folder not writable); empty when they can.
-QString NotReplaceable(const QString& installFolder);
+// Whether the user can install a new version into `installFolder`, else why not (no marker: installed
+// by the system's package manager or not installed at all; an install of the older single-folder
+// layout; a folder not writable).
+Expected<> Replaceable(const QString& installFolder);
 
 // Held by the update from its download to the switch, so a second one at the same time stops.
 QString LockFile(const QString& installFolder);
@@ -50,13 +51,13 @@ QString LockFile(const QString& installFolder);
 QString DownloadFile(const QString& installFolder, const ProgramVersion& version);
 QString StagingFolder(const QString& installFolder, const ProgramVersion& version);
 
-// Why the unpacked package in `unpacked` is not a whole install of `version`; empty when it is.
-QString PackageProblem(const QString& unpacked, const ProgramVersion& version);
+// Whether the unpacked package in `unpacked` is a whole install of `version`, else why not.
+Expected<> CheckPackage(const QString& unpacked, const ProgramVersion& version);
 
 // Moves the version's folder out of the unpacked package (see StagingFolder) into "versions", flushed,
 // and then makes it the current version by replacing the marker. The caller holds the lock. On a
-// failure the marker is as it was, which the message says only when it read it back so. Empty when done.
-QString Switch(const QString& installFolder, const QString& unpacked, const ProgramVersion& version);
+// failure the marker is as it was, which the message says only when it read it back so.
+Expected<> Switch(const QString& installFolder, const QString& unpacked, const ProgramVersion& version);
 
 // Removes what runs that ended half way left below "versions" and the folder of every version that
 // is not the current one and from which nothing runs. The caller holds the lock.

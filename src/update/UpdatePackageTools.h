@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/Expected.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -23,9 +25,9 @@ public:
     // The SHA-256 of the file as the disk gives it back; empty when it cannot be read.
     virtual QByteArray fileSha256(const QString& path) const = 0;
     // As UpdateArchive::Check and UpdateArchive::Unpack.
-    virtual QString checkArchive(const QString& archivePath) const = 0;
-    virtual QString unpackArchive(const QString& archivePath, const QString& folder,
-                                  const std::function<bool()>& cancelled) const = 0;
+    virtual Expected<> checkArchive(const QString& archivePath) const = 0;
+    virtual Expected<> unpackArchive(const QString& archivePath, const QString& folder,
+                                     const std::function<bool()>& cancelled) const = 0;
 };
 
 // The tools on the libraries linked into this program.

@@ -74,7 +74,7 @@ void UpdateRunJob::step()
 
     status(T::Reading(texts::UpdateDescriptionFile));
     QByteArray text;
-    const QString fetchError = m_transport->fetch(
+    const Expected<> fetched = m_transport->fetch(
         server, texts::UpdateDescriptionFile,
         [&text](const char* data, qsizetype size) {
             text.append(data, size);
@@ -85,8 +85,8 @@ void UpdateRunJob::step()
         return fail(T::Cancelled);
     if (text.size() > UpdateDescription::MaxBytes)
         return fail(T::DescriptionTooLong(UpdateDescription::MaxBytes));
-    if (!fetchError.isEmpty())
-        return fail(T::DescriptionNotRead(fetchError));
+    if (!fetched)
+        return fail(T::DescriptionNotRead(fetched.error()));
 
     const UpdateDescription::Parsed parsed = UpdateDescription::Parse(text);
     if (!parsed.error.isEmpty())
@@ -94,8 +94,8 @@ void UpdateRunJob::step()
     const UpdateDescription& description = parsed.description;
     if (!m_tools)
         return fail(T::NoPackageTools);
-    if (const QString refusal = description.verify(m_settings.trustedKey, *m_tools); !refusal.isEmpty())
-        return fail(T::Refused(refusal));
+    if (const Expected<> verified = description.verify(m_settings.trustedKey, *m_tools); !verified)
+        return fail(T::Refused(verified.error()));
     const ProgramVersion offered = description.version;
     m_result.version = offered.toString();
     status(T::Signed(m_result.version));
@@ -107,7 +107,7 @@ void UpdateRunJob::step()
     if (offered <= current) {
         // A run stopped after its switch left its download and unpacked files: they go now, not only
         // at the window's next start. An install that goes on tidies under its own lock.
-        if (m_settings.install && UpdateInstall::NotReplaceable(m_settings.installFolder).isEmpty()) {
+        if (m_settings.install && UpdateInstall::Replaceable(m_settings.installFolder)) {
             ProcessLock lock(UpdateInstall::LockFile(m_settings.installFolder));
             if (lock.tryLock() == ProcessLock::State::Held)
                 UpdateInstall::Tidy(m_settings.installFolder);
@@ -120,10 +120,10 @@ void UpdateRunJob::step()
     const UpdatePackage* package = description.package(m_settings.platform);
     if (!package)
         return fail(T::NoPackageFor(m_result.version, m_settings.platform));
-    const QString notReplaceable = UpdateInstall::NotReplaceable(m_settings.installFolder);
-    if (!m_settings.install || !notReplaceable.isEmpty()) {
-        if (!notReplaceable.isEmpty())
-            status(T::NotInstalledHere(notReplaceable));
+    const Expected<> replaceable = UpdateInstall::Replaceable(m_settings.installFolder);
+    if (!m_settings.install || !replaceable) {
+        if (!replaceable)
+            status(T::NotInstalledHere(replaceable.error()));
         m_result.outcome = UpdateOutcome::Available;
         m_result.message = T::Available(m_result.version);
         return;
@@ -178,7 +178,7 @@ bool UpdateRunJob::download(const UpdatePackage& package, const QString& path)
     qint64 received = 0;
     StreamedFile streamed(file, package.size);
     QString writeError;
-    const QString error = m_transport->fetch(
+    const Expected<> fetched = m_transport->fetch(
         m_settings.server, package.fileName,
         [&](const char* data, qsizetype size) {
             received += size;
@@ -188,7 +188,7 @@ bool UpdateRunJob::download(const UpdatePackage& package, const QString& path)
             return writeError.isEmpty();
         },
         events());
-    if (writeError.isEmpty() && error.isEmpty() && !cancelled() && received == package.size) {
+    if (writeError.isEmpty() && fetched && !cancelled() && received == package.size) {
         writeError = ErrorText(streamed.finish());
         if (writeError.isEmpty())
             writeError = ErrorText(SyncToDevice(file));
@@ -201,8 +201,8 @@ bool UpdateRunJob::download(const UpdatePackage& package, const QString& path)
         fail(refused + T::LongerThanSigned(package.size));
     else if (!writeError.isEmpty())
         fail(T::CannotWriteDownload(QDir::toNativeSeparators(path), writeError));
-    else if (!error.isEmpty())
-        fail(T::NotDownloaded(package.fileName, error));
+    else if (!fetched)
+        fail(T::NotDownloaded(package.fileName, fetched.error()));
     else if (received != package.size)
         fail(refused + T::OtherSizeThanSigned(received, package.size));
     else if (m_tools->fileSha256(path) != package.sha256) // what is unpacked is what the disk holds, not what came
@@ -217,18 +217,17 @@ void UpdateRunJob::unpackAndSwitch(const UpdatePackage& package, const QString& 
 {
     status(T::AsSigned(package.fileName));
     status(T::Unpacking(package.fileName));
-    if (const QString problem = m_tools->checkArchive(archive); !problem.isEmpty())
-        return fail(T::PackageRefused(package.fileName, problem));
-    if (const QString problem = m_tools->unpackArchive(archive, staging, [this] { return cancelled(); });
-        !problem.isEmpty())
-        return fail(cancelled() ? T::Cancelled : T::NotUnpacked(package.fileName, problem));
-    if (const QString problem = UpdateInstall::PackageProblem(staging, version); !problem.isEmpty())
-        return fail(T::WrongVersionInPackage(package.fileName, version.toString(), problem));
+    if (const Expected<> checked = m_tools->checkArchive(archive); !checked)
+        return fail(T::PackageRefused(package.fileName, checked.error()));
+    if (const Expected<> unpacked = m_tools->unpackArchive(archive, staging, [this] { return cancelled(); }); !unpacked)
+        return fail(cancelled() ? T::Cancelled : T::NotUnpacked(package.fileName, unpacked.error()));
+    if (const Expected<> whole = UpdateInstall::CheckPackage(staging, version); !whole)
+        return fail(T::WrongVersionInPackage(package.fileName, version.toString(), whole.error()));
     if (cancelled())
         return fail(T::Cancelled);
     status(T::Installing(version.toString(), QDir::toNativeSeparators(m_settings.installFolder)));
-    if (const QString problem = UpdateInstall::Switch(m_settings.installFolder, staging, version); !problem.isEmpty())
-        return fail(T::NotInstalled(version.toString(), problem));
+    if (const Expected<> switched = UpdateInstall::Switch(m_settings.installFolder, staging, version); !switched)
+        return fail(T::NotInstalled(version.toString(), switched.error()));
     m_result.outcome = UpdateOutcome::Installed;
     m_result.message = T::Installed(version.toString());
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "UpdateServer.h"
+#include "shell/Expected.h"
 
 #include <QString>
 
@@ -26,13 +27,13 @@ public:
 
     virtual ~UpdateTransport() = default;
 
-    // Empty text when the server's host accepts a TCP connection on its port within the probe time,
-    // else why not, as a plain sentence. Sends nothing over the connection.
-    virtual QString reachable(const UpdateServer& server) = 0;
-    // Fetches `fileName` from the server's update folder into `sink`. Empty text when the whole file
-    // came, else why not, as a plain sentence that never holds the account or the password.
-    virtual QString fetch(const UpdateServer& server, const QString& fileName, const Sink& sink,
-                          const Events& events) = 0;
+    // Whether the server's host accepts a TCP connection on its port within the probe time, else why
+    // not, as a plain sentence. Sends nothing over the connection.
+    virtual Expected<> reachable(const UpdateServer& server) = 0;
+    // Fetches `fileName` from the server's update folder into `sink`: done when the whole file came,
+    // else why not, as a plain sentence that never holds the account or the password.
+    virtual Expected<> fetch(const UpdateServer& server, const QString& fileName, const Sink& sink,
+                             const Events& events) = 0;
 };
 
 } // namespace kfm

@@ -56,11 +56,11 @@ void WebUpdateClient::probeConnection()
         return;
     }
     m_probe = Probe::Running;
-    auto why = std::make_shared<QString>();
-    run([why, transport = m_transport, server = m_settings.server] { *why = transport->reachable(server); },
-        [this, why] {
-            m_connectionError = clean(*why);
-            m_probe = why->isEmpty() ? Probe::Reachable : Probe::Unreachable;
+    auto reached = std::make_shared<Expected<>>();
+    run([reached, transport = m_transport, server = m_settings.server] { *reached = transport->reachable(server); },
+        [this, reached] {
+            m_connectionError = *reached ? QString() : clean(reached->error());
+            m_probe = *reached ? Probe::Reachable : Probe::Unreachable;
         });
 }
 

@@ -38,9 +38,9 @@ QStringList EveryCommandsAnswer(const std::shared_ptr<NetworkModule>& module, co
     item.name = QStringLiteral("app.kfwf");
     item.path = QStringLiteral("/app.kfwf");
     return {mail.send(MailServer{}, MailMessage{}, {}),
-            update.reachable(ServerAt(1)),
-            update.fetch(ServerAt(1), QStringLiteral("KelvorFirmWareManager.INF"),
-                         [](const char*, qsizetype) { return true; }, {}),
+            ErrorText(update.reachable(ServerAt(1))),
+            ErrorText(update.fetch(ServerAt(1), QStringLiteral("KelvorFirmWareManager.INF"),
+                                   [](const char*, qsizetype) { return true; }, {})),
             store.connect({}),
             store.list(tree, {}),
             store.download(item, QDir(folder).filePath(QStringLiteral("app.kfwf")), {})};
@@ -133,8 +133,8 @@ private slots:
         closed.close();
 
         ModuleUpdateTransport update(network);
-        QCOMPARE(update.reachable(ServerAt(listening.serverPort())), QString());
-        const QString refused = update.reachable(ServerAt(closedPort));
+        QCOMPARE(ErrorText(update.reachable(ServerAt(listening.serverPort()))), QString());
+        const QString refused = ErrorText(update.reachable(ServerAt(closedPort)));
         QVERIFY(!refused.isEmpty());
         QVERIFY2(!refused.contains(QStringLiteral("module")), qPrintable(refused));
     }

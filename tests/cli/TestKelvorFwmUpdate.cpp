@@ -124,7 +124,7 @@ private slots:
         QVERIFY(run.out.startsWith(QDir::toNativeSeparators(inf).toUtf8() + '\n'));
         const UpdateDescription::Parsed parsed = UpdateDescription::Parse(ReadAll(inf));
         QCOMPARE(parsed.error, QString());
-        QCOMPARE(parsed.description.verify(desk.trustedKey(), *LinkedUpdatePackageTools()), QString());
+        QCOMPARE(ErrorText(parsed.description.verify(desk.trustedKey(), *LinkedUpdatePackageTools())), QString());
         QCOMPARE(parsed.description.version, Version("1.1"));
         QCOMPARE(*parsed.description.package(Platform()), PackageOf(Platform(), own));
         QCOMPARE(*parsed.description.package(otherPlatform), PackageOf(otherPlatform, other));

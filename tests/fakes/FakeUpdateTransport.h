@@ -18,25 +18,27 @@ public:
     // What an unreachable host answers to the connection test.
     static inline const QString Refused = QStringLiteral("Could not connect to the server (Connection refused).");
 
-    QString reachable(const UpdateServer&) override
+    Expected<> reachable(const UpdateServer&) override
     {
         if (m_holdProbe)
             m_probeGate.acquire();
         QMutexLocker lock(&m_mutex);
         ++m_probes;
-        return m_reachable ? QString() : Refused;
+        if (!m_reachable)
+            return Unexpected(Refused);
+        return {};
     }
 
-    QString fetch(const UpdateServer&, const QString& fileName, const Sink& sink, const Events& events) override
+    Expected<> fetch(const UpdateServer&, const QString& fileName, const Sink& sink, const Events& events) override
     {
         QByteArray data;
         {
             QMutexLocker lock(&m_mutex);
             m_fetched << fileName;
             if (!m_error.isEmpty())
-                return m_error;
+                return Unexpected(m_error);
             if (!m_files.contains(fileName))
-                return QStringLiteral("The file %1 is not on the server.").arg(fileName);
+                return Unexpected(QStringLiteral("The file %1 is not on the server.").arg(fileName));
             data = m_files.value(fileName);
         }
         if (events.status)
@@ -44,9 +46,9 @@ public:
         // In pieces, as a network delivers it.
         for (qsizetype at = 0; at < data.size(); at += 4096) {
             if (events.cancelled && events.cancelled())
-                return QStringLiteral("Cancelled.");
+                return Unexpected(QStringLiteral("Cancelled."));
             if (!sink(data.constData() + at, std::min<qsizetype>(4096, data.size() - at)))
-                return QStringLiteral("A received file could not be written.");
+                return Unexpected(QStringLiteral("A received file could not be written."));
         }
         if (events.status)
             events.status(QStringLiteral("226 Transfer complete"));

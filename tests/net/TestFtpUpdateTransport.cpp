@@ -40,13 +40,13 @@ Fetched Fetch(const UpdateServer& server, const QString& name, qsizetype refuseA
     events.status = [&f](const QString& line) { f.status << line; };
     events.cancelled = [cancel] { return cancel; };
     CurlFtpUpdateTransport transport;
-    f.error = transport.fetch(
+    f.error = ErrorText(transport.fetch(
         server, name,
         [&f, refuseAfter](const char* data, qsizetype size) {
             f.bytes.append(data, size);
             return refuseAfter < 0 || f.bytes.size() <= refuseAfter;
         },
-        events);
+        events));
     return f;
 }
 
@@ -228,16 +228,16 @@ private slots:
         FtpPeer peer({Account, Password});
         REQUIRE_FTP_PEER(peer);
         CurlFtpUpdateTransport transport;
-        QCOMPARE(transport.reachable(ServerFor(peer)), QString());
+        QCOMPARE(ErrorText(transport.reachable(ServerFor(peer))), QString());
         QCOMPARE(peer.commands(), QStringList()); // nothing was said, no login tried
         UpdateServer closed = ServerFor(peer);
         closed.port = ClosedPort();
-        const QString refused = transport.reachable(closed);
+        const QString refused = ErrorText(transport.reachable(closed));
         QVERIFY2(refused.startsWith("Could not connect to the server ("), qPrintable(refused));
         closed.host = "127.0.0.1/evil@";
-        QCOMPARE(transport.reachable(closed), QString("The server address is not valid."));
+        QCOMPARE(ErrorText(transport.reachable(closed)), QString("The server address is not valid."));
         closed.host.clear();
-        QCOMPARE(transport.reachable(closed), QString("The server address is not valid."));
+        QCOMPARE(ErrorText(transport.reachable(closed)), QString("The server address is not valid."));
     }
 };
 

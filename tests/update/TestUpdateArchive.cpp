@@ -53,7 +53,7 @@ private slots:
     {
         QFETCH(QString, path);
         QFETCH(QString, problem);
-        const QString found = UpdateArchive::PathProblem(path);
+        const QString found = ErrorText(UpdateArchive::CheckPath(path));
         QVERIFY2(problem.isEmpty() ? found.isEmpty() : found.contains(problem), qPrintable(found));
     }
 
@@ -77,10 +77,10 @@ private slots:
         if (!name.endsWith(".zip"))
             entries << PackageEntry{"lib/libkfm-copy.so.1", {}, PackageEntry::Hardlink, "versions/1.2.0.0/lib/libkfm.so.1"};
         QVERIFY(WritePackage(package, entries));
-        QCOMPARE(UpdateArchive::Check(package), QString());
+        QCOMPARE(ErrorText(UpdateArchive::Check(package)), QString());
 
         const QString into = dir.filePath("staged");
-        QCOMPARE(UpdateArchive::Unpack(package, into), QString());
+        QCOMPARE(ErrorText(UpdateArchive::Unpack(package, into)), QString());
         for (const PackageEntry& e : std::as_const(entries)) {
             const QString path = QDir(into).filePath(e.path);
             if (e.kind == PackageEntry::File)
@@ -148,12 +148,12 @@ private slots:
         QTemporaryDir dir;
         const QString package = dir.filePath(name);
         QVERIFY(WritePackage(package, entries));
-        const QString checked = UpdateArchive::Check(package);
+        const QString checked = ErrorText(UpdateArchive::Check(package));
         QVERIFY2(checked.contains(problem), qPrintable(checked));
 
         const QString into = dir.filePath("stage/staged");
         QVERIFY(QDir().mkpath(dir.filePath("stage")));
-        const QString unpacked = UpdateArchive::Unpack(package, into);
+        const QString unpacked = ErrorText(UpdateArchive::Unpack(package, into));
         QVERIFY2(unpacked.contains(problem), qPrintable(unpacked));
         QVERIFY(!QFileInfo::exists(into));
         QCOMPARE(QDir(dir.filePath("stage")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
@@ -192,7 +192,7 @@ private slots:
         const QString into = dir.filePath("staged");
         // A user who lets everyone write their new files must still get a folder only they can change.
         const mode_t umaskBefore = ::umask(0);
-        const QString error = UpdateArchive::Unpack(dir.filePath("p.tar.gz"), into);
+        const QString error = ErrorText(UpdateArchive::Unpack(dir.filePath("p.tar.gz"), into));
         ::umask(umaskBefore);
         QCOMPARE(error, QString());
         const auto modeOf = [&into](const QString& relative) {
@@ -228,7 +228,7 @@ private slots:
         {
             const FileSizeLimit limit(1024 * 1024);
             QVERIFY(limit.set());
-            error = UpdateArchive::Unpack(dir.filePath("p.tar.gz"), into);
+            error = ErrorText(UpdateArchive::Unpack(dir.filePath("p.tar.gz"), into));
         }
         QVERIFY2(error.contains(QString::fromLocal8Bit(std::strerror(EFBIG))) && error.contains("\"big.bin\""),
                  qPrintable(error));
@@ -250,8 +250,8 @@ private slots:
         QFile f(dir.filePath("p.tar.gz"));
         QVERIFY(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
         f.close();
-        QVERIFY(!UpdateArchive::Check(f.fileName()).isEmpty());
-        QVERIFY(!UpdateArchive::Unpack(f.fileName(), dir.filePath("staged")).isEmpty());
+        QVERIFY(!UpdateArchive::Check(f.fileName()));
+        QVERIFY(!UpdateArchive::Unpack(f.fileName(), dir.filePath("staged")));
         QVERIFY(!QFileInfo::exists(dir.filePath("staged")));
     }
 
@@ -273,8 +273,8 @@ private slots:
         QFile f(dir.filePath("p.zip"));
         QVERIFY(f.open(QIODevice::WriteOnly) && f.write(zip) == zip.size());
         f.close();
-        const QString checked = UpdateArchive::Check(f.fileName());
-        const QString unpacked = UpdateArchive::Unpack(f.fileName(), dir.filePath("staged"));
+        const QString checked = ErrorText(UpdateArchive::Check(f.fileName()));
+        const QString unpacked = ErrorText(UpdateArchive::Unpack(f.fileName(), dir.filePath("staged")));
         QVERIFY2(checked.isEmpty() == unpacked.isEmpty(), qPrintable(checked + " / " + unpacked));
     }
 
@@ -283,7 +283,8 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(WritePackage(dir.filePath("p.tar.gz"), ProgramFiles(Version("1.2"))));
         QVERIFY(QDir().mkpath(dir.filePath("staged/keep")));
-        QVERIFY(UpdateArchive::Unpack(dir.filePath("p.tar.gz"), dir.filePath("staged")).contains("in the way"));
+        QVERIFY(
+            ErrorText(UpdateArchive::Unpack(dir.filePath("p.tar.gz"), dir.filePath("staged"))).contains("in the way"));
         QVERIFY(QFileInfo(dir.filePath("staged/keep")).isDir());
     }
 };

@@ -40,7 +40,7 @@ private slots:
         QCOMPARE(*d.package("windows-x86_64"), packages[1]);
         QVERIFY(!d.package("linux-arm64"));
         QCOMPARE(d.keyId, UpdateSignature::KeyId(publisher.keys.publicKey));
-        QCOMPARE(d.verify(publisher.keys.publicKey, *LinkedUpdatePackageTools()), QString());
+        QCOMPARE(ErrorText(d.verify(publisher.keys.publicKey, *LinkedUpdatePackageTools())), QString());
         QVERIFY(file.startsWith(d.signedText));
         QVERIFY(file.mid(d.signedText.size()).startsWith("signature "));
     }
@@ -55,7 +55,8 @@ private slots:
         const UpdateDescription::Parsed parsed = UpdateDescription::Parse(file);
         QCOMPARE(parsed.error, QString());
         QCOMPARE(parsed.description.version, Version("2.0.0.0"));
-        QCOMPARE(parsed.description.verify(publisher.keys.publicKey, *LinkedUpdatePackageTools()), QString());
+        QCOMPARE(ErrorText(parsed.description.verify(publisher.keys.publicKey, *LinkedUpdatePackageTools())),
+                 QString());
     }
 
     void refusedText_data()
@@ -161,7 +162,7 @@ private slots:
             trusted.clear();
         const UpdateDescription::Parsed parsed = UpdateDescription::Parse(file);
         QCOMPARE(parsed.error, QString());
-        const QString verdict = parsed.description.verify(trusted, *LinkedUpdatePackageTools());
+        const QString verdict = ErrorText(parsed.description.verify(trusted, *LinkedUpdatePackageTools()));
         if (error.isEmpty())
             QCOMPARE(verdict, QString());
         else

@@ -62,7 +62,7 @@ private slots:
             QVERIFY(QDir(install + "/versions").removeRecursively());
         const QString path = setup == 5 ? dir.filePath("missing") : install;
         const bool permissionsHold = FolderPermissionsHold();
-        const QString found = UpdateInstall::NotReplaceable(path);
+        const QString found = ErrorText(UpdateInstall::Replaceable(path));
         QFile::setPermissions(install, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QFile::setPermissions(install + "/versions", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         if (!permissionsHold && (setup == 3 || setup == 4))
@@ -102,7 +102,7 @@ private slots:
         QVERIFY(MakeInstall(unpacked, Version("1.1")));
         const auto newVersion = Tree(unpacked + "/versions/1.1.0.0");
 
-        QCOMPARE(UpdateInstall::Switch(install, unpacked, Version("1.1")), QString());
+        QCOMPARE(ErrorText(UpdateInstall::Switch(install, unpacked, Version("1.1"))), QString());
         QCOMPARE(UpdateInstall::InstalledVersion(install), std::optional<ProgramVersion>(Version("1.1")));
         QCOMPARE(Tree(VersionDir(install, "1.1")), newVersion);
         QCOMPARE(Tree(VersionDir(install, "1.0")), running);
@@ -215,10 +215,10 @@ private slots:
 #ifndef Q_OS_WIN
             const FileSizeLimit full(8); // the disk takes no marker
             QVERIFY(full.set());
-            error = UpdateInstall::Switch(install, unpacked, Version("1.1"));
+            error = ErrorText(UpdateInstall::Switch(install, unpacked, Version("1.1")));
 #endif
         } else {
-            error = UpdateInstall::Switch(install, unpacked, Version("1.1"));
+            error = ErrorText(UpdateInstall::Switch(install, unpacked, Version("1.1")));
         }
         QVERIFY2(error.contains(message), qPrintable(error));
         QVERIFY2(error.endsWith("version 1.0.0.0 still starts"), qPrintable(error));

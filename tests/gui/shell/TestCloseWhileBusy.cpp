@@ -71,10 +71,10 @@ class EndlessUpdate final : public UpdateTransport
 {
 public:
     Endless work;
-    QString reachable(const UpdateServer&) override { return {}; }
-    QString fetch(const UpdateServer&, const QString&, const Sink&, const Events& events) override
+    Expected<> reachable(const UpdateServer&) override { return {}; }
+    Expected<> fetch(const UpdateServer&, const QString&, const Sink&, const Events& events) override
     {
-        return work.run(events.cancelled);
+        return Unexpected(work.run(events.cancelled));
     }
 };
 
