@@ -74,6 +74,9 @@ TMailPage::TMailPage(MailPage& page, QWidget* parent) : QWidget(parent), m_page(
     followPage();
     rebuildDrives();
     applyPage();
+    // Built when first shown: the page may list a folder already.
+    if (!m_page.files.folder().isEmpty())
+        showListedFolder();
 }
 
 QLayout* TMailPage::buildFolderColumn()
@@ -170,21 +173,22 @@ void TMailPage::followPage()
             [this] { m_page.setNote(eMailNoteMemo->toPlainText()); });
     connect(&m_page, &MailPage::changed, this, &TMailPage::applyPage);
     connect(&m_page, &MailPage::statusLineAdded, StatusMemo, &QPlainTextEdit::appendPlainText);
-    connect(&m_page.files, &QAbstractItemModel::modelReset, this, [this] {
-        FolderLBL->setText(QDir::toNativeSeparators(QDir::cleanPath(m_page.files.folder())));
-        if (m_page.files.folder() != m_folders->filePath(DirectoryListBox->currentIndex()))
-            showFolder(m_page.files.folder());
-    });
-
+    connect(&m_page.files, &QAbstractItemModel::modelReset, this, &TMailPage::showListedFolder);
     // Files that appear or go while the page is shown (a stick's report written, a file deleted).
-    auto* watcher = new QFileSystemWatcher(this);
-    connect(&m_page.files, &QAbstractItemModel::modelReset, watcher, [this, watcher] {
-        if (!watcher->directories().isEmpty())
-            watcher->removePaths(watcher->directories());
-        if (!m_page.files.folder().isEmpty())
-            watcher->addPath(m_page.files.folder());
-    });
-    connect(watcher, &QFileSystemWatcher::directoryChanged, &m_page.files, &MailFileListModel::refresh);
+    m_watcher = new QFileSystemWatcher(this);
+    connect(m_watcher, &QFileSystemWatcher::directoryChanged, &m_page.files, &MailFileListModel::refresh);
+}
+
+void TMailPage::showListedFolder()
+{
+    const QString folder = m_page.files.folder();
+    FolderLBL->setText(QDir::toNativeSeparators(QDir::cleanPath(folder)));
+    if (folder != m_folders->filePath(DirectoryListBox->currentIndex()))
+        showFolder(folder);
+    if (!m_watcher->directories().isEmpty())
+        m_watcher->removePaths(m_watcher->directories());
+    if (!folder.isEmpty())
+        m_watcher->addPath(folder);
 }
 
 QWidget* TMailPage::buildFileTypeGroup()

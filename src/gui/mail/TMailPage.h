@@ -7,6 +7,7 @@
 class QCheckBox;
 class QComboBox;
 class QFileSystemModel;
+class QFileSystemWatcher;
 class QGridLayout;
 class QLabel;
 class QLayout;
@@ -59,6 +60,8 @@ private:
     void followFolderChoices();
     // Shows what the page says and passes the note to it; watches the listed folder.
     void followPage();
+    // Shows the folder the page lists and watches it.
+    void showListedFolder();
     void rebuildDrives();
     void showFolder(const QString& folder);
     // Makes `folder` the tree's current row and scrolls to it, once the tree has read its way there.
@@ -67,6 +70,7 @@ private:
 
     MailPage& m_page;
     QFileSystemModel* m_folders = nullptr;
+    QFileSystemWatcher* m_watcher = nullptr;
     QStringList m_stickRoots;
     QList<MailDrive> m_drives;
     QString m_folderToSelect; // kept in view while the tree reads the folders above it

@@ -31,12 +31,13 @@ MainFrmWiring::MainFrmWiring(TMainFrm& frm, MainFrmCommands& commands, Dialogs& 
     frm.WriteMenuCCodeGB = m_sysSettings->writeMenuCCodeButton();
     frm.setPageContent(pgSysSettings, m_sysSettings);
 
-    for (int board = stKelvor140; board <= stKelvorOut; ++board) {
-        auto* frame = new TParameterFrame(commands.firmware.page(static_cast<tSystem>(board)));
-        m_boardFrames[static_cast<std::size_t>(board)] = frame;
-        // The frame has a fixed size and sits at the top left of its page.
-        frm.setPageContent(static_cast<tMainPage>(pgKelvor140 + board), frame, Qt::AlignTop | Qt::AlignLeft);
-    }
+    for (int board = stKelvor140; board <= stKelvorOut; ++board)
+        frm.setPageBuilder(static_cast<tMainPage>(pgKelvor140 + board), [this, board] {
+            auto* frame = new TParameterFrame(m_commands.firmware.page(static_cast<tSystem>(board)));
+            m_boardFrames[static_cast<std::size_t>(board)] = frame;
+            // The frame has a fixed size and sits at the top left of its page.
+            m_frm.setPageContent(static_cast<tMainPage>(pgKelvor140 + board), frame, Qt::AlignTop | Qt::AlignLeft);
+        });
 
     wireLinkWindow(dialogs, developerWorkstation);
     // A link edited is a change of the setup as a name edited is: the title marks it at once.
@@ -166,6 +167,12 @@ void MainFrmWiring::rebuildReOpenMenu()
         QAction* entry = menu->addAction(QString(file).replace(QLatin1Char('&'), QStringLiteral("&&")));
         connect(entry, &QAction::triggered, &m_commands, [this, file] { m_commands.files.adpMRUFilesClick(file); });
     }
+}
+
+TParameterFrame* MainFrmWiring::boardFrame(int board)
+{
+    m_frm.buildPage(static_cast<tMainPage>(pgKelvor140 + board));
+    return m_boardFrames.at(static_cast<std::size_t>(board));
 }
 
 } // namespace kfm

@@ -44,10 +44,11 @@ public:
     TConfigSettingForm* configSetting() const { return m_configSetting; }
     TIOLinkFrm* ioLink() const { return m_ioLink; }
     SysSettingsPage* sysSettings() const { return m_sysSettings; }
-    TMailPage* mailPage() const { return m_mailPage; }
-    TCheckCloudFiles* cloudWindow() const { return m_cloudWindow; }
+    // These are built when first shown or asked for.
+    TMailPage* mailPage();
+    TCheckCloudFiles* cloudWindow();
+    TParameterFrame* boardFrame(int board);
     TStickContentsForm* stickContentsWindow() const { return m_stickContents; }
-    TParameterFrame* boardFrame(int board) const { return m_boardFrames.at(static_cast<std::size_t>(board)); }
 
 protected:
     // Sees the window's close before the window refuses it for running work.
@@ -72,6 +73,7 @@ private:
     void refreshBoardFrames();
     static void returnFocus(QPointer<QWidget>& focus);
     void wireMailPage();
+    void buildMailPage();
     void wireCloud();
     void wireStickTools();
     void wireUpdates();

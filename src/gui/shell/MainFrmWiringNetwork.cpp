@@ -4,6 +4,7 @@
 #include "gui/WorkerThreads.h"
 #include "gui/cloud/TCheckCloudFiles.h"
 #include "gui/mail/TMailPage.h"
+#include "usb/StickState.h"
 
 #include <QAction>
 #include <QApplication>
@@ -20,8 +21,7 @@ namespace kfm {
 void MainFrmWiring::wireMailPage()
 {
     MailPage& mail = m_commands.mail;
-    m_mailPage = new TMailPage(mail);
-    m_frm.setPageContent(pgEMail, m_mailPage);
+    m_frm.setPageBuilder(pgEMail, [this] { buildMailPage(); });
     connect(m_frm.SendMailGB, &QPushButton::clicked, &mail, &MailPage::SendMailGBClick);
     connect(&mail, &MailPage::changed, this, [this] { m_frm.SendMailGB->setEnabled(m_commands.mail.sendEnabled()); });
     m_hooks.fill(mail.runJob, [this](std::shared_ptr<MailSendJob> job, std::function<void()> done) {
@@ -31,10 +31,39 @@ void MainFrmWiring::wireMailPage()
     });
 }
 
+void MainFrmWiring::buildMailPage()
+{
+    m_mailPage = new TMailPage(m_commands.mail);
+    m_frm.setPageContent(pgEMail, m_mailPage);
+    if (const StickState* state = m_commands.sticks())
+        m_mailPage->setStickRoots(state->ADriveList());
+}
+
+TMailPage* MainFrmWiring::mailPage()
+{
+    m_frm.buildPage(pgEMail);
+    return m_mailPage;
+}
+
+TCheckCloudFiles* MainFrmWiring::cloudWindow()
+{
+    if (!m_cloudWindow)
+        m_cloudWindow = new TCheckCloudFiles(m_commands.cloud, &m_frm);
+    return m_cloudWindow;
+}
+
 void MainFrmWiring::wireCloud()
 {
     CloudSession& cloud = m_commands.cloud;
-    m_cloudWindow = new TCheckCloudFiles(cloud, &m_frm);
+    // Built when first opened; from then on it shows itself when asked.
+    connect(&cloud, &CloudSession::showWindow, this, [this] {
+        if (m_cloudWindow)
+            return;
+        QWidget* window = cloudWindow();
+        window->show();
+        window->raise();
+        window->activateWindow();
+    });
     m_hooks.fill(cloud.runOnWorker, [this](std::function<void()> work, std::function<void()> done) {
         m_workers->run(std::move(work), [this, done = std::move(done)] {
             done();

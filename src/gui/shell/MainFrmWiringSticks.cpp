@@ -103,10 +103,19 @@ void MainFrmWiring::wireSticks(StickState* state)
     };
     connect(state, &StickState::listChanged, this, fillList);
     connect(state, &StickState::choiceChanged, this, showChoice);
-    connect(state, &StickState::listChanged, m_mailPage,
-            [this, state] { m_mailPage->setStickRoots(state->ADriveList()); });
-    connect(state, &StickState::driveSelectorChanged, m_mailPage, &TMailPage::pointAtDrive);
-    m_mailPage->setStickRoots(state->ADriveList());
+    // The mail page follows the sticks once it is built; until then only its folder does.
+    connect(state, &StickState::listChanged, this, [this, state] {
+        if (m_mailPage)
+            m_mailPage->setStickRoots(state->ADriveList());
+    });
+    connect(state, &StickState::driveSelectorChanged, this, [this](const QString& root) {
+        if (m_mailPage)
+            m_mailPage->pointAtDrive(root);
+        else if (!root.isEmpty() && m_commands.mail.files.folder() != root)
+            m_commands.mail.setFolder(root);
+    });
+    if (m_mailPage)
+        m_mailPage->setStickRoots(state->ADriveList());
     connect(state, &StickState::writeButtonChanged, this, [this](const QString& caption, bool) {
         m_frm.USBWriteGB->setText(caption);
         applyWriteButton();
@@ -127,7 +136,8 @@ void MainFrmWiring::applyWriteButton()
 void MainFrmWiring::refreshBoardFrames()
 {
     for (TParameterFrame* frame : m_boardFrames)
-        frame->refresh();
+        if (frame) // a page not built yet shows what is listed when it is
+            frame->refresh();
 }
 
 } // namespace kfm

@@ -18,6 +18,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace kfm {
 
 using mainfrm::named;
@@ -81,6 +83,8 @@ TMainFrm::TMainFrm(TMainFrmLogic& logic, QWidget* parent) : QWidget(parent), m_l
 
     connect(&m_logic, &TMainFrmLogic::controlsChanged, this, &TMainFrm::applyControls);
     connect(AdvPager, &QTabWidget::currentChanged, this, [this](int index) {
+        if (index >= 0)
+            buildPage(static_cast<tMainPage>(index));
         if (!m_creating)
             m_logic.AdvPagerChange(static_cast<tMainPage>(index));
     });
@@ -149,7 +153,29 @@ void TMainFrm::setPageContent(tMainPage page, QWidget* content, Qt::Alignment al
     if (alignment)
         scroll->setAlignment(alignment);
     this->page(page)->layout()->addWidget(scroll);
+    scroll->show(); // at once: a layout shows what it takes into a shown window only later
     applyControls();
+}
+
+void TMainFrm::setPageBuilder(tMainPage page, std::function<void()> build)
+{
+    m_pageBuilders.at(page) = std::move(build);
+    if (AdvPager->currentIndex() == page)
+        buildPage(page);
+}
+
+void TMainFrm::buildPage(tMainPage page)
+{
+    const std::function<void()> build = std::exchange(m_pageBuilders.at(page), nullptr);
+    if (!build)
+        return;
+    build();
+    // The window grows for what the new page needs, as it would have from the start.
+    if (QLayout* layout = this->page(page)->layout())
+        layout->activate();
+    AdvPager->updateGeometry();
+    if (isVisible())
+        keepDesignedSize();
 }
 
 QSize TMainFrm::designedSize() const

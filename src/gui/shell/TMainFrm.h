@@ -5,6 +5,7 @@
 
 #include <QWidget>
 
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -39,6 +40,11 @@ public:
 
     // Puts a subsystem's page content into a page of the main pager; without an alignment it fills it.
     void setPageContent(tMainPage page, QWidget* content, Qt::Alignment alignment = {});
+    // Has `build` put the page's content in when the page is first shown, or first asked for through
+    // buildPage(): a page nobody opens costs the idle window no memory.
+    void setPageBuilder(tMainPage page, std::function<void()> build);
+    // Runs the page's builder now, once.
+    void buildPage(tMainPage page);
     QWidget* page(tMainPage page) const;
     // The size that shows every page whole.
     QSize designedSize() const;
@@ -121,6 +127,7 @@ private:
     const WindowPlaces* m_places = nullptr;
     bool m_placed = false;
     QSize m_autoSize; // the size the window was given, until the user gives it another
+    std::array<std::function<void()>, pgEMail + 1> m_pageBuilders;
     void keepDesignedSize();
     std::unique_ptr<MainFrmWiring> m_wiring; // last: it goes first
 };

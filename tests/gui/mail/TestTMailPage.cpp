@@ -100,6 +100,29 @@ private slots:
         QVERIFY(s.widget->FolderLBL->isVisible());
     }
 
+    // The main window builds the page when it is first shown, after the page listed a folder (a stick
+    // was chosen): the page shows that folder and follows its files from the start.
+    void aPageBuiltLateShowsTheFolderAlreadyListed()
+    {
+        Shown s;
+        QTemporaryDir other;
+        QVERIFY(QDir(other.path()).mkpath("sub"));
+        s.widget.reset();
+        s.page->activate(other.filePath("sub"));
+        s.widget = std::make_unique<TMailPage>(*s.page);
+        s.widget->show();
+        const QString folder = QFileInfo(other.filePath("sub")).canonicalFilePath();
+        QCOMPARE(QFileInfo(s.widget->FolderLBL->text()).canonicalFilePath(), folder);
+        QTreeView* tree = s.widget->DirectoryListBox;
+        const auto* model = static_cast<const QFileSystemModel*>(tree->model());
+        QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(model->filePath(tree->currentIndex())).canonicalFilePath(), folder, 10000);
+        QCOMPARE(s.widget->CheckFileListBox->model()->rowCount(), 0);
+        QFile log(other.filePath("sub/report.txt"));
+        QVERIFY(log.open(QIODevice::WriteOnly));
+        log.close();
+        QTRY_COMPARE_WITH_TIMEOUT(s.widget->CheckFileListBox->model()->rowCount(), 1, 10000);
+    }
+
     void tickingAFileInTheListUpdatesTheLabel()
     {
         Shown s;

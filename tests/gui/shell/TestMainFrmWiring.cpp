@@ -1,8 +1,10 @@
 #include "fakes/TestComposition.h"
 #include "firmware/FirmwareTestFiles.h"
+#include "gui/cloud/TCheckCloudFiles.h"
 #include "gui/firmware/TParameterFrame.h"
 #include "gui/firmware/TStickContentsForm.h"
 #include "gui/links/TIOLinkFrm.h"
+#include "gui/mail/TMailPage.h"
 #include "gui/setup/SysSettingsPage.h"
 #include "gui/shell/KfmApplication.h"
 #include "gui/shell/MainFrmWiring.h"
@@ -68,8 +70,20 @@ private slots:
         Program p;
         QVERIFY(p.frm->page(pgSysSettings)->findChild<QTableView*>("ParmsSG"));
         QVERIFY(p.frm->page(pgSysSettings)->findChild<QTableView*>("IO_NamesSG"));
+        // A page not shown yet is not built: the idle window holds only what it shows.
+        QVERIFY(!p.frm->page(pgKelvor140)->findChild<TParameterFrame*>());
+        QVERIFY(!p.frm->page(pgEMail)->findChild<TMailPage*>());
+        QVERIFY(!p.frm->findChild<TCheckCloudFiles*>());
+        p.frm->activatePage(pgKelvor140);
         QVERIFY(p.frm->page(pgKelvor140)->findChild<TParameterFrame*>());
-        QVERIFY(p.frm->page(pgKelvorOut)->findChild<TParameterFrame*>());
+        QCOMPARE(p.wiring->boardFrame(stKelvorOut), p.frm->page(pgKelvorOut)->findChild<TParameterFrame*>());
+        QVERIFY(p.wiring->boardFrame(stKelvorOut));
+        p.frm->activatePage(pgEMail);
+        QCOMPARE(p.frm->page(pgEMail)->findChild<TMailPage*>(), p.wiring->mailPage());
+        QVERIFY(p.wiring->mailPage());
+        // The Web File List is built when the session first shows it.
+        emit p.commands->cloud.showWindow();
+        QVERIFY(p.frm->findChild<TCheckCloudFiles*>() && p.frm->findChild<TCheckCloudFiles*>()->isVisible());
         QPushButton* menuCode = p.frm->findChild<QPushButton*>("WriteMenuCCodeGB");
         QVERIFY(menuCode && !menuCode->isVisibleTo(p.frm.get())); // not a developer workstation
         QCOMPARE(p.frm->findChild<QGroupBox*>("PCBVersionRG")->findChildren<QRadioButton*>().size(), 1);
