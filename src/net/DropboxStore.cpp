@@ -4,13 +4,15 @@
 #include "CurlHttp.h"
 #include "DropboxListing.h"
 #include "cloud/CloudContentHash.h"
+#include "shell/DownloadSink.h"
 #include "shell/FileWrite.h"
-#include "shell/StreamedFile.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QSaveFile>
+
+#include <optional>
 
 namespace kfm {
 
@@ -337,37 +339,33 @@ QString DropboxStore::download(const CloudItem& item, const QString& targetFile,
             return QString(NotWritable).arg(shown, file->errorString());
     }
     CloudContentHash hash;
-    StreamedFile streamed(*file, item.size, [&hash](QByteArrayView block) { hash.addData(block); });
-    QString writeError;
-    bool tooLong = false;
+    DownloadSink sink(*file, item.size, [&hash](QByteArrayView block) { hash.addData(block); });
+    std::optional<DownloadRefusal> refusal;
 
     HttpCall call;
     call.url = Endpoint(m_config.contentBase, "/2/files/download");
     // No body: curl's default form type would be refused by the store.
     call.headers = {"Dropbox-API-Arg: " + HeaderJson({{"path", item.path}}), "Content-Type:"};
     call.sink = [&](QByteArrayView data) {
-        // Never a byte past the listed size: a body without end must not fill the disk.
-        if (data.size() > item.size - streamed.received()) {
-            tooLong = true;
+        if (auto taken = sink.add(data); !taken) {
+            refusal = std::move(taken).error();
             return false;
         }
-        if (writeError = ErrorText(streamed.add(data)); !writeError.isEmpty())
-            return false;
         if (progress.progress)
-            progress.progress(streamed.received(), item.size);
+            progress.progress(sink.received(), item.size);
         return true;
     };
     const HttpReply reply = authorised(call, progress);
     if (!reply.ok()) {
-        if (tooLong)
+        if (refusal && refusal->tooLong)
             return QString(TooLong).arg(item.size).arg(item.path);
         if (reply.sinkRefused)
-            return QString(NotWritable).arg(shown, writeError);
+            return QString(NotWritable).arg(shown, refusal ? refusal->reason : QString());
         return clean(apiError(reply));
     }
-    if (streamed.received() != item.size)
-        return QString(TooShort).arg(streamed.received()).arg(item.size).arg(item.path);
-    if (const Expected<> finished = streamed.finish(); !finished)
+    if (sink.received() != item.size)
+        return QString(TooShort).arg(sink.received()).arg(item.size).arg(item.path);
+    if (const Expected<> finished = sink.finish(); !finished)
         return QString(NotWritable).arg(shown, finished.error());
     const QString got = QString::fromLatin1(hash.hexResult());
     const QJsonObject result = QJsonDocument::fromJson(reply.headers.value("dropbox-api-result")).object();

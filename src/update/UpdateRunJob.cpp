@@ -4,15 +4,17 @@
 #include "UpdateInstall.h"
 #include "UpdateRunTexts.h"
 #include "UpdateTexts.h"
+#include "shell/DownloadSink.h"
 #include "shell/FileWrite.h"
 #include "shell/ProcessLock.h"
-#include "shell/StreamedFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QSysInfo>
+
+#include <optional>
 
 namespace kfm {
 
@@ -175,21 +177,20 @@ bool UpdateRunJob::download(const UpdatePackage& package, const QString& path)
         fail(T::CannotWriteDownload(QDir::toNativeSeparators(path), file.errorString()));
         return false;
     }
-    qint64 received = 0;
-    StreamedFile streamed(file, package.size);
-    QString writeError;
+    DownloadSink sink(file, package.size);
+    std::optional<DownloadRefusal> refusal;
     const Expected<> fetched = m_transport->fetch(
         m_settings.server, package.fileName,
         [&](const char* data, qsizetype size) {
-            received += size;
-            if (received > package.size)
-                return false; // more than the publisher signed for: no point in taking the rest
-            writeError = ErrorText(streamed.add(QByteArrayView(data, size)));
-            return writeError.isEmpty();
+            auto taken = sink.add(QByteArrayView(data, size));
+            if (!taken)
+                refusal = std::move(taken).error(); // no point in taking the rest
+            return taken.has_value();
         },
         events());
-    if (writeError.isEmpty() && fetched && !cancelled() && received == package.size) {
-        writeError = ErrorText(streamed.finish());
+    QString writeError = refusal && !refusal->tooLong ? refusal->reason : QString();
+    if (!refusal && fetched && !cancelled() && sink.received() == package.size) {
+        writeError = ErrorText(sink.finish());
         if (writeError.isEmpty())
             writeError = ErrorText(SyncToDevice(file));
     }
@@ -197,14 +198,14 @@ bool UpdateRunJob::download(const UpdatePackage& package, const QString& path)
     const QString refused = T::PackageRefusedAndDeleted(package.fileName);
     if (cancelled())
         fail(T::Cancelled);
-    else if (received > package.size)
+    else if (refusal && refusal->tooLong)
         fail(refused + T::LongerThanSigned(package.size));
     else if (!writeError.isEmpty())
         fail(T::CannotWriteDownload(QDir::toNativeSeparators(path), writeError));
     else if (!fetched)
         fail(T::NotDownloaded(package.fileName, fetched.error()));
-    else if (received != package.size)
-        fail(refused + T::OtherSizeThanSigned(received, package.size));
+    else if (sink.received() != package.size)
+        fail(refused + T::OtherSizeThanSigned(sink.received(), package.size));
     else if (m_tools->fileSha256(path) != package.sha256) // what is unpacked is what the disk holds, not what came
         fail(refused + T::ShaDiffers);
     else
