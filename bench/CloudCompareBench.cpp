@@ -38,7 +38,7 @@ CloudCompareFigure BenchCloudCompare(int files)
     fetched.UpdateStrList(tree);
     for (int i = 0; i < fetched.FileIndxDataTemp().FileRecord.size(); ++i)
         fetched.markDownloaded(i);
-    fetched.WriteIndxFile();
+    std::ignore = fetched.WriteIndxFile(); // unwritten, it shows: every file counts as to fetch
     for (const CloudItem& folder : tree) {
         QDir(dir.path()).mkdir(folder.name);
         for (const CloudItem& file : folder.children)
@@ -55,7 +55,7 @@ CloudCompareFigure BenchCloudCompare(int files)
     for (int run = 0; run < 21; ++run) {
         QElapsedTimer load;
         load.start();
-        sync.LoadIndex();
+        std::ignore = sync.LoadIndex(); // as above
         loads.append(load.nsecsElapsed() / 1e6);
         QElapsedTimer timer;
         timer.start();

@@ -1,5 +1,7 @@
 #include "ModuleCloudStore.h"
 
+#include "shell/FileWrite.h"
+
 namespace kfm {
 
 ModuleCloudStore::ModuleCloudStore(std::shared_ptr<NetworkModule> module, CloudConfig config,
@@ -7,15 +9,13 @@ ModuleCloudStore::ModuleCloudStore(std::shared_ptr<NetworkModule> module, CloudC
     : m_module(std::move(module)), m_config(std::move(config)), m_openBrowser(std::move(openBrowser))
 {}
 
-std::shared_ptr<CloudStore> ModuleCloudStore::store(QString& why) const
+Expected<std::shared_ptr<CloudStore>> ModuleCloudStore::store() const
 {
     const std::lock_guard lock(m_mutex);
     if (!m_store) {
         const NetServices* services = m_module->services();
-        if (!services) {
-            why = m_module->why();
-            return nullptr;
-        }
+        if (!services)
+            return Unexpected(m_module->why());
         m_store = services->cloudStore(m_config, m_openBrowser);
     }
     return m_store;
@@ -27,32 +27,37 @@ std::shared_ptr<CloudStore> ModuleCloudStore::made() const
     return m_store;
 }
 
-QString ModuleCloudStore::connect(const Progress& progress)
+Expected<> ModuleCloudStore::connect(const Progress& progress)
 {
-    QString why;
-    const std::shared_ptr<CloudStore> real = store(why);
-    return real ? real->connect(progress) : why;
+    const Expected<std::shared_ptr<CloudStore>> real = store();
+    if (!real)
+        return Unexpected(real.error());
+    return (*real)->connect(progress);
 }
 
-QString ModuleCloudStore::list(QList<CloudItem>& topLevel, const Progress& progress)
+Expected<QList<CloudItem>> ModuleCloudStore::list(const Progress& progress)
 {
-    QString why;
-    const std::shared_ptr<CloudStore> real = store(why);
-    return real ? real->list(topLevel, progress) : why;
+    const Expected<std::shared_ptr<CloudStore>> real = store();
+    if (!real)
+        return Unexpected(real.error());
+    return (*real)->list(progress);
 }
 
-QString ModuleCloudStore::download(const CloudItem& item, const QString& targetFile, const Progress& progress,
-                                   WholeFileBatch* batch)
+Expected<std::unique_ptr<StagedFile>> ModuleCloudStore::fetch(const CloudItem& item, const QString& targetFile,
+                                                              const Progress& progress)
 {
-    QString why;
-    const std::shared_ptr<CloudStore> real = store(why);
-    return real ? real->download(item, targetFile, progress, batch) : why;
+    const Expected<std::shared_ptr<CloudStore>> real = store();
+    if (!real)
+        return Unexpected(real.error());
+    return (*real)->fetch(item, targetFile, progress);
 }
 
-QString ModuleCloudStore::saveTokens()
+Expected<> ModuleCloudStore::saveTokens()
 {
     const std::shared_ptr<CloudStore> real = made();
-    return real ? real->saveTokens() : QString();
+    if (!real)
+        return {};
+    return real->saveTokens();
 }
 
 void ModuleCloudStore::disconnect()
@@ -63,10 +68,10 @@ void ModuleCloudStore::disconnect()
 
 void ModuleCloudStore::forgetSignIn()
 {
-    // The stored sign-in is forgotten where it is kept, so the store is made for it.
-    QString why;
-    if (const std::shared_ptr<CloudStore> real = store(why))
-        real->forgetSignIn();
+    // The stored sign-in is forgotten where it is kept, so the store is made for it; without the module
+    // there is none to forget.
+    if (const Expected<std::shared_ptr<CloudStore>> real = store())
+        (*real)->forgetSignIn();
 }
 
 bool ModuleCloudStore::connected() const
@@ -89,9 +94,8 @@ QString ModuleCloudStore::signInFailure() const
 
 QString ModuleCloudStore::serviceName() const
 {
-    QString why;
-    const std::shared_ptr<CloudStore> real = store(why);
-    return real ? real->serviceName() : QString();
+    const Expected<std::shared_ptr<CloudStore>> real = store();
+    return real ? (*real)->serviceName() : QString();
 }
 
 } // namespace kfm

@@ -15,12 +15,12 @@ class ModuleCloudStore final : public CloudStore
 public:
     ModuleCloudStore(std::shared_ptr<NetworkModule> module, CloudConfig config, NetServices::BrowserOpener openBrowser);
 
-    QString connect(const Progress& progress) override;
-    QString list(QList<CloudItem>& topLevel, const Progress& progress) override;
-    QString download(const CloudItem& item, const QString& targetFile, const Progress& progress,
-                     WholeFileBatch* batch = nullptr) override;
+    Expected<> connect(const Progress& progress) override;
+    Expected<QList<CloudItem>> list(const Progress& progress) override;
+    Expected<std::unique_ptr<StagedFile>> fetch(const CloudItem& item, const QString& targetFile,
+                                                const Progress& progress) override;
     // A store not made yet has no tokens to save, no connection to forget and has refused nothing.
-    QString saveTokens() override;
+    Expected<> saveTokens() override;
     void disconnect() override;
     void forgetSignIn() override;
     bool connected() const override;
@@ -29,8 +29,8 @@ public:
     QString serviceName() const override;
 
 private:
-    // The store, made on the first call; null when the module cannot be loaded, `why` then says why.
-    std::shared_ptr<CloudStore> store(QString& why) const;
+    // The store, made on the first call, or why the module cannot be loaded.
+    Expected<std::shared_ptr<CloudStore>> store() const;
     std::shared_ptr<CloudStore> made() const;
 
     std::shared_ptr<NetworkModule> m_module;

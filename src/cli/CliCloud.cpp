@@ -37,10 +37,10 @@ private:
 
 } // namespace
 
-QString cloudSync(std::shared_ptr<CloudStore> store, const QString& root, bool dryRun, QTextStream& out)
+Expected<> cloudSync(std::shared_ptr<CloudStore> store, const QString& root, bool dryRun, QTextStream& out)
 {
     if (!QDir().mkpath(root))
-        return QStringLiteral("the folder \"%1\" cannot be made").arg(QDir::toNativeSeparators(root));
+        return Unexpected(QStringLiteral("the folder \"%1\" cannot be made").arg(QDir::toNativeSeparators(root)));
     PrintedMessages messages(out);
     CloudSession session(messages, root);
     session.setStore(std::move(store));
@@ -49,11 +49,11 @@ QString cloudSync(std::shared_ptr<CloudStore> store, const QString& root, bool d
             out << QStringLiteral("fetched ") << QDir::toNativeSeparators(file) << Qt::endl;
     });
 
-    if (const QString why = session.lockCatalogue(); !why.isEmpty())
-        return why;
+    if (Expected<> locked = session.lockCatalogue(); !locked)
+        return locked;
     session.DropBoxConnectGBClick();
     if (!session.lastError().isEmpty())
-        return QStringLiteral("the firmware store could not be reached: ") + session.lastError();
+        return Unexpected(QStringLiteral("the firmware store could not be reached: ") + session.lastError());
     const int count = session.sync().CountFilesToDownload();
     out << texts::FilesToDownload(count) << Qt::endl;
     // Entries the store lists but the program cannot use were named with the listing; the run fetches
@@ -73,7 +73,9 @@ QString cloudSync(std::shared_ptr<CloudStore> store, const QString& root, bool d
         problems << texts::EntriesNotUsed(session.sync().unusable().size());
     if (!dryRun)
         problems << messages.errors;
-    return problems.join(QStringLiteral("; "));
+    if (!problems.isEmpty())
+        return Unexpected(problems.join(QStringLiteral("; ")));
+    return {};
 }
 
 std::shared_ptr<CloudStore> PrintingSignInStore(const CloudConfig& config, QTextStream& out)

@@ -171,7 +171,7 @@ QString RunCloudSync(Command& c, QTextStream& out)
     const std::shared_ptr<CloudStore> store = CliCloud::PrintingSignInStore(deployment.cloud, out);
     if (c.isSet(QStringLiteral("sign-in")))
         store->forgetSignIn();
-    return CliCloud::cloudSync(store, root, c.isSet(QStringLiteral("dry-run")), out);
+    return ErrorText(CliCloud::cloudSync(store, root, c.isSet(QStringLiteral("dry-run")), out));
 }
 
 void DeclareSendMail(Command& c)

@@ -51,16 +51,19 @@ QString CloudFileSync::lockPath() const
     return QDir(m_dataFolder).filePath(texts::LockFileName);
 }
 
-QString CloudFileSync::LoadIndex()
+Expected<> CloudFileSync::LoadIndex()
 {
     m_pcView = tFileIndxData{};
-    QStringList lines;
-    QString error;
-    if (!CloudIndex::ReadIndexFile(indexPath(), lines, error))
-        return error.isEmpty() ? QString() : QStringLiteral("the index file could not be read: ") + error;
+    const Expected<std::optional<QStringList>> lines = CloudIndex::ReadIndexFile(indexPath());
+    if (!lines)
+        return Unexpected(QStringLiteral("the index file could not be read: ") + lines.error());
+    if (!lines->has_value())
+        return {}; // no index yet: every file counts as never fetched
     // A damaged index is treated as none: every file is offered again, and the next download rewrites it.
-    if (const QString why = CloudIndex::ParseFileIndxData(lines, m_pcView); !why.isEmpty())
-        return QStringLiteral("the index file is damaged (%1)").arg(why);
+    Expected<tFileIndxData> view = CloudIndex::ParseFileIndxData(**lines);
+    if (!view)
+        return Unexpected(QStringLiteral("the index file is damaged (%1)").arg(view.error()));
+    m_pcView = std::move(view).value();
     CheckExistingLocal();
     return {};
 }
@@ -318,7 +321,7 @@ void CloudFileSync::markDownloaded(int entry)
     e.LocalIndx = e.RemoteIndx;
 }
 
-QString CloudFileSync::WriteIndxFile() const
+Expected<> CloudFileSync::WriteIndxFile() const
 {
     return CloudIndex::WriteIndxFile(indexPath(), m_working);
 }

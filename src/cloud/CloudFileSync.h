@@ -23,8 +23,8 @@ public:
     QString lockPath() const;
 
     // Reads the index file into the PC view and clears the local time of files missing on the PC.
-    // Without an index every file counts as never fetched. Empty text, or why the index was not used.
-    QString LoadIndex();
+    // Without an index every file counts as never fetched. On failure, why the index was not used.
+    Expected<> LoadIndex();
     void CheckExistingLocal();
     // Walks the store's tree into a fresh working list, under the store's top folder; a folder's files
     // come before its sub-folders, so each file follows its own folder's line. What cannot be used is
@@ -43,7 +43,7 @@ public:
     // Where the working entry's file lands: data folder + its folder's name + its name.
     QString targetFile(int entry) const;
     void markDownloaded(int entry);
-    QString WriteIndxFile() const;
+    Expected<> WriteIndxFile() const;
     // Removes the whole copies a sync stopped in the instant before a rename left beside the index
     // and the files it records. Called under the catalogue's lock, when no other sync writes here.
     void RemoveSaveLeftovers() const;

@@ -108,9 +108,9 @@ QStringList Lines(const tFileIndxData& list)
     return lines;
 }
 
-QString ParseFileIndxData(const QStringList& lines, tFileIndxData& view)
+Expected<tFileIndxData> ParseFileIndxData(const QStringList& lines)
 {
-    view = tFileIndxData{};
+    tFileIndxData view;
     view.FileRecord.reserve(lines.size() + 1);
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QStringList fields = SplitColonFields(lines.at(i));
@@ -124,15 +124,13 @@ QString ParseFileIndxData(const QStringList& lines, tFileIndxData& view)
             entry.RemoteIndx = ReadNumber(fields.at(2), &ok);
         if (ok && !fields.at(3).trimmed().isEmpty())
             entry.LocalIndx = ReadNumber(fields.at(3), &ok);
-        if (!ok) {
-            view = tFileIndxData{};
-            return QStringLiteral("line %1 holds a time that is not a number").arg(i + 1);
-        }
+        if (!ok)
+            return Unexpected(QStringLiteral("line %1 holds a time that is not a number").arg(i + 1));
         view.append(std::move(entry));
     }
     view.FileRecord.removeLast(); // the spare entry: one entry per line read
     AssignFolders(view);
-    return {};
+    return view;
 }
 
 void AssignFolders(tFileIndxData& list)
@@ -150,23 +148,20 @@ void AssignFolders(tFileIndxData& list)
     }
 }
 
-bool ReadIndexFile(const QString& path, QStringList& lines, QString& error)
+Expected<std::optional<QStringList>> ReadIndexFile(const QString& path)
 {
-    lines.clear();
     const QFileInfo info(path);
     if (!info.exists())
-        return false;
+        return std::optional<QStringList>();
     QFile file(path);
-    if (!info.isFile() || !file.open(QIODevice::ReadOnly)) {
-        error = file.errorString();
-        return false;
-    }
+    if (!info.isFile() || !file.open(QIODevice::ReadOnly))
+        return Unexpected(file.errorString());
     TextEncoding encoding = TextEncoding::Ansi1252;
     const QString text = DecodeText(file.readAll(), encoding);
-    lines = text.split(QStringLiteral("\r\n"));
+    QStringList lines = text.split(QStringLiteral("\r\n"));
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
-    return true;
+    return std::optional<QStringList>(std::move(lines));
 }
 
 QByteArray IndexBytes(const tFileIndxData& list)
@@ -181,9 +176,9 @@ QByteArray IndexBytes(const tFileIndxData& list)
     return bytes;
 }
 
-QString WriteIndxFile(const QString& path, const tFileIndxData& list)
+Expected<> WriteIndxFile(const QString& path, const tFileIndxData& list)
 {
-    return ErrorText(WriteFileWhole(path, IndexBytes(list)));
+    return WriteFileWhole(path, IndexBytes(list));
 }
 
 } // namespace CloudIndex

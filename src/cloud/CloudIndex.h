@@ -1,9 +1,13 @@
 #pragma once
 
+#include "shell/Expected.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 namespace kfm {
 
@@ -53,20 +57,21 @@ double ReadNumber(const QString& text, bool* ok);
 // The index file's lines of a list, the closing entry last.
 QStringList Lines(const tFileIndxData& list);
 // The PC view of an index file's lines. A line is a folder line when its first field is "Dir" and a
-// file line when it is "File"; the closing line and any other line make no entry. Empty text when
-// every line read, else which line did not.
-QString ParseFileIndxData(const QStringList& lines, tFileIndxData& view);
+// file line when it is "File"; the closing line and any other line make no entry. When a line does not
+// read, which one.
+Expected<tFileIndxData> ParseFileIndxData(const QStringList& lines);
 // Sets each entry's Folder: the nearest folder line before it other than the first entry, which
 // stands for the store's top folder.
 void AssignFolders(tFileIndxData& list);
 
-// Reads the index file's lines (Windows-1252, or the encoding its byte-order mark names); false when
-// there is none or it cannot be read.
-bool ReadIndexFile(const QString& path, QStringList& lines, QString& error);
+// Reads the index file's lines (Windows-1252, or the encoding its byte-order mark names). Three ends:
+// the lines of the index; no lines at all (nullopt) when there is no index yet, as before the first
+// sync; or why an index that is there cannot be read.
+Expected<std::optional<QStringList>> ReadIndexFile(const QString& path);
 // The index file's bytes for the list: Windows-1252 while every name fits, else UTF-8 with its mark.
 QByteArray IndexBytes(const tFileIndxData& list);
-// Writes IndexBytes() whole or not at all; empty text on success, else why not.
-QString WriteIndxFile(const QString& path, const tFileIndxData& list);
+// Writes IndexBytes() whole or not at all, or says why not.
+Expected<> WriteIndxFile(const QString& path, const tFileIndxData& list);
 
 } // namespace CloudIndex
 

@@ -2,6 +2,7 @@
 
 #include "CloudTexts.h"
 #include "shell/Dialogs.h"
+#include "shell/FileWrite.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -13,12 +14,6 @@
 namespace kfm {
 
 namespace {
-
-struct Listing
-{
-    QString error;
-    QList<CloudItem> tree;
-};
 
 struct Fetch
 {
@@ -44,18 +39,18 @@ void CloudSession::run(std::function<void()> work, std::function<void()> done)
     }
 }
 
-QString CloudSession::lockCatalogue()
+Expected<> CloudSession::lockCatalogue()
 {
     QDir().mkpath(m_sync.dataFolder());
     switch (m_lock.tryLock()) {
     case ProcessLock::State::Held:
         return {};
     case ProcessLock::State::Taken:
-        return texts::OtherSyncRunning(m_lock.holder());
+        return Unexpected(texts::OtherSyncRunning(m_lock.holder()));
     case ProcessLock::State::Failed:
         break;
     }
-    return texts::NoSyncLock(QDir::toNativeSeparators(m_lock.fileName()), m_lock.error());
+    return Unexpected(texts::NoSyncLock(QDir::toNativeSeparators(m_lock.fileName()), m_lock.error()));
 }
 
 void CloudSession::DropBoxConnectGBClick()
@@ -72,42 +67,44 @@ void CloudSession::DropBoxConnectGBClick()
         m_dialogs.error(m_activity);
         return;
     }
-    if (const QString why = lockCatalogue(); !why.isEmpty()) {
-        m_lastError = why;
+    if (const Expected<> locked = lockCatalogue(); !locked) {
+        m_lastError = locked.error();
         m_caption = texts::WebFileList;
         emit changed();
-        m_dialogs.error(why);
+        m_dialogs.error(locked.error());
         return;
     }
-    if (const QString problem = m_sync.LoadIndex(); !problem.isEmpty())
-        m_dialogs.message(MsgKind::Warning, problem + QStringLiteral(": every file of the store is offered again."));
+    if (const Expected<> loaded = m_sync.LoadIndex(); !loaded)
+        m_dialogs.message(MsgKind::Warning,
+                          loaded.error() + QStringLiteral(": every file of the store is offered again."));
     startWork(true);
     m_activity = texts::Connecting;
     emit changed();
-    auto listing = std::make_shared<Listing>();
+    auto listing = std::make_shared<Expected<QList<CloudItem>>>();
     run(
         [store = m_store, listing, progress = workerProgress()] {
             // A sign-in the store refused while listing was dropped: connecting again renews it or
             // signs in through the browser, once, instead of failing on every later try.
             store->beginSync();
             for (int attempt = 0; attempt < 2; ++attempt) {
-                listing->error = store->connect(progress);
-                if (listing->error.isEmpty())
-                    listing->error = store->list(listing->tree, progress);
-                if (listing->error.isEmpty() || store->connected() || !store->signInFailure().isEmpty())
+                if (Expected<> connected = store->connect(progress); !connected)
+                    *listing = Unexpected(std::move(connected).error());
+                else
+                    *listing = store->list(progress);
+                if (*listing || store->connected() || !store->signInFailure().isEmpty())
                     break;
             }
         },
-        [this, listing] { connected(listing->error, listing->tree); });
+        [this, listing] { connected(*listing); });
 }
 
-void CloudSession::connected(const QString& error, const QList<CloudItem>& tree)
+void CloudSession::connected(const Expected<QList<CloudItem>>& listing)
 {
-    m_lastError = error;
-    if (!error.isEmpty()) {
+    m_lastError = ErrorText(listing);
+    if (!listing) {
         // Asked for, a cancel needs no message box; anything else is said where it cannot be missed.
         const bool cancelled = m_cancelAsked;
-        endWork(cancelled ? texts::ConnectCancelled : texts::NotReached(error));
+        endWork(cancelled ? texts::ConnectCancelled : texts::NotReached(listing.error()));
         m_caption = texts::WebFileList;
         forgetListing();
         emit changed();
@@ -121,7 +118,7 @@ void CloudSession::connected(const QString& error, const QList<CloudItem>& tree)
     if (m_store->serviceName() == texts::StoreServiceName)
         m_connLabel = texts::ConnectedToAccount;
     m_caption = texts::WebFileListConnected;
-    m_tree = tree;
+    m_tree = *listing;
     ++m_treeGeneration;
     emit changed();
     m_sync.UpdateStrList(m_tree);
@@ -233,17 +230,17 @@ void CloudSession::DownloadAllGBClick()
                     }
                     folders.insert(folder);
                 }
-                QString error = store->download(fetch.item, fetch.target, progress, &batch);
+                Expected<std::unique_ptr<StagedFile>> fetched = store->fetch(fetch.item, fetch.target, progress);
                 // The store dropped a sign-in it no longer takes: the file is tried once more, which
                 // renews the sign-in or signs in through the browser.
-                if (!error.isEmpty() && !store->connected() && store->signInFailure().isEmpty() &&
-                    !progress.cancelled())
-                    error = store->download(fetch.item, fetch.target, progress, &batch);
-                if (!error.isEmpty()) {
+                if (!fetched && !store->connected() && store->signInFailure().isEmpty() && !progress.cancelled())
+                    fetched = store->fetch(fetch.item, fetch.target, progress);
+                if (!fetched) {
                     signInFailed = !store->signInFailure().isEmpty();
-                    report(fetch.target, error);
+                    report(fetch.target, fetched.error());
                     continue;
                 }
+                batch.add(std::move(*fetched));
                 waiting.insert(fetch.target, fetch.entry);
                 if (batch.full())
                     settle();
@@ -270,8 +267,8 @@ void CloudSession::downloaded(const QList<int>& done, int notTried)
         text += u'\n' + texts::NotTriedAfterCancel(notTried);
     m_dialogs.inform(text);
     count();
-    if (const QString why = m_sync.WriteIndxFile(); !why.isEmpty())
-        m_dialogs.error(QStringLiteral("The index file could not be written: ") + why);
+    if (const Expected<> written = m_sync.WriteIndxFile(); !written)
+        m_dialogs.error(QStringLiteral("The index file could not be written: ") + written.error());
     m_sync.RemoveSaveLeftovers();
     if (std::exchange(m_closeWhenDone, false))
         CloseGBClick();
@@ -283,16 +280,16 @@ void CloudSession::GetFolderListGBClick()
         return;
     startWork(false);
     emit changed();
-    auto why = std::make_shared<QString>();
+    auto saved = std::make_shared<Expected<>>();
     // The system's secret store may spin an event loop of its own: on the worker, as every store call.
-    run([store = m_store, why] { *why = store->saveTokens(); },
-        [this, why] {
+    run([store = m_store, saved] { *saved = store->saveTokens(); },
+        [this, saved] {
             endWork({});
             emit changed();
-            if (why->isEmpty())
+            if (*saved)
                 emit statusText(texts::SignInKept);
             else
-                m_dialogs.error(texts::SignInNotKept(*why));
+                m_dialogs.error(texts::SignInNotKept(saved->error()));
             if (std::exchange(m_closeWhenDone, false))
                 CloseGBClick();
         });

@@ -62,9 +62,9 @@ public:
     const QStringList& fetched() const { return m_fetched; }
     const QStringList& failures() const { return m_failures; }
 
-    // Takes the catalogue's lock, or finds it held already; empty text then, else why not (another sync
-    // runs). DropBoxConnectGBClick() takes it first of all.
-    QString lockCatalogue();
+    // Takes the catalogue's lock, or finds it held already; else why not (another sync runs).
+    // DropBoxConnectGBClick() takes it first of all.
+    Expected<> lockCatalogue();
 
     void DropBoxConnectGBClick();
     void DownloadAllGBClick();
@@ -98,7 +98,7 @@ private:
     void startWork(bool cancellable);
     // The work has ended: what it showed meanwhile goes, and a close the user asked for follows.
     void endWork(const QString& activity);
-    void connected(const QString& error, const QList<CloudItem>& tree);
+    void connected(const Expected<QList<CloudItem>>& listing);
     // A failed connection leaves no listing of an earlier one to download from.
     void forgetListing();
     void downloaded(const QList<int>& done, int notTried);

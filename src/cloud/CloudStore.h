@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/FileWrite.h"
+#include "shell/Expected.h"
 
 #include <QDateTime>
 #include <QList>
@@ -8,8 +8,11 @@
 #include <QUrl>
 
 #include <functional>
+#include <memory>
 
 namespace kfm {
+
+class StagedFile;
 
 // One item of the store's folder tree.
 struct CloudItem
@@ -40,22 +43,22 @@ public:
     virtual ~CloudStore() = default;
 
     // Makes sure there is a valid access token: a stored one, renewed from the refresh token when it has
-    // expired, or a new authorisation through the browser. Empty text on success, else why not.
-    virtual QString connect(const Progress& progress) = 0;
-    // The whole application folder, recursively; items of a folder in the store's order. Empty text on
-    // success, else why not.
-    virtual QString list(QList<CloudItem>& topLevel, const Progress& progress) = 0;
-    // Fetches one file to `targetFile`, whole or not at all: the bytes go to a temporary file in the
-    // target's folder, their content hash is checked against `expectedContentHash` (when not empty)
-    // and against the store's answer, and only then does the file take the target's name. The transfer
-    // stops at the first byte past `item.size`, and a body of another size is refused. Empty text on
-    // success, else why not; on failure nothing changed under the target's name.
-    // With a `batch`, the fetched and checked file waits there instead, and takes its name when the
-    // batch settles.
-    virtual QString download(const CloudItem& item, const QString& targetFile, const Progress& progress,
-                             WholeFileBatch* batch = nullptr) = 0;
-    // Stores the current tokens at once; empty text when done (or when there are none yet).
-    virtual QString saveTokens() { return {}; }
+    // expired, or a new authorisation through the browser; else why not.
+    virtual Expected<> connect(const Progress& progress) = 0;
+    // The whole application folder, recursively; items of a folder in the store's order; else why not.
+    virtual Expected<QList<CloudItem>> list(const Progress& progress) = 0;
+    // Fetches one file into a temporary file beside `targetFile` (made with its folder where that is
+    // missing) and checks it: the transfer stops at the first byte past `item.size`, a body of another
+    // size is refused, and the content hash must match the store's answer and `item.contentHash` (when
+    // not empty). Hands back the checked file, written but neither flushed nor named: its caller gives
+    // it the target's name, alone (download()) or with others (a WholeFileBatch). On failure, why; the
+    // temporary file is gone and nothing changed under the target's name.
+    virtual Expected<std::unique_ptr<StagedFile>> fetch(const CloudItem& item, const QString& targetFile,
+                                                        const Progress& progress) = 0;
+    // fetch(), and the checked file takes the target's name once it is on the disk: whole or not at all.
+    Expected<> download(const CloudItem& item, const QString& targetFile, const Progress& progress);
+    // Stores the current tokens at once: done, or done already when there are none yet; else why not.
+    virtual Expected<> saveTokens() { return {}; }
     // Forgets the connection (not the stored tokens).
     virtual void disconnect() = 0;
     // Forgets the sign-in, in memory and where it is stored: the next connect renews from the

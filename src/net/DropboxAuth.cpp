@@ -44,12 +44,12 @@ QByteArray PkcePair::challengeOf(const QByteArray& verifier)
     return QCryptographicHash::hash(verifier, QCryptographicHash::Sha256).toBase64(Base64Url);
 }
 
-QString DropboxAuth::signIn(CloudTokens& tokens, const std::function<bool()>& cancelled,
-                            const std::function<void(const QUrl& address, int seconds)>& awaited)
+Expected<CloudTokens> DropboxAuth::signIn(const std::function<bool()>& cancelled,
+                                          const std::function<void(const QUrl& address, int seconds)>& awaited)
 {
     OAuthLoopback loopback;
     if (const QString error = loopback.listen(m_config.redirectPort); !error.isEmpty())
-        return error;
+        return Unexpected(error);
     const PkcePair pkce = PkcePair::make();
     const QByteArray state = RandomUrlSafe(24);
     m_secrets = {QString::fromLatin1(pkce.verifier), QString::fromLatin1(state)};
@@ -66,7 +66,7 @@ QString DropboxAuth::signIn(CloudTokens& tokens, const std::function<bool()>& ca
     url.setQuery(query);
     // Where the address is shown, the user can open it by hand when no browser came up.
     if ((!m_openBrowser || !m_openBrowser(url)) && !awaited)
-        return NoBrowser;
+        return Unexpected(QString(NoBrowser));
 
     OAuthLoopback::Answer answer;
     const QDeadlineTimer deadline(qint64(m_signInSeconds) * 1000);
@@ -76,29 +76,31 @@ QString DropboxAuth::signIn(CloudTokens& tokens, const std::function<bool()>& ca
     if (awaited)
         awaited({}, 0);
     if (!waited.isEmpty())
-        return waited;
+        return Unexpected(waited);
     m_secrets << answer.code;
-    bool refused = false;
-    return exchange({{"code", answer.code.toUtf8()},
-                     {"grant_type", "authorization_code"},
-                     {"client_id", m_config.appKey.toUtf8()},
-                     {"redirect_uri", loopback.redirectUri().toUtf8()},
-                     {"code_verifier", pkce.verifier}},
-                    tokens, cancelled, refused);
+    Expected<CloudTokens, AuthFailure> exchanged = exchange({{"code", answer.code.toUtf8()},
+                                                             {"grant_type", "authorization_code"},
+                                                             {"client_id", m_config.appKey.toUtf8()},
+                                                             {"redirect_uri", loopback.redirectUri().toUtf8()},
+                                                             {"code_verifier", pkce.verifier}},
+                                                            {}, cancelled);
+    if (!exchanged)
+        return Unexpected(std::move(exchanged).error().reason);
+    return std::move(exchanged).value();
 }
 
-QString DropboxAuth::refresh(CloudTokens& tokens, const std::function<bool()>& cancelled, bool& refused)
+Expected<CloudTokens, AuthFailure> DropboxAuth::refresh(const QString& refreshToken,
+                                                        const std::function<bool()>& cancelled)
 {
     return exchange({{"grant_type", "refresh_token"},
-                     {"refresh_token", tokens.refreshToken.toUtf8()},
+                     {"refresh_token", refreshToken.toUtf8()},
                      {"client_id", m_config.appKey.toUtf8()}},
-                    tokens, cancelled, refused);
+                    CloudTokens{{}, {}, refreshToken}, cancelled);
 }
 
-QString DropboxAuth::exchange(const QList<std::pair<QByteArray, QByteArray>>& form, CloudTokens& tokens,
-                              const std::function<bool()>& cancelled, bool& refused)
+Expected<CloudTokens, AuthFailure> DropboxAuth::exchange(const QList<std::pair<QByteArray, QByteArray>>& form,
+                                                         CloudTokens tokens, const std::function<bool()>& cancelled)
 {
-    refused = false;
     HttpCall call;
     call.url = m_config.tokenUrl.toUtf8();
     call.body = FormEncode(form);
@@ -107,25 +109,25 @@ QString DropboxAuth::exchange(const QList<std::pair<QByteArray, QByteArray>>& fo
     call.caFile = m_config.caFile;
     const HttpReply reply = PerformHttp(call);
     if (!reply.error.isEmpty())
-        return reply.error;
+        return Unexpected(AuthFailure{reply.error});
     const QJsonObject json = QJsonDocument::fromJson(reply.body).object();
     if (reply.status == 400 || reply.status == 401) {
-        refused = true;
         const QString code = PlainWord(json.value("error").toString());
-        return QString(Refused).arg(code.isEmpty() ? QString::number(reply.status) : code);
+        return Unexpected(
+            AuthFailure{QString(Refused).arg(code.isEmpty() ? QString::number(reply.status) : code), true});
     }
     if (!reply.ok())
-        return QString(Failed).arg(reply.status);
+        return Unexpected(AuthFailure{QString(Failed).arg(reply.status)});
     const QString access = json.value("access_token").toString();
     if (access.isEmpty())
-        return NoToken;
+        return Unexpected(AuthFailure{QString(NoToken)});
     tokens.accessToken = access;
     const qint64 lifetime = json.value("expires_in").toInteger();
     tokens.accessExpires = lifetime > 0 ? QDateTime::currentDateTimeUtc().addSecs(lifetime) : QDateTime();
     // A renewal keeps the refresh token it was given; only the first exchange brings one.
     if (const QString refreshToken = json.value("refresh_token").toString(); !refreshToken.isEmpty())
         tokens.refreshToken = refreshToken;
-    return {};
+    return tokens;
 }
 
 } // namespace kfm

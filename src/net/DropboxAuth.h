@@ -2,6 +2,7 @@
 
 #include "cloud/CloudConfig.h"
 #include "cloud/CloudTokens.h"
+#include "shell/Expected.h"
 
 #include <QByteArray>
 #include <QStringList>
@@ -25,6 +26,14 @@ struct PkcePair
 // `bytes` from the system's random source, base64url without padding.
 QByteArray RandomUrlSafe(int bytes);
 
+// Why the store gave no tokens. `refused`: it turned the code or refresh token down (revoked, unknown),
+// which asking again will not mend; otherwise it could not be asked or did not answer as it should.
+struct AuthFailure
+{
+    QString reason;
+    bool refused = false;
+};
+
 // The store's OAuth 2 calls: the authorisation code flow with PKCE in the system browser, returning
 // to a listener on 127.0.0.1, and the renewal of the access token from the refresh token. No
 // application secret: the program is a public client.
@@ -37,20 +46,20 @@ public:
 
     void setSignInSeconds(int seconds) { m_signInSeconds = seconds; }
 
-    // New tokens through the browser. Empty text when `tokens` hold them, else why not. `awaited` (may be
-    // empty) learns the address the user is to sign in at, and when the wait for the browser ended.
-    QString signIn(CloudTokens& tokens, const std::function<bool()>& cancelled,
-                   const std::function<void(const QUrl& address, int seconds)>& awaited = {});
-    // A new access token from `tokens.refreshToken`. Empty text when renewed, else why not; `refused`
-    // tells that the store turned the refresh token down (revoked, unknown), not that it was unreachable.
-    QString refresh(CloudTokens& tokens, const std::function<bool()>& cancelled, bool& refused);
+    // New tokens through the browser, or why not. `awaited` (may be empty) learns the address the user is
+    // to sign in at, and when the wait for the browser ended.
+    Expected<CloudTokens> signIn(const std::function<bool()>& cancelled,
+                                 const std::function<void(const QUrl& address, int seconds)>& awaited = {});
+    // A new access token from `refreshToken`, which the tokens keep unless the store gives another.
+    Expected<CloudTokens, AuthFailure> refresh(const QString& refreshToken, const std::function<bool()>& cancelled);
 
     // What of the last sign-in must never be shown: the verifier, the code and the state.
     QStringList secrets() const { return m_secrets; }
 
 private:
-    QString exchange(const QList<std::pair<QByteArray, QByteArray>>& form, CloudTokens& tokens,
-                     const std::function<bool()>& cancelled, bool& refused);
+    // `tokens` as the store's answer to `form` renews them.
+    Expected<CloudTokens, AuthFailure> exchange(const QList<std::pair<QByteArray, QByteArray>>& form,
+                                                CloudTokens tokens, const std::function<bool()>& cancelled);
 
     CloudConfig m_config;
     std::function<bool(const QUrl&)> m_openBrowser;

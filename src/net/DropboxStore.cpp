@@ -26,7 +26,6 @@ const char* const Failed = "The store answered with an error (HTTP %1).";
 const char* const Unreadable = "The store's answer could not be read.";
 const char* const NoFolder = "The folder %1 cannot be made.";
 const char* const NotWritable = "The file %1 cannot be written (%2).";
-const char* const NotSaved = "The file %1 could not be saved (%2).";
 const char* const NoResult = "The store did not name the content hash of %1; the file was not saved.";
 const char* const Mismatch = "The content of %1 did not match the store's content hash; the file was not saved.";
 const char* const NoSize = "The store did not name the size of %1; the file was not fetched.";
@@ -99,14 +98,14 @@ QByteArray DropboxStore::HeaderJson(const QJsonObject& json)
     return ascii;
 }
 
-QString DropboxStore::connect(const Progress& progress)
+Expected<> DropboxStore::connect(const Progress& progress)
 {
     if (m_config.appKey.isEmpty())
-        return NoAppKey;
+        return Unexpected(QString(NoAppKey));
     if (progress.cancelled && progress.cancelled())
-        return CurlEasy::CancelledText;
+        return Unexpected(QString(CurlEasy::CancelledText));
     if (!m_signInFailure.isEmpty())
-        return m_signInFailure;
+        return Unexpected(m_signInFailure);
     if (!m_loaded) {
         m_tokens = {};
         if (m_tokenStore && !m_tokenStore->load(m_tokens))
@@ -116,10 +115,10 @@ QString DropboxStore::connect(const Progress& progress)
     m_connected = Usable(m_tokens);
     if (m_connected)
         return {};
-    if (const QString error = renewOrSignIn(progress); !error.isEmpty())
-        return clean(error);
+    if (const Expected<> renewed = renewOrSignIn(progress); !renewed)
+        return Unexpected(clean(renewed.error()));
     m_connected = true;
-    store();
+    keep();
     return {};
 }
 
@@ -129,62 +128,66 @@ void DropboxStore::beginSync()
     m_signInFailure.clear();
 }
 
-QString DropboxStore::renewOrSignIn(const Progress& progress)
+Expected<> DropboxStore::renewOrSignIn(const Progress& progress)
 {
-    bool refused = false;
-    if (const QString error = renew(progress, refused); !refused)
-        return error;
+    const Expected<void, AuthFailure> renewed = renew(progress);
+    if (renewed)
+        return {};
+    if (!renewed.error().refused)
+        return Unexpected(renewed.error().reason);
     // The browser only when the store refuses every refresh token, and once a sync: a store that turns
     // down the sign-in just given would turn down the next one too, and a user who said no meant it.
     if (m_signedInThisSync) {
         m_signInFailure = SignInRefusedAgain;
-        return m_signInFailure;
+        return Unexpected(m_signInFailure);
     }
     m_signedInThisSync = true;
-    CloudTokens signedIn;
-    if (const QString error = m_auth.signIn(signedIn, progress.cancelled, progress.signInAwaited); !error.isEmpty()) {
-        m_signInFailure = clean(error);
-        return m_signInFailure;
+    Expected<CloudTokens> signedIn = m_auth.signIn(progress.cancelled, progress.signInAwaited);
+    if (!signedIn) {
+        m_signInFailure = clean(signedIn.error());
+        return Unexpected(m_signInFailure);
     }
-    replaceTokens(signedIn);
+    replaceTokens(*signedIn);
     return {};
 }
 
-QString DropboxStore::renew(const Progress& progress, bool& refused)
+Expected<void, AuthFailure> DropboxStore::renew(const Progress& progress)
 {
     // The stored refresh token first, then one the deployment file gives.
     QStringList refreshTokens{m_tokens.refreshToken};
     if (m_config.refreshToken != m_tokens.refreshToken)
         refreshTokens << m_config.refreshToken;
     refreshTokens.removeAll(QString());
-    refused = true;
-    QString lastRefusal;
+    AuthFailure lastRefusal{{}, true}; // none to offer: as good as refused
     for (const QString& refreshToken : std::as_const(refreshTokens)) {
-        CloudTokens renewed{{}, {}, refreshToken};
-        const QString error = m_auth.refresh(renewed, progress.cancelled, refused);
-        if (error.isEmpty()) {
-            replaceTokens(renewed);
+        Expected<CloudTokens, AuthFailure> renewed = m_auth.refresh(refreshToken, progress.cancelled);
+        if (renewed) {
+            replaceTokens(*renewed);
             m_connected = true;
-            store();
+            keep();
             return {};
         }
-        if (!refused)
-            return error; // unreachable: the refresh token may still be good, so it stays
-        lastRefusal = error;
+        // The store was not reached: the refresh token may still be good, so it stays.
+        if (!renewed.error().refused)
+            return Unexpected(std::move(renewed).error());
+        lastRefusal = std::move(renewed).error();
         if (refreshToken == m_tokens.refreshToken) {
             // Refused for good: a later run must not offer it again.
             retire(m_tokens.refreshToken);
             m_tokens.refreshToken.clear();
-            store();
+            keep();
         }
     }
-    return lastRefusal;
+    return Unexpected(lastRefusal);
 }
 
-QString DropboxStore::store()
+Expected<> DropboxStore::store()
 {
-    // Tokens that could not be kept still serve this run; saveTokens() tries again and says why not.
-    return m_tokenStore ? clean(m_tokenStore->save(m_tokens)) : QString();
+    if (!m_tokenStore)
+        return {};
+    if (const QString why = clean(m_tokenStore->save(m_tokens)); !why.isEmpty())
+        return Unexpected(why);
+    return {};
 }
 
 void DropboxStore::forgetSignIn()
@@ -195,10 +198,10 @@ void DropboxStore::forgetSignIn()
     m_tokens = {};
     m_connected = false;
     m_loaded = true; // what is stored is forgotten too, not read back at the next connect
-    store();
+    keep();
 }
 
-QString DropboxStore::saveTokens()
+Expected<> DropboxStore::saveTokens()
 {
     if (m_tokens.accessToken.isEmpty() && m_tokens.refreshToken.isEmpty())
         return {};
@@ -249,12 +252,11 @@ HttpReply DropboxStore::authorised(HttpCall call, const Progress& progress)
             return reply;
         // A token the store no longer takes is never offered again, by this run or a later one.
         dropAccessToken();
-        bool refused = false;
-        if (const QString error = renew(progress, refused); !error.isEmpty() || m_tokens.accessToken.isEmpty()) {
-            if (refused || error.isEmpty())
+        if (const Expected<void, AuthFailure> renewed = renew(progress); !renewed || m_tokens.accessToken.isEmpty()) {
+            if (renewed || renewed.error().refused || renewed.error().reason.isEmpty())
                 reply.error = QString(NotAccepted).arg(Summary(reply));
             else
-                reply.error = error;
+                reply.error = renewed.error().reason;
             return reply;
         }
     }
@@ -266,7 +268,7 @@ void DropboxStore::dropAccessToken()
     retire(m_tokens.accessToken);
     m_tokens.accessToken.clear();
     m_tokens.accessExpires = {};
-    store();
+    keep();
 }
 
 QString DropboxStore::apiError(const HttpReply& reply)
@@ -287,11 +289,11 @@ QString DropboxStore::apiError(const HttpReply& reply)
     return QString(Failed).arg(reply.status);
 }
 
-QString DropboxStore::list(QList<CloudItem>& topLevel, const Progress& progress)
+Expected<QList<CloudItem>> DropboxStore::list(const Progress& progress)
 {
     if (!m_connected)
-        if (const QString error = connect(progress); !error.isEmpty())
-            return error;
+        if (Expected<> connected = connect(progress); !connected)
+            return Unexpected(std::move(connected).error());
     DropboxListing listing;
     HttpCall call;
     call.url = Endpoint(m_config.apiBase, "/2/files/list_folder");
@@ -300,43 +302,42 @@ QString DropboxStore::list(QList<CloudItem>& topLevel, const Progress& progress)
     for (int page = 0; page < MaxPages; ++page) {
         const HttpReply reply = authorised(call, progress);
         if (!reply.ok())
-            return clean(apiError(reply));
+            return Unexpected(clean(apiError(reply)));
         QString cursor;
         if (const QString error = listing.addPage(reply.body, cursor); !error.isEmpty())
-            return error;
+            return Unexpected(error);
         if (progress.progress)
             progress.progress(listing.entryCount(), 0);
-        if (cursor.isEmpty()) {
-            topLevel = listing.tree();
-            return {};
-        }
+        if (cursor.isEmpty())
+            return listing.tree();
         call.url = Endpoint(m_config.apiBase, "/2/files/list_folder/continue");
         call.body = QJsonDocument(QJsonObject{{"cursor", cursor}}).toJson(QJsonDocument::Compact);
     }
-    return Unreadable;
+    return Unexpected(QString(Unreadable));
 }
 
-QString DropboxStore::download(const CloudItem& item, const QString& targetFile, const Progress& progress,
-                               WholeFileBatch* batch)
+Expected<std::unique_ptr<StagedFile>> DropboxStore::fetch(const CloudItem& item, const QString& targetFile,
+                                                          const Progress& progress)
 {
     if (!m_connected)
-        if (const QString error = connect(progress); !error.isEmpty())
-            return error;
+        if (Expected<> connected = connect(progress); !connected)
+            return Unexpected(std::move(connected).error());
     if (item.size < 0)
-        return QString(NoSize).arg(item.path);
+        return Unexpected(QString(NoSize).arg(item.path));
     const QString shown = QDir::toNativeSeparators(targetFile);
-    // The bytes go to a temporary file beside the target, which takes the target's name only on commit;
-    // leaving without commit removes it. Its folder is made when the file cannot be opened without it.
+    // The bytes go to a temporary file beside the target, which takes the target's name only when its
+    // caller gives it; dropped unnamed, it is removed. Its folder is made when the file cannot be opened
+    // without it.
     auto file = std::make_unique<StagedFile>(targetFile);
     if (!OpenForWhole(*file)) {
         const QString folder = QFileInfo(targetFile).absolutePath();
         if (QFileInfo(folder).isDir())
-            return QString(NotWritable).arg(shown, file->errorString());
+            return Unexpected(QString(NotWritable).arg(shown, file->errorString()));
         if (!QDir().mkpath(folder))
-            return QString(NoFolder).arg(QDir::toNativeSeparators(folder));
+            return Unexpected(QString(NoFolder).arg(QDir::toNativeSeparators(folder)));
         file = std::make_unique<StagedFile>(targetFile);
         if (!OpenForWhole(*file))
-            return QString(NotWritable).arg(shown, file->errorString());
+            return Unexpected(QString(NotWritable).arg(shown, file->errorString()));
     }
     CloudContentHash hash;
     DownloadSink sink(*file, item.size, [&hash](QByteArrayView block) { hash.addData(block); });
@@ -358,30 +359,24 @@ QString DropboxStore::download(const CloudItem& item, const QString& targetFile,
     const HttpReply reply = authorised(call, progress);
     if (!reply.ok()) {
         if (refusal && refusal->tooLong)
-            return QString(TooLong).arg(item.size).arg(item.path);
+            return Unexpected(QString(TooLong).arg(item.size).arg(item.path));
         if (reply.sinkRefused)
-            return QString(NotWritable).arg(shown, refusal ? refusal->reason : QString());
-        return clean(apiError(reply));
+            return Unexpected(QString(NotWritable).arg(shown, refusal ? refusal->reason : QString()));
+        return Unexpected(clean(apiError(reply)));
     }
     if (sink.received() != item.size)
-        return QString(TooShort).arg(sink.received()).arg(item.size).arg(item.path);
+        return Unexpected(QString(TooShort).arg(sink.received()).arg(item.size).arg(item.path));
     if (const Expected<> finished = sink.finish(); !finished)
-        return QString(NotWritable).arg(shown, finished.error());
+        return Unexpected(QString(NotWritable).arg(shown, finished.error()));
     const QString got = QString::fromLatin1(hash.hexResult());
     const QJsonObject result = QJsonDocument::fromJson(reply.headers.value("dropbox-api-result")).object();
     const QString stated = result.value("content_hash").toString();
     if (stated.isEmpty())
-        return QString(NoResult).arg(item.path);
+        return Unexpected(QString(NoResult).arg(item.path));
     if (got.compare(stated, Qt::CaseInsensitive) != 0 ||
         (!item.contentHash.isEmpty() && got.compare(item.contentHash, Qt::CaseInsensitive) != 0))
-        return QString(Mismatch).arg(item.path);
-    if (batch) {
-        batch->add(std::move(file));
-        return {};
-    }
-    if (const Expected<> committed = CommitWhole(*file); !committed)
-        return QString(NotSaved).arg(shown, committed.error());
-    return {};
+        return Unexpected(QString(Mismatch).arg(item.path));
+    return file;
 }
 
 } // namespace kfm

@@ -34,12 +34,12 @@ public:
     void beginSync() override;
     QString signInFailure() const override { return m_signInFailure; }
 
-    QString connect(const Progress& progress) override;
+    Expected<> connect(const Progress& progress) override;
     // Progress reports the entries listed so far, with a total of 0 (unknown).
-    QString list(QList<CloudItem>& topLevel, const Progress& progress) override;
-    QString download(const CloudItem& item, const QString& targetFile, const Progress& progress,
-                     WholeFileBatch* batch = nullptr) override;
-    QString saveTokens() override;
+    Expected<QList<CloudItem>> list(const Progress& progress) override;
+    Expected<std::unique_ptr<StagedFile>> fetch(const CloudItem& item, const QString& targetFile,
+                                                const Progress& progress) override;
+    Expected<> saveTokens() override;
     void disconnect() override;
     void forgetSignIn() override;
     QString serviceName() const override { return QStringLiteral("Dropbox"); }
@@ -51,12 +51,15 @@ private:
     // One API call with the access token; a token the store calls expired or invalid is dropped, a new
     // one fetched with the refresh token, once, and the call repeated.
     HttpReply authorised(HttpCall call, const Progress& progress);
-    QString renewOrSignIn(const Progress& progress);
-    // A new access token from a refresh token, without the browser; `refused` when the store turned
-    // every refresh token down (each is then forgotten), not when it could not be reached.
-    QString renew(const Progress& progress, bool& refused);
+    Expected<> renewOrSignIn(const Progress& progress);
+    // A new access token from a refresh token, without the browser. Refused when the store turned every
+    // refresh token down (each is then forgotten) or there was none, not when it could not be reached.
+    Expected<void, AuthFailure> renew(const Progress& progress);
     void dropAccessToken();
-    QString store();
+    Expected<> store();
+    // store() on the way: tokens that could not be kept still serve this run, and saveTokens() tries
+    // again and says why not.
+    void keep() { std::ignore = store(); }
     QString apiError(const HttpReply& reply);
     QString clean(const QString& text) const;
     void replaceTokens(const CloudTokens& tokens);

@@ -33,7 +33,6 @@ QStringList EveryCommandsAnswer(const std::shared_ptr<NetworkModule>& module, co
     ModuleMailTransport mail(module);
     ModuleUpdateTransport update(module);
     ModuleCloudStore store(module, CloudConfig{}, [](const QUrl&) { return false; });
-    QList<CloudItem> tree;
     CloudItem item;
     item.name = QStringLiteral("app.kfwf");
     item.path = QStringLiteral("/app.kfwf");
@@ -41,9 +40,9 @@ QStringList EveryCommandsAnswer(const std::shared_ptr<NetworkModule>& module, co
             ErrorText(update.reachable(ServerAt(1))),
             ErrorText(update.fetch(ServerAt(1), QStringLiteral("KelvorFirmWareManager.INF"),
                                    [](const char*, qsizetype) { return true; }, {})),
-            store.connect({}),
-            store.list(tree, {}),
-            store.download(item, QDir(folder).filePath(QStringLiteral("app.kfwf")), {})};
+            ErrorText(store.connect({})),
+            ErrorText(store.list({})),
+            ErrorText(store.download(item, QDir(folder).filePath(QStringLiteral("app.kfwf")), {}))};
 }
 
 bool Copy(const QString& from, const QString& to)
@@ -104,11 +103,11 @@ private slots:
         ModuleMailTransport mail(network);
         ModuleUpdateTransport update(network);
         ModuleCloudStore store(network, CloudConfig{}, [](const QUrl&) { return false; });
-        QCOMPARE(store.saveTokens(), QString());
+        QCOMPARE(ErrorText(store.saveTokens()), QString());
         store.disconnect();
         QVERIFY(store.connected());
         QCOMPARE(network->why(), QString()); // not tried yet
-        QVERIFY(!store.connect({}).isEmpty());
+        QVERIFY(!ErrorText(store.connect({})).isEmpty());
         QVERIFY(network->why().contains(QStringLiteral("is missing")));
     }
 

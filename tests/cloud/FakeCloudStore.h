@@ -55,34 +55,27 @@ public:
         visit(tree);
     }
 
-    QString connect(const Progress&) override { return {}; }
-    QString list(QList<CloudItem>& topLevel, const Progress&) override
-    {
-        topLevel = tree;
-        return {};
-    }
-    QString download(const CloudItem& item, const QString& targetFile, const Progress& progress,
-                     WholeFileBatch* batch = nullptr) override
+    Expected<> connect(const Progress&) override { return {}; }
+    Expected<QList<CloudItem>> list(const Progress&) override { return tree; }
+    Expected<std::unique_ptr<StagedFile>> fetch(const CloudItem& item, const QString& targetFile,
+                                                const Progress& progress) override
     {
         downloads.append(item.path);
         askedSizes.insert(item.path, item.size);
         if (failing.contains(item.path) || !bytes.contains(item.path))
-            return QStringLiteral("the connection broke");
+            return Unexpected(QStringLiteral("the connection broke"));
         // Block by block against the listed size, as the store reports it.
         const qint64 size = bytes.value(item.path).size();
         for (qint64 done = 0; progress.progress && done < size;) {
             done = qMin(done + 1024, size);
             progress.progress(done, item.size);
         }
-        if (!batch)
-            return ErrorText(WriteFileWhole(targetFile, bytes.value(item.path)));
         auto file = std::make_unique<StagedFile>(targetFile);
         if (!OpenForWhole(*file))
-            return file->errorString();
+            return Unexpected(file->errorString());
         if (Expected<> written = WriteAll(*file, bytes.value(item.path)); !written)
-            return written.error();
-        batch->add(std::move(file));
-        return {};
+            return Unexpected(std::move(written).error());
+        return file;
     }
     void disconnect() override {}
     QString serviceName() const override { return QStringLiteral("Dropbox"); }

@@ -89,8 +89,9 @@ private slots:
                                 "File:Directions.bin: 4.60010000000000E+0004: 4.60010000000000E+0004",
                                 "File:app.kfwf: 4.60025000000000E+0004: 0.00000000000000E+0000",
                                 ":: 0.00000000000000E+0000: 0.00000000000000E+0000"};
-        tFileIndxData view;
-        QCOMPARE(CloudIndex::ParseFileIndxData(lines, view), QString());
+        const Expected<tFileIndxData> parsed = CloudIndex::ParseFileIndxData(lines);
+        QCOMPARE(ErrorText(parsed), QString());
+        const tFileIndxData& view = *parsed;
         QCOMPARE(view.FileRecord.size(), 4);
         const tFileDataDropBox& directions = view.FileRecord.at(2);
         QCOMPARE(directions.DirFile, QStringLiteral("File"));
@@ -102,9 +103,17 @@ private slots:
 
     void aDamagedTimeIsReported()
     {
-        tFileIndxData view;
-        const QString why = CloudIndex::ParseFileIndxData({"Dir:Kelvor: 0: 0", "File:a:b.bin: x: 0"}, view);
+        const QString why = ErrorText(CloudIndex::ParseFileIndxData({"Dir:Kelvor: 0: 0", "File:a:b.bin: x: 0"}));
         QVERIFY(why.contains("line 2"));
+    }
+
+    // No index yet (a first sync) reads as no lines; an index that is there but cannot be read fails.
+    void noIndexIsNotAnUnreadableOne()
+    {
+        QTemporaryDir dir;
+        const Expected<std::optional<QStringList>> none = CloudIndex::ReadIndexFile(dir.filePath("none.idx"));
+        QVERIFY(none && !none->has_value());
+        QVERIFY(!CloudIndex::ReadIndexFile(dir.path()));
     }
 
     void writesWholeLinesWithTheClosingEntry()
@@ -114,17 +123,16 @@ private slots:
         list.append({"File", "Größe.bin", 46001.0, 46001.0, {}, {}, {}});
         QTemporaryDir dir;
         const QString path = dir.filePath("_KelvorFileStructure.idx");
-        QCOMPARE(CloudIndex::WriteIndxFile(path, list), QString());
+        QCOMPARE(ErrorText(CloudIndex::WriteIndxFile(path, list)), QString());
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), QByteArray("Dir:Kelvor: 0.00000000000000E+0000: 0.00000000000000E+0000\r\n"
                                             "File:Gr\xf6\xdf"
                                             "e.bin: 4.60010000000000E+0004: 4.60010000000000E+0004\r\n"
                                             ":: 0.00000000000000E+0000: 0.00000000000000E+0000\r\n"));
-        QStringList lines;
-        QString error;
-        QVERIFY(CloudIndex::ReadIndexFile(path, lines, error));
-        QCOMPARE(lines.at(1).left(14), QStringLiteral("File:Größe.bin"));
+        const Expected<std::optional<QStringList>> lines = CloudIndex::ReadIndexFile(path);
+        QVERIFY(lines && lines->has_value());
+        QCOMPARE((*lines)->at(1).left(14), QStringLiteral("File:Größe.bin"));
     }
 
     // The index stays in the code page while every name fits; else the whole file is UTF-8 behind its
@@ -150,18 +158,18 @@ private slots:
             list.append({name.endsWith("_mf") ? "Dir" : "File", name, 46001.5, 46001.0, {}, {}, {}});
         QTemporaryDir dir;
         const QString path = dir.filePath("_KelvorFileStructure.idx");
-        QCOMPARE(CloudIndex::WriteIndxFile(path, list), QString());
+        QCOMPARE(ErrorText(CloudIndex::WriteIndxFile(path, list)), QString());
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray bytes = file.readAll();
         QCOMPARE(bytes.startsWith("\xEF\xBB\xBF"), utf8);
         QVERIFY(bytes.contains("\r\n"));
 
-        QStringList lines;
-        QString error;
-        QVERIFY(CloudIndex::ReadIndexFile(path, lines, error));
-        tFileIndxData view;
-        QCOMPARE(CloudIndex::ParseFileIndxData(lines, view), QString());
+        const Expected<std::optional<QStringList>> lines = CloudIndex::ReadIndexFile(path);
+        QVERIFY(lines && lines->has_value());
+        const Expected<tFileIndxData> parsed = CloudIndex::ParseFileIndxData(**lines);
+        QCOMPARE(ErrorText(parsed), QString());
+        const tFileIndxData& view = *parsed;
         QCOMPARE(view.FileRecord.size(), names.size() + 1);
         for (qsizetype i = 0; i < names.size(); ++i) {
             QCOMPARE(view.FileRecord.at(i + 1).FileName, names.at(i));

@@ -18,6 +18,16 @@ namespace kfm::test {
 // A missing peer is a failure: the test command installs what the peers need.
 #define REQUIRE_CLOUD_PEER(peer) QVERIFY2((peer).started(), qPrintable((peer).error()))
 
+// The store's listing into `top` (left as it was on a failure), and why it failed or an empty text.
+inline QString ListInto(CloudStore& store, QList<CloudItem>& top, const CloudStore::Progress& progress = {})
+{
+    Expected<QList<CloudItem>> listed = store.list(progress);
+    if (!listed)
+        return listed.error();
+    top = std::move(listed).value();
+    return {};
+}
+
 // Tokens kept in memory, counting the saves.
 class MemoryTokens final : public CloudTokenStore
 {

@@ -49,7 +49,7 @@ private slots:
         DropboxStore store(config, tokens, browser.opener());
         store.setSignInSeconds(30);
 
-        QCOMPARE(store.connect({}), QString());
+        QCOMPARE(ErrorText(store.connect({})), QString());
         browser.finish();
         QVERIFY(store.connected());
         QCOMPARE(peer.grants(), QStringList{"authorization_code:ok"});
@@ -83,14 +83,14 @@ private slots:
         QCOMPARE(info.st_mode & 0777, mode_t(0600));
 #endif
         QList<CloudItem> top;
-        QCOMPARE(store.list(top, {}), QString());
+        QCOMPARE(ListInto(store, top, {}), QString());
         QCOMPARE(TopNames(top), QStringList{"Kelvor140_mf"});
 
         // A second run takes the stored tokens: no browser, no token call.
         TestBrowser unused;
         DropboxStore again(config, std::make_shared<CloudTokenFile>(config.tokenFile), unused.opener());
-        QCOMPARE(again.connect({}), QString());
-        QCOMPARE(again.list(top, {}), QString());
+        QCOMPARE(ErrorText(again.connect({})), QString());
+        QCOMPARE(ListInto(again, top, {}), QString());
         QVERIFY(unused.opened().isEmpty());
         QCOMPARE(peer.grants().size(), 1);
     }
@@ -118,7 +118,7 @@ private slots:
         // An answer with another state may be a stray one: the wait goes on until its time is up.
         store.setSignInSeconds(wrongState ? 2 : 30);
 
-        const QString error = store.connect({});
+        const QString error = ErrorText(store.connect({}));
         browser.finish();
         QVERIFY2(error.contains(expected), qPrintable(error));
         QVERIFY(!store.connected());
@@ -142,7 +142,7 @@ private slots:
                            browser.opener(true, {"code=evil&state=guess", "error=access_denied&state=guess",
                                                  "state=guess", "favicon=1"}));
         store.setSignInSeconds(30);
-        QCOMPARE(store.connect({}), QString());
+        QCOMPARE(ErrorText(store.connect({})), QString());
         browser.finish();
         QCOMPARE(browser.strayStatuses(), (QList<long>{400, 400, 404, 404}));
         QCOMPARE(browser.pageStatus(), 200L);
@@ -171,7 +171,7 @@ private slots:
                            [&](const QUrl& url) { return opens && visit(url); });
         store.setSignInSeconds(60);
         const CloudStore::Progress progress{{}, [&browser] { return !browser.opened().isEmpty(); }, {}};
-        const QString error = store.connect(progress);
+        const QString error = ErrorText(store.connect(progress));
         QVERIFY2(error.contains(expected), qPrintable(error));
         QVERIFY(!store.connected());
         QVERIFY(peer.grants().isEmpty());
@@ -225,9 +225,9 @@ private slots:
         TestBrowser browser;
         DropboxStore store(config, tokens, browser.opener());
 
-        QCOMPARE(store.connect({}), QString());
+        QCOMPARE(ErrorText(store.connect({})), QString());
         QList<CloudItem> top;
-        QCOMPARE(store.list(top, {}), QString());
+        QCOMPARE(ListInto(store, top, {}), QString());
         QCOMPARE(TopNames(top), QStringList{"Kelvor140_mf"});
         QVERIFY(browser.opened().isEmpty());
         QCOMPARE(peer.grants(), grants);
@@ -247,10 +247,10 @@ private slots:
         REQUIRE_CLOUD_PEER(peer);
         auto tokens = std::make_shared<MemoryTokens>(CloudTokens{{}, {}, RefreshToken}, true);
         DropboxStore store(peer.config(), tokens, {});
-        QCOMPARE(store.connect({}), QString());
+        QCOMPARE(ErrorText(store.connect({})), QString());
         QVERIFY(peer.expireTokens());
         QList<CloudItem> top;
-        QCOMPARE(store.list(top, {}), QString());
+        QCOMPARE(ListInto(store, top, {}), QString());
         QCOMPARE(peer.grants(), (QStringList{"refresh_token:ok", "refresh_token:ok"}));
         QCOMPARE(TopNames(top), QStringList{"Kelvor140_mf"});
     }
@@ -278,7 +278,7 @@ private slots:
         {
             DropboxStore first(config, tokens, {});
             QVERIFY(tokens->save({{}, {}, RefreshToken}).isEmpty());
-            QCOMPARE(first.connect({}), QString());
+            QCOMPARE(ErrorText(first.connect({})), QString());
         }
         CloudTokens dead;
         QVERIFY(tokens->load(dead));
@@ -289,9 +289,9 @@ private slots:
         for (int run = 1; run <= 2; ++run) {
             TestBrowser browser;
             DropboxStore store(config, tokens, browser.opener(false));
-            QCOMPARE(store.connect({}), QString());
+            QCOMPARE(ErrorText(store.connect({})), QString());
             QList<CloudItem> top;
-            QCOMPARE(store.list(top, {}), QString());
+            QCOMPARE(ListInto(store, top, {}), QString());
             QCOMPARE(TopNames(top), QStringList{"Kelvor140_mf"});
             QVERIFY(browser.opened().isEmpty());
         }
@@ -313,7 +313,7 @@ private slots:
         auto tokens = std::make_shared<MemoryTokens>(CloudTokens{{}, {}, RefreshToken}, true);
         {
             DropboxStore store(peer.config(), tokens, {});
-            QCOMPARE(store.connect({}), QString());
+            QCOMPARE(ErrorText(store.connect({})), QString());
         }
         QVERIFY(peer.forgetAccessTokens());
         QVERIFY(peer.revokeRefreshTokens());
@@ -321,19 +321,19 @@ private slots:
         TestBrowser browser;
         DropboxStore store(peer.config(), tokens, browser.opener());
         store.setSignInSeconds(30);
-        QCOMPARE(store.connect({}), QString()); // the stored token is still believed good
+        QCOMPARE(ErrorText(store.connect({})), QString()); // the stored token is still believed good
         QList<CloudItem> top;
-        const QString error = store.list(top, {});
+        const QString error = ListInto(store, top, {});
         QVERIFY2(error.contains("invalid_access_token") && error.contains("connect again"), qPrintable(error));
         QVERIFY(browser.opened().isEmpty());
         QVERIFY(tokens->tokens().accessToken.isEmpty());
         QVERIFY(tokens->tokens().refreshToken.isEmpty());
         QVERIFY(!store.connected());
 
-        QCOMPARE(store.connect({}), QString());
+        QCOMPARE(ErrorText(store.connect({})), QString());
         browser.finish();
         QCOMPARE(browser.opened().size(), 1);
-        QCOMPARE(store.list(top, {}), QString());
+        QCOMPARE(ListInto(store, top, {}), QString());
         QCOMPARE(TopNames(top), QStringList{"Kelvor140_mf"});
         QCOMPARE(peer.grants(), (QStringList{"refresh_token:ok", "refresh_token:refused", "authorization_code:ok"}));
         QVERIFY(tokens->tokens().accessToken.startsWith("sl."));
@@ -348,12 +348,12 @@ private slots:
         TestBrowser browser;
         DropboxStore store(peer.config(), tokens, browser.opener());
         store.setSignInSeconds(30);
-        QCOMPARE(store.connect({}), QString());
+        QCOMPARE(ErrorText(store.connect({})), QString());
         store.forgetSignIn();
         QVERIFY(!store.connected());
         QCOMPARE(tokens->tokens().accessToken, QString());
         QCOMPARE(tokens->tokens().refreshToken, QString());
-        QCOMPARE(store.connect({}), QString());
+        QCOMPARE(ErrorText(store.connect({})), QString());
         browser.finish();
         QCOMPARE(browser.opened().size(), 1);
         QCOMPARE(peer.grants(), (QStringList{"refresh_token:ok", "authorization_code:ok"}));
@@ -383,9 +383,9 @@ private slots:
             CloudTokens{access, QDateTime::currentDateTimeUtc().addSecs(3600), refresh}, true);
         TestBrowser browser;
         DropboxStore store(peer.config(), tokens, browser.opener(false));
-        QCOMPARE(store.connect({}), QString());
+        QCOMPARE(ErrorText(store.connect({})), QString());
         QList<CloudItem> top;
-        const QString error = store.list(top, {});
+        const QString error = ListInto(store, top, {});
         QVERIFY2(error.contains(expected), qPrintable(error));
         QVERIFY2(FreeOfSecrets(error, {access, refresh, peer.config().appKey}), qPrintable(error));
         QVERIFY(top.isEmpty());
@@ -401,7 +401,7 @@ private slots:
         config.appKey.clear();
         TestBrowser browser;
         DropboxStore store(config, std::make_shared<MemoryTokens>(), browser.opener());
-        QVERIFY(store.connect({}).contains("[Cloud] AppKey"));
+        QVERIFY(ErrorText(store.connect({})).contains("[Cloud] AppKey"));
         QVERIFY(browser.opened().isEmpty());
         QVERIFY(peer.requests().isEmpty());
     }

@@ -2,6 +2,7 @@
 #include "FileSizeLimit.h"
 #include "cloud/CloudContentHash.h"
 #include "net/DropboxListing.h"
+#include "shell/FileWrite.h"
 
 #include <QJsonDocument>
 #include <QTemporaryDir>
@@ -117,7 +118,7 @@ private slots:
         QList<qint64> reported;
         const CloudStore::Progress progress{[&reported](qint64 done, qint64) { reported << done; }, {}, {}};
         QList<CloudItem> top;
-        QCOMPARE(store.list(top, progress), QString());
+        QCOMPARE(ListInto(store, top, progress), QString());
 
         QStringList got;
         QStringList expected;
@@ -155,14 +156,14 @@ private slots:
         REQUIRE_CLOUD_PEER(peer);
         DropboxStore store(peer.config(), std::make_shared<MemoryTokens>(CloudTokens{Access, {}, {}}, true), {});
         QList<CloudItem> top;
-        QCOMPARE(store.list(top, {}), QString());
+        QCOMPARE(ListInto(store, top, {}), QString());
         const CloudItem* item = Find(top, path);
         QVERIFY(item);
 
         QList<std::pair<qint64, qint64>> reported;
         const CloudStore::Progress progress{[&](qint64 done, qint64 total) { reported.append({done, total}); }, {}, {}};
         const QString file = target.filePath("board/" + item->name);
-        QCOMPARE(store.download(*item, file, progress), QString());
+        QCOMPARE(ErrorText(store.download(*item, file, progress)), QString());
         QCOMPARE(ReadBytes(file), bytes);
         QCOMPARE(QDir(target.filePath("board")).entryList(QDir::Files | QDir::Hidden), QStringList{item->name});
         if (size > 0) {
@@ -184,13 +185,15 @@ private slots:
         REQUIRE_CLOUD_PEER(peer);
         DropboxStore store(peer.config(), std::make_shared<MemoryTokens>(CloudTokens{Access, {}, {}}, true), {});
         QList<CloudItem> top;
-        QCOMPARE(store.list(top, {}), QString());
+        QCOMPARE(ListInto(store, top, {}), QString());
         QVERIFY(peer.count("/2/files/list_folder/continue") > 0);
         WholeFileBatch batch;
         for (const QString& file : files) {
             const CloudItem* item = Find(top, '/' + file);
             QVERIFY(item);
-            QCOMPARE(store.download(*item, target.filePath(file), {}, &batch), QString());
+            Expected<std::unique_ptr<StagedFile>> fetched = store.fetch(*item, target.filePath(file), {});
+            QVERIFY2(fetched, qPrintable(ErrorText(fetched)));
+            batch.add(std::move(*fetched));
             QVERIFY(!QFileInfo::exists(target.filePath(file)));
         }
         for (const WholeFileBatch::Outcome& outcome : batch.settle())
@@ -201,7 +204,7 @@ private slots:
         QCOMPARE(peer.apiConnections(), 1);
 
         store.disconnect();
-        QCOMPARE(store.list(top, {}), QString());
+        QCOMPARE(ListInto(store, top, {}), QString());
         QCOMPARE(peer.apiConnections(), 2);
     }
 
@@ -243,7 +246,7 @@ private slots:
         REQUIRE_CLOUD_PEER(peer);
         DropboxStore store(peer.config(), std::make_shared<MemoryTokens>(CloudTokens{Access, {}, {}}, true), {});
         QList<CloudItem> top;
-        QCOMPARE(store.list(top, {}), QString());
+        QCOMPARE(ListInto(store, top, {}), QString());
         QVERIFY(Find(top, path));
         CloudItem item = *Find(top, path);
         if (fault == "listing")
@@ -261,7 +264,7 @@ private slots:
             else if (fault == "small disk")
                 limit.emplace(4096);
 #endif
-            error = store.download(item, file, {});
+            error = ErrorText(store.download(item, file, {}));
         }
         QVERIFY2(error.contains(expected), qPrintable(error));
         QVERIFY2(FreeOfSecrets(error, {Access, peer.config().appKey}), qPrintable(error));
@@ -272,7 +275,7 @@ private slots:
         // Once the fault is gone, the same call brings the file: the failure was the fault's alone.
         QVERIFY(peer.setCorrupt({}) && peer.setDrop({}));
         item = *Find(top, path);
-        QCOMPARE(store.download(item, file, {}), QString());
+        QCOMPARE(ErrorText(store.download(item, file, {})), QString());
         QCOMPARE(ReadBytes(file), bytes);
     }
 
@@ -315,14 +318,14 @@ private slots:
             QVERIFY(peer.send({{"listed", QJsonObject{{path, QJsonObject{{"size", listed}}}}}}));
         DropboxStore store(peer.config(), std::make_shared<MemoryTokens>(CloudTokens{Access, {}, {}}, true), {});
         QList<CloudItem> top;
-        QCOMPARE(store.list(top, {}), QString());
+        QCOMPARE(ListInto(store, top, {}), QString());
         QVERIFY(Find(top, path));
         QCOMPARE(Find(top, path)->size, qint64(listed));
         qint64 mostReported = 0;
         const CloudStore::Progress progress{
             [&](qint64 done, qint64) { mostReported = qMax(mostReported, done); }, {}, {}};
 
-        const QString error = store.download(*Find(top, path), file, progress);
+        const QString error = ErrorText(store.download(*Find(top, path), file, progress));
         QVERIFY2(error.contains(expected), qPrintable(error));
         QVERIFY2(error.contains(path), qPrintable(error));
         QVERIFY(mostReported <= listed);
@@ -331,8 +334,8 @@ private slots:
 
         // Listed as it is, the same file comes whole.
         QVERIFY(peer.send({{"endless", QJsonArray{}}, {"listed", QJsonObject{}}}));
-        QCOMPARE(store.list(top, {}), QString());
-        QCOMPARE(store.download(*Find(top, path), file, {}), QString());
+        QCOMPARE(ListInto(store, top, {}), QString());
+        QCOMPARE(ErrorText(store.download(*Find(top, path), file, {})), QString());
         QCOMPARE(ReadBytes(file), bytes);
     }
 
@@ -358,7 +361,7 @@ private slots:
         QVERIFY(peer.send({{"listing", mode}}));
         DropboxStore store(peer.config(), std::make_shared<MemoryTokens>(CloudTokens{Access, {}, {}}, true), {});
         QList<CloudItem> top;
-        const QString error = store.list(top, {});
+        const QString error = ListInto(store, top, {});
         QVERIFY2(error.contains("listing did not end"), qPrintable(error));
         QVERIFY(top.isEmpty());
         const int pages = peer.count("/2/files/list_folder") + peer.count("/2/files/list_folder/continue");
@@ -386,7 +389,7 @@ private slots:
         QVERIFY(peer.send({{"deep", folders}}));
         DropboxStore store(peer.config(), std::make_shared<MemoryTokens>(CloudTokens{Access, {}, {}}, true), {});
         QList<CloudItem> top;
-        const QString error = store.list(top, {});
+        const QString error = ListInto(store, top, {});
         if (refused) {
             QVERIFY2(error.contains(QString("more than %1 levels deep").arg(DropboxListing::MaxDepth)),
                      qPrintable(error));
@@ -412,7 +415,7 @@ private slots:
         CloudItem item;
         item.name = "gone.kfwf";
         item.path = "/Kelvor140_mf/gone.kfwf";
-        const QString error = store.download(item, target.filePath(item.name), {});
+        const QString error = ErrorText(store.download(item, target.filePath(item.name), {}));
         QVERIFY2(error.contains("path/not_found"), qPrintable(error));
         QVERIFY(QDir(target.path()).isEmpty());
     }

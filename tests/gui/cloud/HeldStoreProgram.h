@@ -24,18 +24,24 @@ public:
     FakeCloudStore inner;
     QSemaphore go;
     QString refusal; // a connection fails with it while set
-    QString connect(const Progress& p) override { return refusal.isEmpty() ? inner.connect(p) : refusal; }
-    QString list(QList<CloudItem>& top, const Progress& p) override { return inner.list(top, p); }
-    QString download(const CloudItem& item, const QString& target, const Progress& p, WholeFileBatch* batch) override
+    Expected<> connect(const Progress& p) override
+    {
+        if (!refusal.isEmpty())
+            return Unexpected(refusal);
+        return inner.connect(p);
+    }
+    Expected<QList<CloudItem>> list(const Progress& p) override { return inner.list(p); }
+    Expected<std::unique_ptr<StagedFile>> fetch(const CloudItem& item, const QString& target,
+                                                const Progress& p) override
     {
         const InUse use(*this);
         p.progress(item.size / 2, item.size); // half of it arrived when the test looks
         while (!go.tryAcquire(1, 10))
             if (p.cancelled && p.cancelled())
-                return QStringLiteral("Cancelled.");
-        return inner.download(item, target, p, batch);
+                return Unexpected(QStringLiteral("Cancelled."));
+        return inner.fetch(item, target, p);
     }
-    QString saveTokens() override
+    Expected<> saveTokens() override
     {
         const InUse use(*this);
         savedOn = QThread::currentThread();

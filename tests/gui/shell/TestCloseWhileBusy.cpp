@@ -4,6 +4,7 @@
 #include "gui/shell/MainFrmWiring.h"
 #include "gui/shell/TMainFrm.h"
 #include "mail/MailTransport.h"
+#include "shell/FileWrite.h"
 #include "update/UpdateTransport.h"
 
 #include <QCheckBox>
@@ -82,11 +83,11 @@ class EndlessStore final : public CloudStore
 {
 public:
     Endless work;
-    QString connect(const Progress& progress) override { return work.run(progress.cancelled); }
-    QString list(QList<CloudItem>&, const Progress&) override { return QStringLiteral("not listed"); }
-    QString download(const CloudItem&, const QString&, const Progress&, WholeFileBatch*) override
+    Expected<> connect(const Progress& progress) override { return Unexpected(work.run(progress.cancelled)); }
+    Expected<QList<CloudItem>> list(const Progress&) override { return Unexpected(QStringLiteral("not listed")); }
+    Expected<std::unique_ptr<StagedFile>> fetch(const CloudItem&, const QString&, const Progress&) override
     {
-        return QStringLiteral("not fetched");
+        return Unexpected(QStringLiteral("not fetched"));
     }
     void disconnect() override {}
     QString serviceName() const override { return QStringLiteral("Endless"); }
