@@ -22,6 +22,107 @@ struct Fetch
     QString target;
 };
 
+// What a Download All tells the window's thread as it goes.
+struct FetchReports
+{
+    std::function<void(int number, const QString& storePath)> starting;
+    std::function<void(const QString& file, const QString& error)> ended; // no error: the file has its name
+};
+
+struct FetchOutcome
+{
+    QList<int> done;  // the working list's entries whose files have their names
+    int notTried = 0; // files a cancel left untried
+};
+
+// The files "Download All..." fetches, in the working list's order.
+QList<Fetch> DownloadPlan(const CloudFileSync& sync)
+{
+    QList<Fetch> plan;
+    for (const int entry : sync.filesToDownload()) {
+        const tFileDataDropBox& e = sync.FileIndxDataTemp().FileRecord.at(entry);
+        CloudItem item;
+        item.name = e.FileName;
+        item.path = e.StorePath;
+        item.contentHash = e.ContentHash;
+        item.size = e.Size;
+        plan.append({entry, item, sync.targetFile(entry)});
+    }
+    return plan;
+}
+
+// Makes the target's folder where it is missing; `folders` holds those made or found already, so that
+// each folder is looked at once, not once per file.
+bool FolderReady(const QString& target, QSet<QString>& folders)
+{
+    const QString folder = QFileInfo(target).path();
+    if (folders.contains(folder))
+        return true;
+    QDir().mkdir(folder);
+    if (!QFileInfo(folder).isDir())
+        return false;
+    folders.insert(folder);
+    return true;
+}
+
+// The worker's part of a Download All: fetches the plan's files one by one. Small files are flushed to
+// the disk a batch at a time; each is reported once it has its name.
+FetchOutcome FetchAll(CloudStore& store, const QList<Fetch>& plan, const CloudStore::Progress& progress,
+                      const FetchReports& reports)
+{
+    FetchOutcome outcome;
+    // A click after a sync that a failed sign-in ended is the user's new try.
+    if (!store.signInFailure().isEmpty())
+        store.beginSync();
+    WholeFileBatch batch;
+    QHash<QString, int> waiting; // a waiting file's name -> its entry
+    const auto settle = [&] {
+        for (const WholeFileBatch::Outcome& settled : batch.settle()) {
+            if (const auto entry = waiting.constFind(settled.fileName);
+                settled.error.isEmpty() && entry != waiting.cend())
+                outcome.done.append(*entry);
+            reports.ended(settled.fileName, settled.error);
+        }
+        waiting.clear();
+    };
+    QSet<QString> folders;
+    bool signInFailed = false;
+    for (qsizetype i = 0; i < plan.size(); ++i) {
+        const Fetch& fetch = plan.at(i);
+        // After a cancel the rest is counted, not named: the user knows why they did not come.
+        if (progress.cancelled()) {
+            outcome.notTried = int(plan.size() - i);
+            break;
+        }
+        // Without a sign-in nothing more can come: the rest is named, not tried.
+        if (signInFailed) {
+            reports.ended(fetch.target, texts::NotTriedAfterSignIn);
+            continue;
+        }
+        reports.starting(int(i + 1), fetch.item.path);
+        if (!FolderReady(fetch.target, folders)) {
+            reports.ended(fetch.target, QStringLiteral("its folder could not be made"));
+            continue;
+        }
+        Expected<std::unique_ptr<StagedFile>> fetched = store.fetch(fetch.item, fetch.target, progress);
+        // The store dropped a sign-in it no longer takes: the file is tried once more, which renews the
+        // sign-in or signs in through the browser.
+        if (!fetched && !store.connected() && store.signInFailure().isEmpty() && !progress.cancelled())
+            fetched = store.fetch(fetch.item, fetch.target, progress);
+        if (!fetched) {
+            signInFailed = !store.signInFailure().isEmpty();
+            reports.ended(fetch.target, fetched.error());
+            continue;
+        }
+        batch.add(std::move(*fetched));
+        waiting.insert(fetch.target, fetch.entry);
+        if (batch.full())
+            settle();
+    }
+    settle();
+    return outcome;
+}
+
 } // namespace
 
 CloudSession::CloudSession(Dialogs& dialogs, QString dataFolder, QObject* parent)
@@ -163,21 +264,14 @@ void CloudSession::DownloadAllGBClick()
     m_failures.clear();
     m_activity.clear();
 
-    QList<Fetch> plan;
-    for (const int entry : m_sync.filesToDownload()) {
-        const tFileDataDropBox& e = m_sync.FileIndxDataTemp().FileRecord.at(entry);
-        CloudItem item;
-        item.name = e.FileName;
-        item.path = e.StorePath;
-        item.contentHash = e.ContentHash;
-        item.size = e.Size;
-        plan.append({entry, item, m_sync.targetFile(entry)});
-    }
+    const QList<Fetch> plan = DownloadPlan(m_sync);
     m_fileCount = int(plan.size());
     emit changed();
-    auto done = std::make_shared<QList<int>>();
-    auto notTried = std::make_shared<int>(0);
-    const auto report = [this](const QString& file, const QString& error) {
+    FetchReports reports;
+    reports.starting = [this](int number, const QString& storePath) {
+        QMetaObject::invokeMethod(this, [this, number, storePath] { showFile(number, storePath); });
+    };
+    reports.ended = [this](const QString& file, const QString& error) {
         QMetaObject::invokeMethod(this, [this, file, error] {
             if (error.isEmpty())
                 m_fetched.append(file);
@@ -186,68 +280,11 @@ void CloudSession::DownloadAllGBClick()
             emit fileDone(file, error);
         });
     };
-    const auto starting = [this](int number, const QString& storePath) {
-        QMetaObject::invokeMethod(this, [this, number, storePath] { showFile(number, storePath); });
-    };
-    run(
-        [store = m_store, plan, done, notTried, report, starting, progress = workerProgress()] {
-            // A click after a sync that a failed sign-in ended is the user's new try.
-            if (!store->signInFailure().isEmpty())
-                store->beginSync();
-            // Small files are flushed to the disk a batch at a time; each is reported once it has its name.
-            WholeFileBatch batch;
-            QHash<QString, int> waiting; // a waiting file's name -> its entry
-            const auto settle = [&] {
-                for (const WholeFileBatch::Outcome& outcome : batch.settle()) {
-                    if (const auto entry = waiting.constFind(outcome.fileName);
-                        outcome.error.isEmpty() && entry != waiting.cend())
-                        done->append(*entry);
-                    report(outcome.fileName, outcome.error);
-                }
-                waiting.clear();
-            };
-            QSet<QString> folders; // made or found already: one look per folder, not per file
-            bool signInFailed = false;
-            for (qsizetype i = 0; i < plan.size(); ++i) {
-                const Fetch& fetch = plan.at(i);
-                // After a cancel the rest is counted, not named: the user knows why they did not come.
-                if (progress.cancelled()) {
-                    *notTried = int(plan.size() - i);
-                    break;
-                }
-                // Without a sign-in nothing more can come: the rest is named, not tried.
-                if (signInFailed) {
-                    report(fetch.target, texts::NotTriedAfterSignIn);
-                    continue;
-                }
-                starting(int(i + 1), fetch.item.path);
-                const QString folder = QFileInfo(fetch.target).path();
-                if (!folders.contains(folder)) {
-                    QDir().mkdir(folder);
-                    if (!QFileInfo(folder).isDir()) {
-                        report(fetch.target, QStringLiteral("its folder could not be made"));
-                        continue;
-                    }
-                    folders.insert(folder);
-                }
-                Expected<std::unique_ptr<StagedFile>> fetched = store->fetch(fetch.item, fetch.target, progress);
-                // The store dropped a sign-in it no longer takes: the file is tried once more, which
-                // renews the sign-in or signs in through the browser.
-                if (!fetched && !store->connected() && store->signInFailure().isEmpty() && !progress.cancelled())
-                    fetched = store->fetch(fetch.item, fetch.target, progress);
-                if (!fetched) {
-                    signInFailed = !store->signInFailure().isEmpty();
-                    report(fetch.target, fetched.error());
-                    continue;
-                }
-                batch.add(std::move(*fetched));
-                waiting.insert(fetch.target, fetch.entry);
-                if (batch.full())
-                    settle();
-            }
-            settle();
+    auto outcome = std::make_shared<FetchOutcome>();
+    run([store = m_store, plan, reports, outcome, progress = workerProgress()] {
+            *outcome = FetchAll(*store, plan, progress, reports);
         },
-        [this, done, notTried] { downloaded(*done, *notTried); });
+        [this, outcome] { downloaded(outcome->done, outcome->notTried); });
 }
 
 void CloudSession::downloaded(const QList<int>& done, int notTried)
