@@ -41,14 +41,14 @@ public:
     // hook it filled.
     ~MainFrmWiring() override;
 
-    TConfigSettingForm* configSetting() const { return m_configSetting; }
     TIOLinkFrm* ioLink() const { return m_ioLink; }
     SysSettingsPage* sysSettings() const { return m_sysSettings; }
-    // These are built when first shown or asked for.
+    // These are built when first shown or asked for: the idle window holds only what it shows.
+    TConfigSettingForm* configSetting();
     TMailPage* mailPage();
     TCheckCloudFiles* cloudWindow();
     TParameterFrame* boardFrame(int board);
-    TStickContentsForm* stickContentsWindow() const { return m_stickContents; }
+    TStickContentsForm* stickContentsWindow();
 
 protected:
     // Sees the window's close before the window refuses it for running work.

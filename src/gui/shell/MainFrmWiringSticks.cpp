@@ -22,17 +22,11 @@ namespace kfm {
 
 void MainFrmWiring::wireStickWrite()
 {
-    m_configSetting = new TConfigSettingForm(
-        [this] {
-            if (m_pendingConfigWrite)
-                m_pendingConfigWrite();
-        },
-        &m_frm);
-
     m_hooks.fill(m_commands.view.showConfigDialog, [this](std::function<void()> write) {
         m_pendingConfigWrite = std::move(write);
-        KeepInFrontOfTopWindows(m_configSetting);
-        m_configSetting->exec();
+        TConfigSettingForm* dialog = configSetting();
+        KeepInFrontOfTopWindows(dialog);
+        dialog->exec();
         m_pendingConfigWrite = nullptr;
     });
     m_hooks.fill(m_commands.view.runJob, [this](std::shared_ptr<StickWriteJob> job,
@@ -54,7 +48,6 @@ void MainFrmWiring::wireStickWrite()
 void MainFrmWiring::wireStickTools()
 {
     StickTools& tools = m_commands.stickTools;
-    m_stickContents = new TStickContentsForm(&m_frm);
     m_hooks.fill(tools.runOnWorker, [this](std::function<void()> work, std::function<void()> done) {
         m_workers->run(std::move(work), std::move(done));
     });
@@ -63,11 +56,11 @@ void MainFrmWiring::wireStickTools()
     connect(m_frm.EjectStickGB, &QPushButton::clicked, &tools, &StickTools::EjectStickClick);
     connect(m_frm.EjectStickMNU, &QAction::triggered, &tools, &StickTools::EjectStickClick);
     connect(m_frm.EjectAfterWritingMNU, &QAction::triggered, &tools, &StickTools::EjectAfterWritingClick);
-    connect(&tools, &StickTools::contentsChanged, m_stickContents, [this] {
-        m_stickContents->setContents(m_commands.stickTools.contents(), m_commands.stickTools.headline());
+    connect(&tools, &StickTools::contentsChanged, this, [this] {
+        if (m_stickContents)
+            m_stickContents->setContents(m_commands.stickTools.contents(), m_commands.stickTools.headline());
     });
-    connect(&tools, &StickTools::showContents, m_stickContents, &TStickContentsForm::showFront);
-    connect(m_stickContents, &TStickContentsForm::closed, &tools, &StickTools::StickContentsClosed);
+    connect(&tools, &StickTools::showContents, this, [this] { stickContentsWindow()->showFront(); });
     const auto apply = [this] {
         const StickTools& t = m_commands.stickTools;
         m_frm.StickContentsGB->setEnabled(t.contentsEnabled());
@@ -138,6 +131,29 @@ void MainFrmWiring::refreshBoardFrames()
     for (TParameterFrame* frame : m_boardFrames)
         if (frame) // a page not built yet shows what is listed when it is
             frame->refresh();
+}
+
+TConfigSettingForm* MainFrmWiring::configSetting()
+{
+    if (!m_configSetting)
+        m_configSetting = new TConfigSettingForm(
+            [this] {
+                if (m_pendingConfigWrite)
+                    m_pendingConfigWrite();
+            },
+            &m_frm);
+    return m_configSetting;
+}
+
+TStickContentsForm* MainFrmWiring::stickContentsWindow()
+{
+    if (!m_stickContents) {
+        m_stickContents = new TStickContentsForm(&m_frm);
+        m_stickContents->setContents(m_commands.stickTools.contents(), m_commands.stickTools.headline());
+        connect(m_stickContents, &TStickContentsForm::closed, &m_commands.stickTools,
+                &StickTools::StickContentsClosed);
+    }
+    return m_stickContents;
 }
 
 } // namespace kfm

@@ -1,6 +1,7 @@
 #include "fakes/TestComposition.h"
 #include "firmware/FirmwareTestFiles.h"
 #include "gui/cloud/TCheckCloudFiles.h"
+#include "gui/firmware/TConfigSettingForm.h"
 #include "gui/firmware/TParameterFrame.h"
 #include "gui/firmware/TStickContentsForm.h"
 #include "gui/links/TIOLinkFrm.h"
@@ -74,6 +75,8 @@ private slots:
         QVERIFY(!p.frm->page(pgKelvor140)->findChild<TParameterFrame*>());
         QVERIFY(!p.frm->page(pgEMail)->findChild<TMailPage*>());
         QVERIFY(!p.frm->findChild<TCheckCloudFiles*>());
+        QVERIFY(!p.frm->findChild<TStickContentsForm*>());
+        QVERIFY(!p.frm->findChild<TConfigSettingForm*>());
         p.frm->activatePage(pgKelvor140);
         QVERIFY(p.frm->page(pgKelvor140)->findChild<TParameterFrame*>());
         QCOMPARE(p.wiring->boardFrame(stKelvorOut), p.frm->page(pgKelvorOut)->findChild<TParameterFrame*>());
