@@ -39,12 +39,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     TextEncoding encoding = TextEncoding::Ansi1252;
     const QStringList lines = LinesOf(DecodeText(Bytes(data, size), encoding));
-    tFileIndxData view;
-    const QString error = CloudIndex::ParseFileIndxData(lines, view);
-    if (!error.isEmpty()) {
-        FUZZ_CHECK(view.FileRecord.size() == 1);
+    const Expected<tFileIndxData> parsed = CloudIndex::ParseFileIndxData(lines);
+    if (!parsed) {
+        FUZZ_CHECK(!parsed.error().isEmpty());
         return 0;
     }
+    const tFileIndxData& view = *parsed;
     for (const tFileDataDropBox& entry : view.FileRecord)
         FUZZ_CHECK(entry.DirFile == QLatin1String("Dir") || entry.DirFile == QLatin1String("File"));
 
@@ -52,11 +52,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     tFileIndxData written = view;
     written.FileRecord.append(tFileDataDropBox{});
     const QStringList writtenLines = CloudIndex::Lines(written);
-    tFileIndxData again;
-    FUZZ_CHECK(CloudIndex::ParseFileIndxData(writtenLines, again).isEmpty());
-    CheckSame(view, again);
+    const Expected<tFileIndxData> again = CloudIndex::ParseFileIndxData(writtenLines);
+    FUZZ_CHECK(again.has_value());
+    CheckSame(view, *again);
     // Written a second time, the text no longer changes.
-    written = again;
+    written = *again;
     written.FileRecord.append(tFileDataDropBox{});
     FUZZ_CHECK(CloudIndex::Lines(written) == writtenLines);
 
@@ -65,9 +65,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TextEncoding fileEncoding = TextEncoding::Ansi1252;
     const QString readBack = DecodeText(bytes, fileEncoding);
     if (EncodeText(readBack, TextEncoding::Ansi1252) == bytes && readBack == text) {
-        tFileIndxData fromFile;
-        FUZZ_CHECK(CloudIndex::ParseFileIndxData(LinesOf(readBack), fromFile).isEmpty());
-        CheckSame(view, fromFile);
+        const Expected<tFileIndxData> fromFile = CloudIndex::ParseFileIndxData(LinesOf(readBack));
+        FUZZ_CHECK(fromFile.has_value());
+        CheckSame(view, *fromFile);
     }
     return 0;
 }

@@ -76,8 +76,9 @@ void CheckIndexRoundTrip(const tFileIndxData& working)
     QStringList lines = DecodeText(CloudIndex::IndexBytes(working), encoding).split(QStringLiteral("\r\n"));
     FUZZ_CHECK(!lines.isEmpty() && lines.last().isEmpty());
     lines.removeLast();
-    tFileIndxData back;
-    FUZZ_CHECK(CloudIndex::ParseFileIndxData(lines, back).isEmpty());
+    const Expected<tFileIndxData> parsed = CloudIndex::ParseFileIndxData(lines);
+    FUZZ_CHECK(parsed.has_value());
+    const tFileIndxData& back = *parsed;
     // The closing entry reads as none.
     FUZZ_CHECK(back.FileRecord.size() == working.FileRecord.size() - 1);
     for (qsizetype i = 0; i < back.FileRecord.size(); ++i) {

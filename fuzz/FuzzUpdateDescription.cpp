@@ -37,12 +37,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(!d.packages.isEmpty() && text.startsWith(d.signedText));
     for (const UpdatePackage& p : d.packages) {
         FUZZ_CHECK(UpdateDescription::ValidPlatform(p.platform) && d.package(p.platform) == &p);
-        FUZZ_CHECK(UpdateDescription::FileNameProblem(p.fileName).isEmpty());
+        FUZZ_CHECK(UpdateDescription::CheckFileName(p.fileName).has_value());
         FUZZ_CHECK(!p.fileName.contains(u'/') && !p.fileName.contains(u'\\') && !p.fileName.startsWith(u'.'));
         FUZZ_CHECK(p.size > 0 && p.size <= UpdateDescription::MaxPackageBytes && p.sha256.size() == 32);
     }
     // Nobody's key but the one that signed can make it verify; the fuzzer cannot forge Ed25519.
-    FUZZ_CHECK(!d.verify(Key().publicKey, *LinkedUpdatePackageTools()).isEmpty());
+    FUZZ_CHECK(!ErrorText(d.verify(Key().publicKey, *LinkedUpdatePackageTools())).isEmpty());
 
     const QByteArray signedText = UpdateDescription::SignedText(d.version, d.keyId, d.packages);
     const UpdateDescription::Parsed again =
@@ -57,9 +57,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QByteArray signature = UpdateSignature::Sign(ourSignedText, Key().secretKey);
     const UpdateDescription::Parsed ours =
         UpdateDescription::Parse(UpdateDescription::WithSignature(ourSignedText, signature));
-    FUZZ_CHECK(ours.error.isEmpty() && ours.description.verify(Key().publicKey, *LinkedUpdatePackageTools()).isEmpty());
+    FUZZ_CHECK(ours.error.isEmpty() && ours.description.verify(Key().publicKey, *LinkedUpdatePackageTools()));
     UpdateDescription tampered = ours.description;
     tampered.signedText[qsizetype(size % std::size_t(tampered.signedText.size()))] ^= 0x20;
-    FUZZ_CHECK(!tampered.verify(Key().publicKey, *LinkedUpdatePackageTools()).isEmpty());
+    FUZZ_CHECK(!ErrorText(tampered.verify(Key().publicKey, *LinkedUpdatePackageTools())).isEmpty());
     return 0;
 }

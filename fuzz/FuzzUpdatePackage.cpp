@@ -58,8 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(parent.isValid());
     const QString folder = parent.filePath(QStringLiteral("staged"));
 
-    const QString checked = UpdateArchive::Check(package);
-    const QString unpacked = UpdateArchive::Unpack(package, folder);
+    const QString checked = ErrorText(UpdateArchive::Check(package));
+    const QString unpacked = ErrorText(UpdateArchive::Unpack(package, folder));
     if (qEnvironmentVariableIsSet("KFM_FUZZ_VERBOSE")) // to read a finding: what each of the two said
         std::fprintf(stderr, "check: %s\nunpack: %s\n", qPrintable(checked), qPrintable(unpacked));
     FUZZ_CHECK(checked.isEmpty() || !unpacked.isEmpty());
