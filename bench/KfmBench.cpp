@@ -105,8 +105,8 @@ int main(int argc, char** argv)
         CreateStringListData(setup, strings);
         encoded = EncodeSetupLines(strings);
     });
-    bool allSaved = WriteParmStrings(setupFile, strings).isEmpty();
-    const double save = medianMs(Runs, [&] { allSaved &= WriteParmStrings(setupFile, strings).isEmpty(); });
+    bool allSaved = WriteParmStrings(setupFile, strings).has_value();
+    const double save = medianMs(Runs, [&] { allSaved &= WriteParmStrings(setupFile, strings).has_value(); });
     bool allRead = true;
     const double read = medianMs(200, [&] {
         SetupData into;

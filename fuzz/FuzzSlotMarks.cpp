@@ -32,7 +32,7 @@ std::optional<int> Number(const QString& part, qsizetype& at)
 }
 
 // The grammar written out by hand, to hold the regular expression to it.
-std::optional<SlotMarks> Expected(const QString& list)
+std::optional<SlotMarks> ExpectedMarks(const QString& list)
 {
     const QString trimmed = list.trimmed();
     if (trimmed.isEmpty())
@@ -84,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const QString list = QString::fromUtf8(Bytes(data, size));
     const SlotMarksResult result = ParseSlotMarks(list);
-    const std::optional<SlotMarks> expected = Expected(list);
+    const std::optional<SlotMarks> expected = ExpectedMarks(list);
     FUZZ_CHECK(result.error.isEmpty() == expected.has_value());
     if (!expected) {
         FUZZ_CHECK(result.marks.none());

@@ -277,20 +277,18 @@ void MainFrmCommands::USBWriteGBClick()
 
 void MainFrmCommands::ExportLinkDataGBClick()
 {
-    const QString failure = kfm::ExportLinkDataGBClick(m_shell.data.LinkData, m_workingFolder);
-    reportGeneratedFile(LinkTexts::LinkDataFileName, failure);
+    reportGeneratedFile(LinkTexts::LinkDataFileName, kfm::ExportLinkDataGBClick(m_shell.data.LinkData, m_workingFolder));
 }
 
 void MainFrmCommands::WriteMenuCCodeGBClick()
 {
-    const QString failure = kfm::WriteMenuCCodeGBClick(m_workingFolder);
-    reportGeneratedFile(LinkTexts::MenuDescriptorsFileName, failure);
+    reportGeneratedFile(LinkTexts::MenuDescriptorsFileName, kfm::WriteMenuCCodeGBClick(m_workingFolder));
 }
 
-void MainFrmCommands::reportGeneratedFile(const char* fileName, const QString& failure)
+void MainFrmCommands::reportGeneratedFile(const char* fileName, const Expected<>& written)
 {
-    if (!failure.isEmpty()) {
-        m_dialogs.error(failure);
+    if (!written) {
+        m_dialogs.error(written.error());
         return;
     }
     const QString path = QDir(m_workingFolder).absoluteFilePath(QString::fromLatin1(fileName));

@@ -82,7 +82,7 @@ signals:
 
 private:
     // A generated file names where it went (the working folder is shown nowhere else), or why not.
-    void reportGeneratedFile(const char* fileName, const QString& failure);
+    void reportGeneratedFile(const char* fileName, const Expected<>& written);
     BoardPageHooks boardPageHooks(const QString& documentsFolder, const QString& workingFolder);
     StickWriterHooks stickWriterHooks();
     void boardPagesChanged();

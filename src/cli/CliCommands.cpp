@@ -192,7 +192,7 @@ QString exportLinks(const QString& setup, const QString& folder, QTextStream& ou
     ParmStrings strings;
     if (const QString why = LoadSetup(setup, data, strings); !why.isEmpty())
         return why;
-    return Reported(ExportLinkDataGBClick(data.LinkData, folder),
+    return Reported(ErrorText(ExportLinkDataGBClick(data.LinkData, folder)),
                     QDir(folder).filePath(QString::fromLatin1(LinkTexts::LinkDataFileName)), out);
 }
 
@@ -200,7 +200,7 @@ QString menuDescriptors(const QString& folder, QTextStream& out)
 {
     if (const QString why = RequireFolder(folder); !why.isEmpty())
         return why;
-    return Reported(WriteMenuCCodeGBClick(folder),
+    return Reported(ErrorText(WriteMenuCCodeGBClick(folder)),
                     QDir(folder).filePath(QString::fromLatin1(LinkTexts::MenuDescriptorsFileName)), out);
 }
 
@@ -212,8 +212,8 @@ QString normalize(const QString& in, const QString& outFile, QTextStream& out)
         return why;
     // The window's save: the lines made from the data, in the encoding the file came in.
     CreateStringListData(data, strings);
-    if (const QString why = WriteParmStrings(outFile, strings); !why.isEmpty())
-        return SetupTexts::CannotWriteFile(shown(outFile), why);
+    if (const Expected<> written = WriteParmStrings(outFile, strings); !written)
+        return SetupTexts::CannotWriteFile(shown(outFile), written.error());
     out << shown(outFile) << Qt::endl;
     return {};
 }

@@ -7,13 +7,14 @@
 
 namespace kfm {
 
-QString WriteGeneratedFile(const QString& folder, const QString& fileName, const QByteArray& bytes)
+Expected<> WriteGeneratedFile(const QString& folder, const QString& fileName, const QByteArray& bytes)
 {
     const QString path = QDir(folder).filePath(fileName);
     const Expected<> written = WriteFileWhole(path, bytes);
     if (written)
         return {};
-    return QString::fromLatin1(LinkTexts::FileNotWritten).arg(QDir::toNativeSeparators(path), written.error());
+    return Unexpected(
+        QString::fromLatin1(LinkTexts::FileNotWritten).arg(QDir::toNativeSeparators(path), written.error()));
 }
 
 } // namespace kfm

@@ -20,7 +20,7 @@ QByteArray BuildLinkDataText(const tLinkDat& links)
     return text;
 }
 
-QString ExportLinkDataGBClick(const tLinkDat& links, const QString& folder)
+Expected<> ExportLinkDataGBClick(const tLinkDat& links, const QString& folder)
 {
     return WriteGeneratedFile(folder, QString::fromLatin1(LinkTexts::LinkDataFileName), BuildLinkDataText(links));
 }

@@ -35,7 +35,7 @@ QByteArray BuildMenuDescriptors()
     return text;
 }
 
-QString WriteMenuCCodeGBClick(const QString& folder)
+Expected<> WriteMenuCCodeGBClick(const QString& folder)
 {
     return WriteGeneratedFile(folder, QString::fromLatin1(LinkTexts::MenuDescriptorsFileName), BuildMenuDescriptors());
 }

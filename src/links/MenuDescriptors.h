@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/Expected.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -15,8 +17,7 @@ QList<QString> MenuDescriptorNames();
 // The 95 lines of "MenuDescriptors.c"; the same bytes on every run.
 QByteArray BuildMenuDescriptors();
 
-// "Write Menu Descriptors": writes "MenuDescriptors.c" into `folder`. Returns an empty text on
-// success, otherwise the message to show.
-QString WriteMenuCCodeGBClick(const QString& folder);
+// "Write Menu Descriptors": writes "MenuDescriptors.c" into `folder`; else the message to show.
+Expected<> WriteMenuCCodeGBClick(const QString& folder);
 
 } // namespace kfm

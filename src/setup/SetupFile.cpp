@@ -254,9 +254,9 @@ QByteArray EncodeSetupLines(const ParmStrings& strings)
     return EncodeText(text, strings.encoding);
 }
 
-QString WriteParmStrings(const QString& fileName, const ParmStrings& strings)
+Expected<> WriteParmStrings(const QString& fileName, const ParmStrings& strings)
 {
-    return ErrorText(WriteFileWhole(fileName, EncodeSetupLines(strings)));
+    return WriteFileWhole(fileName, EncodeSetupLines(strings));
 }
 
 } // namespace kfm

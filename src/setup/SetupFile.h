@@ -2,6 +2,7 @@
 
 #include "ParmStrings.h"
 #include "SetupData.h"
+#include "shell/Expected.h"
 
 #include <QString>
 #include <QStringList>
@@ -43,7 +44,7 @@ std::optional<SetupFileError> ReadSetupLines(const QStringList& lines, SetupData
 QStringList SplitSetupLines(const QString& text);
 QByteArray EncodeSetupLines(const ParmStrings& strings);
 
-// Writes the lines whole or not at all; returns why it failed, or an empty text.
-QString WriteParmStrings(const QString& fileName, const ParmStrings& strings);
+// Writes the lines whole or not at all; else why not, in the system's words.
+Expected<> WriteParmStrings(const QString& fileName, const ParmStrings& strings);
 
 } // namespace kfm

@@ -112,9 +112,8 @@ bool SetupFileCommands::open(const QString& fileName)
 
 SetupFileCommands::SaveOutcome SetupFileCommands::write(const QString& fileName)
 {
-    const QString why = WriteParmStrings(fileName, m_strings);
-    if (!why.isEmpty()) {
-        m_dialogs.error(T::CannotWriteFile(QDir::toNativeSeparators(fileName), why));
+    if (const Expected<> written = WriteParmStrings(fileName, m_strings); !written) {
+        m_dialogs.error(T::CannotWriteFile(QDir::toNativeSeparators(fileName), written.error()));
         return {SaveResult::Failed, fileName};
     }
     return {SaveResult::Written, fileName};

@@ -105,7 +105,7 @@ private slots:
         ParmStrings strings;
         CreateStringListData(c.logic->data, strings);
         const QString setup = c.dir.filePath("crane.kvpf");
-        QVERIFY(WriteParmStrings(setup, strings).isEmpty());
+        QVERIFY(WriteParmStrings(setup, strings));
         c.dialogs.setNextFileName(setup);
         QVERIFY(c.commands->files.BrowseSetupFile());
         // A folder now stands where the file was: no file can replace it, even for root.

@@ -76,10 +76,10 @@ private slots:
         old.write(QByteArray(5000, 'x'));
         old.close();
 
-        QCOMPARE(ExportLinkDataGBClick(exampleLinks(), dir.path()), QString());
+        QCOMPARE(ErrorText(ExportLinkDataGBClick(exampleLinks(), dir.path())), QString());
         const QByteArray first = readFile(path);
         QCOMPARE(first, fixture("LinksExample.LinkData.txt"));
-        QCOMPARE(ExportLinkDataGBClick(exampleLinks(), dir.path()), QString());
+        QCOMPARE(ErrorText(ExportLinkDataGBClick(exampleLinks(), dir.path())), QString());
         QCOMPARE(readFile(path), first);
     }
 
@@ -93,7 +93,7 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.close();
 
-        const QString message = ExportLinkDataGBClick(exampleLinks(), blocker);
+        const QString message = ErrorText(ExportLinkDataGBClick(exampleLinks(), blocker));
         QVERIFY(message.contains("LinkData.txt"));
         QVERIFY(message.contains("notAFolder"));
         QVERIFY(message.section(": ", -1).size() > 0); // and why

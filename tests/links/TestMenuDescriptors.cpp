@@ -81,9 +81,9 @@ private slots:
     {
         QTemporaryDir first;
         QTemporaryDir second;
-        QCOMPARE(WriteMenuCCodeGBClick(first.path()), QString());
-        QCOMPARE(WriteMenuCCodeGBClick(second.path()), QString());
-        QCOMPARE(WriteMenuCCodeGBClick(second.path()), QString()); // replaces its own file
+        QCOMPARE(ErrorText(WriteMenuCCodeGBClick(first.path())), QString());
+        QCOMPARE(ErrorText(WriteMenuCCodeGBClick(second.path())), QString());
+        QCOMPARE(ErrorText(WriteMenuCCodeGBClick(second.path())), QString()); // replaces its own file
         QFile a(first.filePath("MenuDescriptors.c"));
         QFile b(second.filePath("MenuDescriptors.c"));
         QVERIFY(a.open(QIODevice::ReadOnly));
@@ -97,7 +97,7 @@ private slots:
     {
         QTemporaryDir dir;
         const QString missing = dir.filePath("no/such/folder");
-        const QString message = WriteMenuCCodeGBClick(missing);
+        const QString message = ErrorText(WriteMenuCCodeGBClick(missing));
         QVERIFY(message.contains("MenuDescriptors.c"));
         QVERIFY(message.contains(QDir::toNativeSeparators("no/such/folder")));
         QVERIFY(!QFile::exists(missing + "/MenuDescriptors.c"));

@@ -118,7 +118,7 @@ private slots:
         ParmStrings strings;
         strings.encoding = static_cast<TextEncoding>(encoding);
         CreateStringListData(data, strings);
-        QCOMPARE(WriteParmStrings(first, strings), QString());
+        QCOMPARE(ErrorText(WriteParmStrings(first, strings)), QString());
         const QByteArray bytes = readBytes(first);
         QVERIFY(bytes.startsWith(mark + EncodeText("Parameters\r\n", strings.encoding).mid(mark.size())));
         QVERIFY(bytes.endsWith(EncodeText("EndIOLinkDefs\r\n", strings.encoding).mid(mark.size())));
@@ -132,7 +132,7 @@ private slots:
         QCOMPARE(read.LinkData, data.LinkData);
         CreateStringListData(read, readStrings);
         QCOMPARE(readStrings.lines, strings.lines);
-        QCOMPARE(WriteParmStrings(second, readStrings), QString());
+        QCOMPARE(ErrorText(WriteParmStrings(second, readStrings)), QString());
         QCOMPARE(readBytes(second), bytes);
     }
 

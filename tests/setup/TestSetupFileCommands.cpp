@@ -65,7 +65,8 @@ struct Fixture
         ParmStrings s;
         CreateStringListData(d, s);
         const QString file = path(name);
-        WriteParmStrings(file, s);
+        if (const Expected<> written = WriteParmStrings(file, s); !written)
+            qFatal("the test could not write %s: %s", qPrintable(file), qPrintable(written.error()));
         return file;
     }
     QString serverIn(const QString& file)

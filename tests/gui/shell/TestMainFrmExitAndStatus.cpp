@@ -29,7 +29,8 @@ struct Program : ShownMainWindow
         ParmStrings strings;
         CreateStringListData(data, strings);
         const QString file = dir.filePath(name);
-        WriteParmStrings(file, strings);
+        if (const Expected<> written = WriteParmStrings(file, strings); !written)
+            qFatal("the test could not write %s: %s", qPrintable(file), qPrintable(written.error()));
         return file;
     }
     // Types a value into the parameter grid as a technician does: a click on the cell, the text, Enter.

@@ -44,7 +44,8 @@ struct Program : ShownMainWindow
         ParmStrings strings;
         CreateStringListData(data, strings);
         const QString file = dir.filePath(name);
-        WriteParmStrings(file, strings);
+        if (const Expected<> written = WriteParmStrings(file, strings); !written)
+            qFatal("the test could not write %s: %s", qPrintable(file), qPrintable(written.error()));
         return file;
     }
     QString serverIn(const QString& file)
