@@ -1,6 +1,8 @@
 #include "Base64FileReader.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstring>
 
 namespace kfm {
@@ -8,6 +10,40 @@ namespace kfm {
 namespace {
 
 constexpr qint64 LineChars = 76;
+
+// The two base64 characters of every 12-bit value: three bytes become four characters in two lookups.
+// QByteArray::toBase64() takes one character at a time, and a large attachment's send waited for it.
+struct CharPairs
+{
+    std::array<std::array<char, 2>, 4096> pairs{};
+    constexpr CharPairs()
+    {
+        constexpr char Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        for (std::size_t v = 0; v < pairs.size(); ++v)
+            pairs[v] = {Alphabet[v >> 6], Alphabet[v & 63]};
+    }
+};
+constexpr CharPairs Pairs;
+
+// Encodes `size` bytes (a multiple of 3, or the file's last group) into `out`; the characters written.
+qint64 EncodeGroups(const unsigned char* in, qint64 size, char* out)
+{
+    char* const start = out;
+    qint64 at = 0;
+    for (; at + 3 <= size; at += 3, out += 4) {
+        const std::uint32_t v = std::uint32_t(in[at]) << 16 | std::uint32_t(in[at + 1]) << 8 | in[at + 2];
+        std::memcpy(out, Pairs.pairs[v >> 12].data(), 2);
+        std::memcpy(out + 2, Pairs.pairs[v & 0xFFF].data(), 2);
+    }
+    if (at < size) { // one or two bytes left: padded
+        const std::uint32_t v = std::uint32_t(in[at]) << 16 | (at + 1 < size ? std::uint32_t(in[at + 1]) << 8 : 0);
+        std::memcpy(out, Pairs.pairs[v >> 12].data(), 2);
+        out[2] = at + 1 < size ? Pairs.pairs[v & 0xFFF][0] : '=';
+        out[3] = '=';
+        out += 4;
+    }
+    return out - start;
+}
 
 } // namespace
 
@@ -36,7 +72,7 @@ bool Base64FileReader::rewind()
 {
     if (m_failure != Failure::None || !m_file.seek(0))
         return false;
-    m_consumed = m_encodedPos = m_lineFill = m_breakWritten = 0;
+    m_consumed = m_encodedPos = 0;
     m_endChecked = false;
     m_encoded.clear();
     return true;
@@ -72,8 +108,22 @@ bool Base64FileReader::refill()
     m_consumed += filled;
     if (m_consumed == m_size && !checkEnd())
         return false;
-    // A block is whole lines of whole 3-byte groups, so only the file's last block ends in padding.
-    m_encoded = QByteArray::fromRawData(m_block.data(), filled).toBase64();
+    // A block is whole lines of whole 3-byte groups, so only the file's last block ends in padding; each
+    // line but the file's last ends in CR LF.
+    const bool lastBlock = m_consumed == m_size;
+    const qint64 lines = (filled + LineBytes - 1) / LineBytes;
+    m_encoded.resize(EncodedSize(filled) + (lastBlock ? 0 : 2));
+    const auto* in = reinterpret_cast<const unsigned char*>(m_block.data());
+    char* out = m_encoded.data();
+    for (qint64 line = 0; line < lines; ++line) {
+        const qint64 from = line * LineBytes;
+        out += EncodeGroups(in + from, std::min(LineBytes, filled - from), out);
+        if (line + 1 < lines || !lastBlock) {
+            *out++ = '\r';
+            *out++ = '\n';
+        }
+    }
+    Q_ASSERT(out == m_encoded.constData() + m_encoded.size());
     m_encodedPos = 0;
     return true;
 }
@@ -98,20 +148,10 @@ qint64 Base64FileReader::read(char* out, qint64 room)
             if (!refill())
                 return -1;
         }
-        // More text follows a full line: CR LF first, perhaps split over two reads.
-        if (m_lineFill == LineChars) {
-            static constexpr char Break[] = "\r\n";
-            while (m_breakWritten < 2 && written < room)
-                out[written++] = Break[m_breakWritten++];
-            if (m_breakWritten < 2)
-                break;
-            m_lineFill = m_breakWritten = 0;
-        }
-        const qint64 take = std::min({room - written, LineChars - m_lineFill, m_encoded.size() - m_encodedPos});
+        const qint64 take = std::min(room - written, m_encoded.size() - m_encodedPos);
         std::memcpy(out + written, m_encoded.constData() + m_encodedPos, std::size_t(take));
         written += take;
         m_encodedPos += take;
-        m_lineFill += take;
     }
     return written;
 }

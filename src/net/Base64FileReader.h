@@ -10,7 +10,7 @@ namespace kfm {
 
 // A file read as the base64 body of a mail part, in the form curl's own base64 encoder gives:
 // lines of 76 characters with CR LF between them, none after the last. It reads the file in large
-// blocks and encodes straight into the caller's buffer, so a send fills whole upload buffers instead
+// blocks and encodes each into whole lines at once, so a send fills whole upload buffers instead
 // of curl's few hundred bytes per read. The file's size is taken when it is opened; a file that
 // then ends early or grows fails the read, so a cut attachment can never pass as a whole one.
 class Base64FileReader final
@@ -52,10 +52,8 @@ private:
     qint64 m_size = 0;
     qint64 m_consumed = 0; // bytes taken from the file
     std::vector<char> m_block;
-    QByteArray m_encoded; // the block as base64, without line breaks
+    QByteArray m_encoded; // the block as base64 lines, with the CR LF that follows each
     qint64 m_encodedPos = 0;
-    qint64 m_lineFill = 0;     // characters of the current line handed out
-    qint64 m_breakWritten = 0; // of the CR LF before the next line
     bool m_endChecked = false;
     Failure m_failure = Failure::None;
 };
