@@ -50,6 +50,10 @@ SoftwareAddress=sw@kelvor.example
 CaFile=$work/cert.pem
 EOF
 
+# curl trusts what the program trusts: the system's roots and the configured certificate, which the
+# program adds to them.
+cat /etc/ssl/certs/ca-certificates.crt "$work/cert.pem" >"$work/trust.pem"
+
 # The same mail for curl, as a client that builds it in advance sends it: headers, a text part and
 # both attachments in base64 lines of 76 characters, every line ending in CR LF.
 {
@@ -105,7 +109,7 @@ for run in $(seq "$runs"); do
   timed "$fwm" send-mail --config "$work/deploy.ini" --folder "$work/folder" --types all --tick first.bin \
     --tick second.bin --to software --note bench
   read -r pw pc pr pp psize <"$work/last"
-  timed curl -sS --ssl-reqd --cacert "$work/cert.pem" -u bench:bench-pw --mail-from bench@kelvor.example \
+  timed curl -sS --ssl-reqd --cacert "$work/trust.pem" -u bench:bench-pw --mail-from bench@kelvor.example \
     --mail-rcpt sw@kelvor.example -T "$work/prepared.eml" "smtp://127.0.0.1:$port"
   read -r cw cc cr cp csize <"$work/last"
   for v in pw pc pr pp cw cc cr cp; do echo "${!v}" >>"$work/$v"; done
