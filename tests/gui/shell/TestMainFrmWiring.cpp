@@ -79,11 +79,13 @@ private slots:
         QVERIFY(!p.frm->findChild<TConfigSettingForm*>());
         p.frm->activatePage(pgKelvor140);
         QVERIFY(p.frm->page(pgKelvor140)->findChild<TParameterFrame*>());
-        QCOMPARE(p.wiring->boardFrame(stKelvorOut), p.frm->page(pgKelvorOut)->findChild<TParameterFrame*>());
-        QVERIFY(p.wiring->boardFrame(stKelvorOut));
+        // Asked for before it is shown, a page is built then.
+        TParameterFrame* const outFrame = p.wiring->boardFrame(stKelvorOut);
+        QVERIFY(outFrame);
+        QCOMPARE(p.frm->page(pgKelvorOut)->findChild<TParameterFrame*>(), outFrame);
         p.frm->activatePage(pgEMail);
-        QCOMPARE(p.frm->page(pgEMail)->findChild<TMailPage*>(), p.wiring->mailPage());
-        QVERIFY(p.wiring->mailPage());
+        QVERIFY(p.frm->page(pgEMail)->findChild<TMailPage*>());
+        QCOMPARE(p.wiring->mailPage(), p.frm->page(pgEMail)->findChild<TMailPage*>());
         // The Web File List is built when the session first shows it.
         emit p.commands->cloud.showWindow();
         QVERIFY(p.frm->findChild<TCheckCloudFiles*>() && p.frm->findChild<TCheckCloudFiles*>()->isVisible());
