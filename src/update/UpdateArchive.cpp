@@ -193,8 +193,12 @@ Expected<> UnpackInto(const QString& archivePath, const QString& root, const std
         if (!checked)
             return Unexpected(checked.error());
         const QString& relative = *checked;
-        if (relative.isEmpty())
-            continue; // the archive's own "./"
+        if (relative.isEmpty()) { // the archive's own "./": nothing to make, but read as Check() reads it,
+            // so that data it cannot decompress fails here too
+            if (const Expected<qint64> end = CopyData(in->get(), nullptr, relative, total); !end)
+                return Unexpected(end.error());
+            continue;
+        }
         const QString destination = root + QLatin1Char('/') + relative;
         archive_entry_set_pathname(entry, QFile::encodeName(destination).constData());
         if (archive_entry_hardlink(entry) || archive_entry_hardlink_utf8(entry)) {
