@@ -75,6 +75,16 @@ QString WriteError(archive* out)
     return text.contains(reason) ? text : text + QStringLiteral(": ") + reason;
 }
 
+QString Damaged(archive* in)
+{
+    return QStringLiteral("the package is damaged (%1)").arg(ArchiveError(in));
+}
+
+QString NotUnpacked(const QString& relative, archive* out)
+{
+    return QStringLiteral("%1 could not be unpacked (%2)").arg(Quoted(relative), WriteError(out));
+}
+
 // The rules every entry passes, in the order the archive gives them. Keeps what earlier entries
 // were, so a name that comes twice is refused too. No package needs a symbolic link, so none may come:
 // then no link, nor chain of links, can lead an entry or a later reader out of the folder.
@@ -141,7 +151,7 @@ Expected<archive_entry*> NextEntry(archive* a)
     if (status == ARCHIVE_EOF)
         return nullptr;
     if (status < ARCHIVE_WARN)
-        return Unexpected(QStringLiteral("the package is damaged (%1)").arg(ArchiveError(a)));
+        return Unexpected(Damaged(a));
     return entry;
 }
 
@@ -159,7 +169,7 @@ Expected<qint64> CopyData(archive* in, archive* out, const QString& relative, qi
         if (status == ARCHIVE_EOF)
             return end;
         if (status < ARCHIVE_WARN)
-            return Unexpected(QStringLiteral("the package is damaged (%1)").arg(ArchiveError(in)));
+            return Unexpected(Damaged(in));
         total += qint64(size);
         if (total > MaxUnpackedBytes)
             return Unexpected(QStringLiteral("the package unpacks to more than %1 bytes").arg(MaxUnpackedBytes));
@@ -213,14 +223,12 @@ Expected<> UnpackInto(const QString& archivePath, const QString& root, const std
         const bool hardlink = archive_entry_hardlink(entry) || archive_entry_hardlink_utf8(entry);
         archive_entry_set_perm(entry, (archive_entry_perm(entry) & 0755) | (type == AE_IFDIR ? 0700 : 0600));
         if (archive_write_header(out.get(), entry) < ARCHIVE_OK)
-            return Unexpected(
-                QStringLiteral("%1 could not be unpacked (%2)").arg(Quoted(relative), WriteError(out.get())));
+            return Unexpected(NotUnpacked(relative, out.get()));
         const Expected<qint64> end = CopyData(in->get(), out.get(), relative, total);
         if (!end)
             return Unexpected(end.error());
         if (archive_write_finish_entry(out.get()) < ARCHIVE_OK)
-            return Unexpected(
-                QStringLiteral("%1 could not be unpacked (%2)").arg(Quoted(relative), WriteError(out.get())));
+            return Unexpected(NotUnpacked(relative, out.get()));
         // What the disk holds now is what the package gives: a file cut short fails here, not at its start.
         if (type == AE_IFREG && !hardlink) {
             const qint64 expected = archive_entry_size_is_set(entry) ? archive_entry_size(entry) : *end;

@@ -12,6 +12,12 @@ namespace {
 const QByteArray Heading = QByteArrayLiteral("KelvorFirmwareManager update ");
 const QByteArray SignatureLine = QByteArrayLiteral("signature ");
 
+// The whole file is something else: its first line is not our heading, or there is no line at all.
+QString NotADescription()
+{
+    return QStringLiteral("this is not an update description of KelvorFirmwareManager");
+}
+
 QString LineError(int line, const QString& what)
 {
     return QStringLiteral("line %1: %2").arg(line).arg(what);
@@ -73,7 +79,7 @@ private:
     QString heading(const QList<QByteArray>& words) const
     {
         if (words.size() != 3 || words[0] + ' ' + words[1] + ' ' != Heading || !IsDecimal(words[2]))
-            return LineError(1, QStringLiteral("this is not an update description of KelvorFirmwareManager"));
+            return LineError(1, NotADescription());
         if (words[2].toInt() != UpdateDescription::Format)
             return QStringLiteral("the update description is of format %1; this program reads format %2")
                 .arg(QString::fromLatin1(words[2]))
@@ -216,7 +222,7 @@ UpdateDescription::Parsed UpdateDescription::Parse(const QByteArray& text)
     QList<QByteArray> lines = d.signedText.split('\n');
     lines.removeLast(); // after the last line end
     if (lines.isEmpty())
-        return {{}, LineError(1, QStringLiteral("this is not an update description of KelvorFirmwareManager"))};
+        return {{}, LineError(1, NotADescription())};
     for (int i = 0; i < lines.size(); ++i) {
         QByteArray line = lines[i];
         if (line.endsWith('\r'))
