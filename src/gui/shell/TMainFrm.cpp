@@ -170,12 +170,8 @@ void TMainFrm::buildPage(tMainPage page)
     if (!build)
         return;
     build();
-    // The window grows for what the new page needs, as it would have from the start.
-    if (QLayout* layout = this->page(page)->layout())
-        layout->activate();
-    AdvPager->updateGeometry();
-    if (isVisible())
-        keepDesignedSize();
+    // The window grows for what the new page needs, as it would have from the start: setPageContent()
+    // shows the content at once, so the next layout pass counts it (event() keeps the designed size).
 }
 
 QSize TMainFrm::designedSize() const
