@@ -114,11 +114,14 @@ private:
     std::optional<E> m_error;
 };
 
-// The reason of a failed `result`, or an empty text: for the places that hand a reason on as text.
+// The reason of a failed `result`, or an empty text: for the places that hand a reason on as text, where
+// an empty text means success. A failure that came without words must not read as one there.
 template <class T>
 QString ErrorText(const Expected<T, QString>& result)
 {
-    return result ? QString() : result.error();
+    if (result)
+        return {};
+    return result.error().isEmpty() ? QStringLiteral("an error that gave no reason") : result.error();
 }
 
 } // namespace kfm

@@ -52,6 +52,8 @@ private slots:
         QVERIFY(empty->isEmpty());
         const Expected<QString> failed = Unexpected(QString());
         QVERIFY(!failed);
+        // Handed on as text, where empty means done, a failure without words still reads as one.
+        QVERIFY(!ErrorText(failed).isEmpty());
     }
 
     void voidSaysOnlyWhetherItWorked()
