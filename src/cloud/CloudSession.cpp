@@ -101,7 +101,7 @@ FetchOutcome FetchAll(CloudStore& store, const QList<Fetch>& plan, const CloudSt
         }
         reports.starting(int(i + 1), fetch.item.path);
         if (!FolderReady(fetch.target, folders)) {
-            reports.ended(fetch.target, QStringLiteral("its folder could not be made"));
+            reports.ended(fetch.target, texts::FolderNotMade);
             continue;
         }
         Expected<std::unique_ptr<StagedFile>> fetched = store.fetch(fetch.item, fetch.target, progress);

@@ -80,6 +80,7 @@ inline QString NoSyncLock(const QString& path, const QString& why)
 }
 // The files of a Download All that a failed sign-in ended.
 inline const QString NotTriedAfterSignIn = QStringLiteral("not tried, as the sign-in failed");
+inline const QString FolderNotMade = QStringLiteral("its folder could not be made");
 inline QString EntriesNotUsed(qsizetype n)
 {
     return QStringLiteral("%1 entries of the store were not used").arg(n);
